@@ -1,0 +1,47 @@
+# KlokkTime: set-up, build, run and test on Debian 12.
+#   make run    install what is missing, build, lay out build/KlokkTime/, start the program
+#   make test   the same set-up, then every test through CTest
+#   make screenshot   start the program under Xvfb in a scratch directory and write klokk.png
+#   make bench  build and run the benchmarks
+
+BUILD   ?= build
+JOBS    ?= $(shell nproc)
+PKGS    := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins \
+           libsqlite3-dev sqlite3 fonts-dejavu-core xvfb xauth imagemagick xclip poppler-utils
+
+.PHONY: all deps configure build run test screenshot bench clean
+
+all: build
+
+deps:
+	@missing=""; for p in $(PKGS); do \
+	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+
+$(BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLOKK_WERROR=ON
+
+configure: deps $(BUILD)/CMakeCache.txt
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	cd $(BUILD)/KlokkTime && ./klokk
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+screenshot: build
+	tools/screenshot.sh $(BUILD)/KlokkTime klokk.png
+
+bench: build
+	tools/bench.sh $(BUILD)
+
+# Removes build products only: the user's database files in the program directory stay.
+clean:
+	-cmake --build $(BUILD) --target clean

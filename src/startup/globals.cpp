@@ -1,0 +1,81 @@
+#include "startup/globals.h"
+
+#include "storage/database.h"
+#include "storage/recordset.h"
+
+QString AppDir;
+bool DevMode = false;
+bool AppOnNetwork = false;
+bool NewLocalDatabase = false;
+QString UserName;
+bool StartupDone = false;
+
+QString LocalDbPath;
+QString FormDbPath;
+QString RecordDbPath;
+QString CompanyDbPath;
+std::unique_ptr<db::Database> LocalDb;
+std::unique_ptr<db::Recordset> LocalJobs;
+std::unique_ptr<db::Database> RecordDb;
+std::unique_ptr<db::Database> CompanyDb;
+std::unique_ptr<db::Recordset> CompanyJobs;
+std::unique_ptr<db::Recordset> CompanyUsers;
+
+bool EnterpriseOn = false;
+bool CompanyLocal = false;
+
+bool ShowTips = false;
+bool CanAddJobs = false;
+bool CanSetOthersStatus = false;
+bool AutoUpdateJobs = false;
+qint32 KlokkInCount = 0;
+
+bool KlokkedIn = false;
+QString CurrentJob;
+QString CurrentJobID;
+QString CurrentJobName;
+QDateTime LastKlokkInTime;
+
+QString LanguageName = QStringLiteral("English");
+QString CapField = QStringLiteral("CapEnglish");
+QString TipField = QStringLiteral("TipEnglish");
+QString HelpField = QStringLiteral("HelpEnglish");
+
+QStringList UserList;
+QVector<bool> MsgShown;
+int UserCount = 0;
+
+bool EditMode = false;
+
+void ResetGlobals()
+{
+    CompanyUsers.reset();
+    CompanyJobs.reset();
+    LocalJobs.reset();
+    CompanyDb.reset();
+    RecordDb.reset();
+    LocalDb.reset();
+    AppDir.clear();
+    DevMode = AppOnNetwork = NewLocalDatabase = StartupDone = false;
+    UserName.clear();
+    LocalDbPath.clear();
+    FormDbPath.clear();
+    RecordDbPath.clear();
+    CompanyDbPath.clear();
+    EnterpriseOn = CompanyLocal = false;
+    ShowTips = CanAddJobs = CanSetOthersStatus = AutoUpdateJobs = false;
+    KlokkInCount = 0;
+    KlokkedIn = false;
+    CurrentJob.clear();
+    CurrentJobID.clear();
+    CurrentJobName.clear();
+    LastKlokkInTime = QDateTime();
+    LanguageName = QStringLiteral("English");
+    CapField = QStringLiteral("CapEnglish");
+    TipField = QStringLiteral("TipEnglish");
+    HelpField = QStringLiteral("HelpEnglish");
+    UserList.clear();
+    MsgShown.clear();
+    UserCount = 0;
+    EditMode = false;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+namespace db {
+class Database;
+class Recordset;
+} // namespace db
+
+// The program-wide state: set at start, read by every window, alive for the whole run.
+
+extern QString AppDir;            ///< the program directory, no trailing separator
+extern bool DevMode;              ///< running from the development location
+extern bool AppOnNetwork;         ///< AppDir lies on a network file system
+extern bool NewLocalDatabase;     ///< the shared local database was created in this start
+extern QString UserName;          ///< the user's initials (at first the login name), upper case
+extern bool StartupDone;
+
+extern QString LocalDbPath;
+extern QString FormDbPath;
+extern QString RecordDbPath;
+extern QString CompanyDbPath;
+extern std::unique_ptr<db::Database> LocalDb;
+extern std::unique_ptr<db::Recordset> LocalJobs;    ///< local Projects, index JobID
+extern std::unique_ptr<db::Database> RecordDb;
+extern std::unique_ptr<db::Database> CompanyDb;
+extern std::unique_ptr<db::Recordset> CompanyJobs;  ///< company Projects, index JobID
+extern std::unique_ptr<db::Recordset> CompanyUsers; ///< company Users, index User; opened per operation
+
+extern bool EnterpriseOn; ///< company database open from a network file system: shared, board active
+extern bool CompanyLocal; ///< company database open from a local drive, exclusively: job list only
+
+extern bool ShowTips;
+extern bool CanAddJobs;
+extern bool CanSetOthersStatus;
+extern bool AutoUpdateJobs;
+extern qint32 KlokkInCount;
+
+extern bool KlokkedIn;
+extern QString CurrentJob;
+extern QString CurrentJobID;
+extern QString CurrentJobName;
+extern QDateTime LastKlokkInTime;
+
+extern QString LanguageName;
+extern QString CapField;
+extern QString TipField;
+extern QString HelpField;
+
+// Presence board (sized by the main window's load).
+extern QStringList UserList;
+extern QVector<bool> MsgShown;
+extern int UserCount;
+
+// Edit mode, one set for the whole program.
+extern bool EditMode;
+
+/** Puts every program-wide value back to its state before start (tests start each case from it). */
+void ResetGlobals();

@@ -1,0 +1,6 @@
+#include "startup/mainsequence.h"
+
+int Main()
+{
+    return 1;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The start-up module's helpers, shared by every window.
+
+/** True when the file can be opened for reading, or fails to open for a reason other than being missing. */
+bool FileExists(const QString& path);
+/** True when path lies on a network file system (decided through the platform seam). */
+bool IsNetworkDrive(const QString& path);
+/** Opens LocalDbPath exclusively as LocalDb and sets the language globals; false after telling the user. */
+bool OpenLocalDatabase();
+/** Closes CompanyJobs, RecordDb, CompanyDb and LocalDb, in this order. */
+void CloseDatabases();
+/** Days of a month of the Gregorian calendar; 0 for a month outside 1 to 12. */
+int DaysInMonth(int year, int month);
+/** Copies a template file; false with a message text when it cannot. */
+bool CopyTemplate(const QString& from, const QString& to, QString* error = nullptr);

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace db {
+
+class Recordset;
+class Connection;
+
+/** How a database file is opened: alone (other processes are kept out until close) or shared. */
+enum class OpenMode { Exclusive, Shared };
+
+/** Field types of run-time schema; the numbers are the engine type codes the program speaks of. */
+enum class FieldType { Boolean = 1, Integer = 3, Long = 4, Single = 6, DateTime = 8, Text = 10, Memo = 12 };
+
+/** One field of a table definition. A size of 0 means no declared width. */
+struct FieldDef
+{
+    QString name;
+    FieldType type = FieldType::Text;
+    int size = 0;
+    bool allowZeroLength = false;
+    bool required = false;
+};
+
+/** Quotes a name that comes from data (initials, a window's name) as an SQL identifier. */
+QString quoteIdentifier(const QString& name);
+
+/**
+ * An open database file. Several handles on one file in this process share one connection,
+ * so a record database opened exclusively can still feed the data controls bound to it.
+ */
+class Database
+{
+public:
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    /** Opens an existing SQLite file; nullptr and an error text when it is missing, locked or not a database. */
+    static std::unique_ptr<Database> open(const QString& path, OpenMode mode, bool readOnly = false,
+                                          QString* error = nullptr);
+    /** Creates an empty database file; fails when the file exists already. */
+    static bool create(const QString& path, QString* error = nullptr);
+
+    QString path() const;
+    OpenMode mode() const;
+    bool isReadOnly() const;
+    bool isOpen() const;
+    void close();
+    QString lastError() const;
+
+    QSqlDatabase connection() const;
+
+    bool tableExists(const QString& name) const; ///< tables and views
+    QStringList tableNames() const;
+    QStringList fieldNames(const QString& table) const;
+    bool indexExists(const QString& table, const QString& indexName) const;
+
+    /** A table handle (a table or an updatable view) with all its rows; nullptr when it does not exist. */
+    std::unique_ptr<Recordset> openTable(const QString& table, QString* error = nullptr);
+    /** A read-only result of a query; parameters are bound by position. */
+    std::unique_ptr<Recordset> openQuery(const QString& sql, const QVariantList& params = {},
+                                         QString* error = nullptr);
+    /** Runs a statement with bound parameters. */
+    bool execute(const QString& sql, const QVariantList& params = {}, QString* error = nullptr);
+
+    bool createTable(const QString& name, const QList<FieldDef>& fields, QString* error = nullptr);
+    bool appendField(const QString& table, const FieldDef& field, QString* error = nullptr);
+    /** Creates an index on one field; a primary index is unique and its field required. */
+    bool createIndex(const QString& table, const QString& indexName, const QString& field, bool primary,
+                     QString* error = nullptr);
+
+    /** Makes open record sets of this file re-read their rows, so that other processes' writes show. */
+    void refreshCache();
+
+    int schemaVersion() const; ///< PRAGMA user_version
+
+private:
+    Database() = default;
+    friend class Recordset;
+    std::shared_ptr<Connection> m_conn;
+    OpenMode m_mode = OpenMode::Shared;
+    bool m_readOnly = false;
+    mutable QString m_lastError;
+};
+
+} // namespace db

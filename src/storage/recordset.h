@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVector>
+
+#include <memory>
+#include <optional>
+
+namespace db {
+
+class Connection;
+
+/**
+ * A table handle or a query result with a current position, walked like a cursor.
+ * Rows are read when the set is opened or refreshed; edits are written through at once.
+ * Date-time fields read as QDateTime and accept QDateTime values.
+ */
+class Recordset
+{
+public:
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    QString source() const;  ///< table or view name, or the query text
+    bool isTable() const;    ///< opened as a table handle (editable unless read-only)
+    bool isReadOnly() const;
+
+    /** Chooses the index by name: rows are then in its order and seek() searches its field. */
+    bool setIndex(const QString& indexName);
+    QString index() const;
+    /** Makes the row whose index field equals the key current ("=" seek); noMatch() tells when none. */
+    bool seek(const QVariant& key);
+    bool noMatch() const;
+    /** Makes the first row, from the current position on, whose field equals the value current. */
+    bool findFirst(const QString& field, const QVariant& value);
+
+    bool moveFirst();
+    bool moveLast();
+    bool moveNext();
+    bool movePrevious();
+    bool eof() const;
+    bool bof() const;
+    bool hasCurrent() const;
+    int recordCount() const;
+    int absolutePosition() const; ///< 0-based, -1 when there is no current row
+    bool setAbsolutePosition(int position);
+
+    QStringList fieldNames() const;
+    int fieldIndex(const QString& field) const; ///< -1 when missing (case-insensitive)
+    /** The field of the current row; nullopt when the field is missing or no row is current; a null value when empty. */
+    std::optional<QVariant> value(const QString& field) const;
+    QVariant valueAt(int row, int column) const; ///< fast access for bulk reading and models
+
+    bool addNew();
+    bool edit();
+    bool setValue(const QString& field, const QVariant& value);
+    /** Stores the row begun by addNew() or edit(). */
+    bool update(QString* error = nullptr);
+    void cancelUpdate();
+    bool editing() const;
+    bool deleteCurrent(QString* error = nullptr);
+    /** Writes one field of a given row at once (the bound grids' edits). */
+    bool writeValue(int row, int column, const QVariant& value, QString* error = nullptr);
+    bool deleteRow(int row, QString* error = nullptr);
+
+    /** Re-reads the rows, keeping the current position where it can. */
+    bool requery(QString* error = nullptr);
+    void close();
+    bool isOpen() const;
+    QString lastError() const;
+
+private:
+    friend class Database;
+    Recordset();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace db

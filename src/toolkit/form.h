@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+class QWidget;
+
+namespace tk {
+
+class Control;
+class FormWidget;
+
+/** Reasons given to Form_QueryUnload. */
+namespace UnloadMode {
+constexpr int ControlMenu = 0, Code = 1, AppWindows = 2, TaskManager = 3, FormOwner = 5;
+} // namespace UnloadMode
+
+/** Window states. */
+namespace WindowState {
+constexpr int Normal = 0, Minimized = 1, Maximized = 2;
+} // namespace WindowState
+
+/**
+ * A window with a fixed, ordered collection of controls. Windows of the program derive from it,
+ * create their controls in their constructor (the designed state) and override the Form_ handlers.
+ */
+class Form
+{
+public:
+    explicit Form(const QString& name);
+    virtual ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    QString name() const { return m_name; }
+    QWidget* widget() const; ///< the top-level Qt window
+
+    // The collection of controls, in creation order.
+    int controlCount() const { return int(m_controls.size()); }
+    Control* control(int position) const;
+    /** The first control of that name (and index, when given); nullptr when none. */
+    Control* find(const QString& name, int index = -1) const;
+    template <class T> T* findAs(const QString& name, int index = -1) const
+    {
+        return dynamic_cast<T*>(find(name, index));
+    }
+    /** Creates a control of kind T in the collection; T's constructor takes (Form*, name, index). */
+    template <class T> T* add(const QString& name, int index = -1, Control* container = nullptr)
+    {
+        auto* c = new T(this, name, index);
+        adopt(c, container);
+        return c;
+    }
+    /** Creates member index of an existing control array, of the kind of its first member, hidden. */
+    Control* loadArrayMember(const QString& arrayName, int index);
+    bool isArray(const QString& name) const;
+
+    // Window properties; places and sizes in twips, the outer size.
+    QString caption() const;
+    void setCaption(const QString& caption);
+    double left() const;
+    double top() const;
+    double width() const;
+    double height() const;
+    void setLeft(double twips);
+    void setTop(double twips);
+    void setWidth(double twips);
+    void setHeight(double twips);
+    void move(double left, double top, double width, double height);
+    /** The client area's size in twips. */
+    double scaleWidth() const;
+    double scaleHeight() const;
+    quint32 backColor() const;
+    void setBackColor(quint32 bgr);
+    void setIcon(const QIcon& icon);
+    int windowState() const;
+    void setWindowState(int state);
+    bool keyPreview() const { return m_keyPreview; }
+    void setKeyPreview(bool on) { m_keyPreview = on; }
+    /** Hides the close box (and the system menu) of the window. */
+    void setControlBox(bool on);
+    /** Lets the system place the window (no stored Left/Top applied until loaded). */
+    void setMousePointer(int pointer); ///< 0 default, 7 up-down, 9 left-right
+    int mousePointer() const { return m_mousePointer; }
+    Control* activeControl() const;
+    /** A property of the window itself by name ("Caption", "Left", ..., "BackColor"). */
+    QVariant prop(const QString& name) const;
+    bool setProp(const QString& name, const QVariant& value);
+
+    // Life: load runs Form_Load once; unload runs Form_QueryUnload (may cancel), then Form_Unload.
+    bool isLoaded() const { return m_loaded; }
+    void load();
+    void show();
+    /** Shows the window modally and returns when it is hidden or unloaded. */
+    void showModal();
+    bool isModal() const;
+    void hide();
+    bool visible() const;
+    /** Unloads the window; false when Form_QueryUnload or Form_Unload cancelled. */
+    bool unload(int unloadMode = UnloadMode::Code);
+    void refresh();
+    void setFocus();
+
+    /** Mouse capture: every mouse event goes to this window until released. */
+    void setCapture();
+    static void releaseCapture();
+
+    // Event handlers the windows override.
+    virtual void Form_Load() {}
+    virtual void Form_Activate() {}
+    virtual void Form_GotFocus() {}
+    virtual void Form_Paint() {}
+    virtual void Form_Resize() {}
+    virtual void Form_QueryUnload(int& cancel, int unloadMode) { (void)cancel; (void)unloadMode; }
+    virtual void Form_Unload(int& cancel) { (void)cancel; }
+    virtual void Form_KeyDown(int& keyCode, int shift) { (void)keyCode; (void)shift; }
+    virtual void Form_KeyPress(int& keyAscii) { (void)keyAscii; }
+    virtual void Form_MouseDown(int button, int shift, double x, double y) { (void)button; (void)shift; (void)x; (void)y; }
+    virtual void Form_MouseMove(int button, int shift, double x, double y) { (void)button; (void)shift; (void)x; (void)y; }
+    virtual void Form_MouseUp(int button, int shift, double x, double y) { (void)button; (void)shift; (void)x; (void)y; }
+
+private:
+    void adopt(Control* control, Control* container);
+    friend class FormWidget;
+    friend class Control;
+
+    QString m_name;
+    FormWidget* m_widget;
+    std::vector<std::unique_ptr<Control>> m_controls;
+    bool m_loaded = false;
+    bool m_keyPreview = false;
+    int m_mousePointer = 0;
+    class QEventLoop* m_modalLoop = nullptr;
+};
+
+} // namespace tk

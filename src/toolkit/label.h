@@ -1,0 +1,25 @@
+#pragma once
+
+#include "toolkit/control.h"
+
+namespace tk {
+
+/** Text alignment of labels and text boxes. */
+namespace Alignment {
+constexpr int Left = 0, Right = 1, Center = 2;
+} // namespace Alignment
+
+/** "Label": a caption. */
+class Label : public Control
+{
+public:
+    Label(Form* form, const QString& name, int index = -1);
+    QString caption() const;
+    void setCaption(const QString& caption);
+    void setAlignment(int alignment);
+    void setFont(const QString& face, double pointSize, bool bold = false);
+    QVariant prop(const QString& name, int sub = -1) const override;
+    bool setProp(const QString& name, const QVariant& value, int sub = -1) override;
+};
+
+} // namespace tk

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "toolkit/control.h"
+
+#include <QStringList>
+
+namespace tk {
+
+/** "ListBox": a list of texts over a model, fast for large lists. Click when the selection changes. */
+class ListBox : public Control
+{
+public:
+    ListBox(Form* form, const QString& name, int index = -1);
+    void addItem(const QString& item, int position = -1);
+    /** Replaces all entries at once (one model reset). */
+    void setItems(const QStringList& items);
+    void clear();
+    int listCount() const;
+    QString list(int position) const;
+    int listIndex() const;
+    void setListIndex(int position);
+    QString text() const; ///< the selected entry
+    void setSorted(bool on);
+    QVariant prop(const QString& name, int sub = -1) const override;
+    bool setProp(const QString& name, const QVariant& value, int sub = -1) override;
+};
+
+} // namespace tk

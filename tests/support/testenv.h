@@ -1,0 +1,78 @@
+#pragma once
+
+#include "toolkit/platform.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <functional>
+
+/**
+ * The platform as a test scripts it: a settable clock, login name, network paths and screen size,
+ * and message boxes and questions answered from queues while every text shown is recorded.
+ */
+class ScriptedPlatform : public tk::Platform
+{
+public:
+    QDateTime clock = QDateTime(QDate(2026, 3, 2), QTime(9, 0, 0));
+    bool clockRuns = false;           ///< when true each now() adds one second, so times differ
+    QString login = QStringLiteral("tester");
+    QStringList networkPrefixes;      ///< paths beginning with one of these lie on a network
+    QSize screen = QSize(1280 * 15, 1024 * 15);
+    QString executable = QStringLiteral("klokk");
+
+    QStringList messages;             ///< every message box and question text, in order
+    std::deque<bool> yesNoAnswers;    ///< answers for askYesNo; an empty queue answers No
+    std::deque<QString> saveFileAnswers;
+    /** Runs inside each message box, as if the user looked at it (may be empty). */
+    std::function<void(const QString&)> onMessage;
+
+    QDateTime now() const override;
+    QString loginName() const override { return login; }
+    bool isNetworkPath(const QString& path) const override;
+    QSize screenSizeTwips() const override { return screen; }
+    QString executableName() const override { return executable; }
+    void messageBox(const QString& text, tk::MessageIcon icon) override;
+    bool askYesNo(const QString& text) override;
+    QString askSaveFileName(const QString& title, const QString& filter, const QString& proposed) override;
+
+private:
+    mutable int m_ticks = 0;
+};
+
+/**
+ * A fresh program directory for one test: the three templates and the icons of the build are copied
+ * into a temporary directory, the program-wide state is reset, AppDir points there and a
+ * ScriptedPlatform is installed. Everything dies with the fixture.
+ */
+class TestProgramDir
+{
+public:
+    TestProgramDir();
+    ~TestProgramDir();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name) const; ///< path of a file in the directory
+    ScriptedPlatform& platform() { return *m_platform; }
+    /** Copies a template of the build ("blank Klokk.mdb", ...) to a file of this directory. */
+    bool copyTemplate(const QString& templateName, const QString& to) const;
+    /** The build's program directory, where the templates and icons are made. */
+    static QString buildProgramDir();
+
+private:
+    QTemporaryDir m_dir;
+    ScriptedPlatform* m_platform;
+    QString m_oldCurrent;
+};
+
+/** Waits (processing events) until cond() holds or the time runs out; true when it holds. */
+bool waitFor(const std::function<bool()>& cond, int timeoutMs = 5000);
+/**
+ * Answers the next modal window from a timer: polls QApplication::activeModalWidget() and, once one
+ * other than `except` is up, runs action with it. Returns at once; the action runs later.
+ */
+void whenModal(const std::function<void(class QWidget*)>& action, class QWidget* except = nullptr);
