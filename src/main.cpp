@@ -1,5 +1,4 @@
 #include "startup/mainsequence.h"
-#include "toolkit/platform.h"
 
 #include <QApplication>
 
@@ -9,5 +8,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("KlokkTime"));
     if (const int code = Main(); code != 0)
         return code;
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    ReleaseMainWindow();
+    return code;
 }

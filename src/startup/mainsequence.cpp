@@ -1,6 +1,176 @@
 #include "startup/mainsequence.h"
 
+#include "company/settings.h"
+#include "klokk/ioquery.h"
+#include "klokk/klokkwin.h"
+#include "startup/globals.h"
+#include "startup/module1.h"
+#include "storage/recordset.h"
+#include "toolkit/combobox.h"
+#include "toolkit/datawidget.h"
+#include "toolkit/platform.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<KlokkWin> g_mainWindow;
+
+const QString kCannotRun = QStringLiteral(
+    "Cannot run the program!\r\nCheck shortcut 'Start In' (must point to location of Klokk.EXE)");
+
+QString PerUserLocalDb()
+{
+    return AppFile(UserName + QStringLiteral(" Klokk.mdb"));
+}
+
+// A login name or looked-up name names files only when it is acceptable as initials.
+bool UsableAsInitials(const QString& name)
+{
+    return !name.isEmpty() && ValidInitials(name);
+}
+
+// Restores the klokk state from the newest record; every step that fails is skipped.
+void RestoreKlokkState(KlokkWin& win)
+{
+    db::Recordset* records = win.KlokkList->recordset();
+    if (!records || !win.KlokkList->data()->moveLast())
+        return;
+    const auto jobId = records->value(QStringLiteral("JobID"));
+    const auto jobName = records->value(QStringLiteral("JobName"));
+    if (jobId && jobName)
+        CurrentJob = jobId->toString() + QStringLiteral(" : ") + jobName->toString();
+    win.PersonalCombo->setText(CurrentJob);
+    KlokkedIn = false;
+    const auto in = records->value(QStringLiteral("KlokkInTime"));
+    if (in && !in->isNull())
+        LastKlokkInTime = in->toDateTime();
+    const auto out = records->value(QStringLiteral("KlokkOutTime"));
+    if (in && !in->isNull() && out && out->isNull()) {
+        IOQuery question(win);
+        question.load();
+        question.showModal();
+    }
+}
+
+} // namespace
+
+bool FindProgramDirectory()
+{
+    const QString current = QDir::currentPath();
+    const QString exe = tk::Platform::current().executableName();
+    if (!exe.isEmpty() && FileExists(QDir(current).filePath(exe))) {
+        AppDir = QDir::cleanPath(current);
+        DevMode = false;
+        return true;
+    }
+#ifdef Q_OS_WIN
+    if (FileExists(QStringLiteral("c:\\winapp\\klokkplay\\klokk.exe"))) {
+        AppDir = QStringLiteral("c:\\winapp\\klokk32");
+        DevMode = true;
+        return true;
+    }
+#endif
+    return false;
+}
+
+bool ChooseLocalDatabase(QString* error)
+{
+    LocalDbPath.clear();
+    if (AppOnNetwork) {
+        if (UsableAsInitials(UserName) && FileExists(PerUserLocalDb())) {
+            LocalDbPath = PerUserLocalDb();
+            return true;
+        }
+        if (UsableAsInitials(UserName) && FileExists(AppFile(QStringLiteral("Jobs.mdb")))) {
+            OpenCompanyDatabase(AppFile(QStringLiteral("Jobs.mdb")));
+            if (IdentifyUser() && UsableAsInitials(UserName))
+                LocalDbPath = PerUserLocalDb();
+        }
+        if (LocalDbPath.isEmpty()) {
+            UserName.clear();
+            AskUserInitials();
+            LocalDbPath = PerUserLocalDb();
+        }
+        if (!FileExists(LocalDbPath))
+            return CopyTemplate(AppFile(QStringLiteral("blank Klokk.mdb")), LocalDbPath, error);
+        return true;
+    }
+    if (FileExists(AppFile(QStringLiteral("Klokk.mdb"))))
+        LocalDbPath = AppFile(QStringLiteral("Klokk.mdb"));
+    else if ((UserName.isEmpty() || ValidInitials(UserName)) && FileExists(PerUserLocalDb()))
+        LocalDbPath = PerUserLocalDb();
+    if (LocalDbPath.isEmpty()) {
+        LocalDbPath = AppFile(QStringLiteral("Klokk.mdb"));
+        if (!CopyTemplate(AppFile(QStringLiteral("blank Klokk.mdb")), LocalDbPath, error))
+            return false;
+        NewLocalDatabase = true;
+    }
+    return true;
+}
+
 int Main()
 {
-    return 1;
+    tk::Platform& platform = tk::Platform::current();
+    StartupDone = false;
+    if (!FindProgramDirectory()) {
+        platform.messageBox(kCannotRun, tk::MessageIcon::Critical);
+        return 1;
+    }
+    NewLocalDatabase = false;
+    AppOnNetwork = IsNetworkDrive(AppDir);
+    UserName = platform.loginName().trimmed().toUpper();
+
+    QString error;
+    if (!ChooseLocalDatabase(&error)) {
+        platform.messageBox(error, tk::MessageIcon::Critical);
+        return 1;
+    }
+    if (!OpenLocalDatabase())
+        return 1;
+    LocalJobs = LocalDb->openTable(QStringLiteral("Projects"), &error);
+    if (!LocalJobs || !LocalJobs->setIndex(QStringLiteral("JobID"))) {
+        platform.messageBox(QStringLiteral("Cannot open ") + LocalDbPath + QStringLiteral(":\n")
+                                + (LocalJobs ? LocalJobs->lastError() : error),
+                            tk::MessageIcon::Critical);
+        CloseDatabases();
+        return 1;
+    }
+
+    g_mainWindow = std::make_unique<KlokkWin>();
+    KlokkWin& win = *g_mainWindow;
+    win.load();
+    win.show();
+    win.refresh();
+
+    CurrentJob.clear();
+    CurrentJobID.clear();
+    CurrentJobName.clear();
+    RestoreKlokkState(win);
+
+    win.FillMRUCombo();
+    win.FillJobCombo();
+    win.FillPersonalCombo();
+    win.PersonalCombo->setText(CurrentJob);
+
+    if (KlokkedIn)
+        win.Set_In();
+    else
+        win.Set_Out();
+    StartupDone = true;
+    win.Refresh_Enterprise();
+    return 0;
+}
+
+KlokkWin* MainWindow()
+{
+    return g_mainWindow.get();
+}
+
+void ReleaseMainWindow()
+{
+    g_mainWindow.reset();
 }

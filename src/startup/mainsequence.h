@@ -1,10 +1,22 @@
 #pragma once
 
-class QApplication;
+#include <QString>
+
+class KlokkWin;
 
 /**
- * The program's start: finds the program directory and the user, opens the local database,
- * loads the main window and restores the klokk state. Returns 0 when the program is to run its
- * event loop, or the exit code when it must end at once.
+ * The program's start: finds the program directory and the user, chooses and opens the local database,
+ * loads the main window and restores the klokk state from the newest record. Returns 0 when the program
+ * is to run its event loop, or the exit code when it must end at once (the user has been told why).
  */
 int Main();
+
+/** Finds the program directory from the current directory; false when the program runs from elsewhere. */
+bool FindProgramDirectory();
+/** Chooses the user's local database file (creating it from its template when missing) into LocalDbPath. */
+bool ChooseLocalDatabase(QString* error);
+
+/** The main window while the program runs; nullptr before Main and after ReleaseMainWindow. */
+KlokkWin* MainWindow();
+/** Destroys the main window (the program's end, and between test cases). */
+void ReleaseMainWindow();

@@ -1,5 +1,104 @@
 #include "startup/module1.h"
 
+#include "startup/globals.h"
+#include "storage/database.h"
+#include "storage/recordset.h"
+#include "toolkit/platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+bool FileExists(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir())
+        return false;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        file.close();
+        return true;
+    }
+    // A file that is there but refuses to be read counts as missing only when access is denied.
+    return file.error() != QFileDevice::PermissionsError;
+}
+
+bool IsNetworkDrive(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    return tk::Platform::current().isNetworkPath(path);
+}
+
+QString AppFile(const QString& name)
+{
+    return AppDir + QLatin1Char('/') + name;
+}
+
+bool CopyTemplate(const QString& from, const QString& to, QString* error)
+{
+    QFile source(from);
+    if (!source.exists()) {
+        if (error)
+            *error = QStringLiteral("The blank database \"%1\" is missing from the program directory %2.")
+                         .arg(QFileInfo(from).fileName(), QDir::toNativeSeparators(QFileInfo(from).absolutePath()));
+        return false;
+    }
+    if (!source.copy(to)) {
+        if (error)
+            *error = QStringLiteral("Cannot create %1 from \"%2\": %3.\nCheck that the program directory is writable.")
+                         .arg(QDir::toNativeSeparators(to), QFileInfo(from).fileName(), source.errorString());
+        return false;
+    }
+    // A template copied from a read-only installation must still be writable as the user's file.
+    QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+    return true;
+}
+
+bool OpenLocalDatabase()
+{
+    LanguageName = QStringLiteral("English");
+    CapField = QStringLiteral("Cap") + LanguageName;
+    TipField = QStringLiteral("Tip") + LanguageName;
+    HelpField = QStringLiteral("Help") + LanguageName;
+    FormDbPath = LocalDbPath;
+
+    LocalDb = db::Database::open(FormDbPath, db::OpenMode::Exclusive);
+    if (LocalDb)
+        return true;
+    if (QFileInfo::exists(FormDbPath)) {
+        tk::Platform::current().messageBox(QStringLiteral("Cannot open ") + FormDbPath, tk::MessageIcon::Critical);
+        return false;
+    }
+    // The file vanished since it was chosen: start with an empty database.
+    QString error;
+    if (db::Database::create(FormDbPath, &error))
+        LocalDb = db::Database::open(FormDbPath, db::OpenMode::Exclusive, false, &error);
+    if (!LocalDb) {
+        tk::Platform::current().messageBox(QStringLiteral("Cannot open ") + FormDbPath, tk::MessageIcon::Critical);
+        return false;
+    }
+    return true;
+}
+
+void CloseDatabases()
+{
+    CompanyJobs.reset();
+    CompanyUsers.reset();
+    if (RecordDb)
+        RecordDb->close();
+    RecordDb.reset();
+    if (CompanyDb)
+        CompanyDb->close();
+    CompanyDb.reset();
+    LocalJobs.reset();
+    if (LocalDb)
+        LocalDb->close();
+    LocalDb.reset();
+}
+
 int DaysInMonth(int year, int month)
 {
     switch (month) {

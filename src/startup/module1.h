@@ -10,9 +10,11 @@ bool FileExists(const QString& path);
 bool IsNetworkDrive(const QString& path);
 /** Opens LocalDbPath exclusively as LocalDb and sets the language globals; false after telling the user. */
 bool OpenLocalDatabase();
-/** Closes CompanyJobs, RecordDb, CompanyDb and LocalDb, in this order. */
+/** Closes CompanyJobs, RecordDb, CompanyDb and LocalDb, in this order; each step that fails is skipped. */
 void CloseDatabases();
 /** Days of a month of the Gregorian calendar; 0 for a month outside 1 to 12. */
 int DaysInMonth(int year, int month);
-/** Copies a template file; false with a message text when it cannot. */
+/** Copies a template file of the program directory; false with a message for the user when it cannot. */
 bool CopyTemplate(const QString& from, const QString& to, QString* error = nullptr);
+/** The path of a file in the program directory. */
+QString AppFile(const QString& name);

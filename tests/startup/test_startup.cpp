@@ -1,0 +1,312 @@
+#include "testenv.h"
+
+#include "klokk/klokkwin.h"
+#include "startup/globals.h"
+#include "startup/mainsequence.h"
+#include "startup/module1.h"
+#include "storage/database.h"
+#include "storage/recordset.h"
+#include "toolkit/combobox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+// Answers the initials window: types the text into its enabled box and presses OK.
+void answerInitials(const QString& initials)
+{
+    whenModal([initials](QWidget* modal) {
+        for (QLineEdit* edit : modal->findChildren<QLineEdit*>()) {
+            if (edit->isEnabled()) {
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClicks(edit, initials);
+                break;
+            }
+        }
+        for (QPushButton* button : modal->findChildren<QPushButton*>())
+            if (button->text() == QLatin1String("&OK"))
+                QTest::mouseClick(button, Qt::LeftButton);
+    });
+}
+
+bool addUserRow(const QString& companyFile, const QString& user, const QString& fullName)
+{
+    auto company = db::Database::open(companyFile, db::OpenMode::Shared);
+    return company
+        && company->execute(QStringLiteral("INSERT INTO \"Users\" (\"User\", \"FullName\", \"State\") VALUES (?, ?, 0)"),
+                            {user, fullName});
+}
+
+bool addRecord(const QString& recordFile, const QString& job, const QDateTime& in, const QDateTime& out)
+{
+    auto records = db::Database::open(recordFile, db::OpenMode::Exclusive);
+    if (!records)
+        return false;
+    auto table = records->openTable(QStringLiteral("Klokk"));
+    if (!table || !table->addNew())
+        return false;
+    table->setValue(QStringLiteral("JobID"), job);
+    table->setValue(QStringLiteral("JobName"), QStringLiteral("Design"));
+    table->setValue(QStringLiteral("KlokkInTime"), in);
+    if (out.isValid())
+        table->setValue(QStringLiteral("KlokkOutTime"), out);
+    return table->update();
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void choosesLocalDatabase_data();
+    void choosesLocalDatabase();
+    void refusesToRunOutsideItsDirectory();
+    void cannotOpenLocalDatabase_data();
+    void cannotOpenLocalDatabase();
+    void missingTemplateEndsWithAMessage();
+    void restoresStateFromNewestRecord_data();
+    void restoresStateFromNewestRecord();
+    void fileExists();
+    void daysInMonth_data();
+    void daysInMonth();
+};
+
+void TestStartup::cleanup()
+{
+    ReleaseMainWindow();
+    CloseDatabases();
+}
+
+void TestStartup::choosesLocalDatabase_data()
+{
+    QTest::addColumn<bool>("network");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QStringList>("present");    // local database files there before the start
+    QTest::addColumn<QString>("companyUser");    // a Users row "USER|FULL NAME" in Jobs.mdb, "" for none
+    QTest::addColumn<QString>("typed");          // initials typed when asked, "" when no question expected
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("newLocal");
+
+    QTest::newRow("local, nothing there: Klokk.mdb made") << false << "ab" << QStringList{} << "" << ""
+                                                          << "Klokk.mdb" << true;
+    QTest::newRow("local, Klokk.mdb wins over per-user")
+        << false << "ab" << QStringList{"Klokk.mdb", "AB Klokk.mdb"} << "" << "" << "Klokk.mdb" << false;
+    QTest::newRow("local, per-user file accepted")
+        << false << "ab" << QStringList{"AB Klokk.mdb"} << "" << "" << "AB Klokk.mdb" << false;
+    QTest::newRow("local, empty login: blank-named file")
+        << false << "" << QStringList{" Klokk.mdb"} << "" << "" << " Klokk.mdb" << false;
+    QTest::newRow("local, login unusable as initials ignored")
+        << false << "sub/x" << QStringList{"SUB/X Klokk.mdb"} << "" << "" << "Klokk.mdb" << true;
+    QTest::newRow("network, per-user file exists") << true << "ab" << QStringList{"AB Klokk.mdb"} << "" << ""
+                                                   << "AB Klokk.mdb" << false;
+    QTest::newRow("network, empty Users: asked") << true << "ab" << QStringList{} << "" << "cd"
+                                                 << "CD Klokk.mdb" << false;
+    QTest::newRow("network, full name gives initials")
+        << true << "john smith" << QStringList{} << "JS|John Smith" << "" << "JS Klokk.mdb" << false;
+    QTest::newRow("network, login is a user") << true << "ab" << QStringList{} << "AB|Anne Berg" << ""
+                                              << "AB Klokk.mdb" << false;
+    QTest::newRow("network, empty login: asked") << true << "" << QStringList{} << "" << "ef"
+                                                 << "EF Klokk.mdb" << false;
+    QTest::newRow("network, hostile login: asked") << true << "x; drop table users" << QStringList{} << "X|x"
+                                                   << "gh" << "GH Klokk.mdb" << false;
+}
+
+void TestStartup::choosesLocalDatabase()
+{
+    QFETCH(bool, network);
+    QFETCH(QString, login);
+    QFETCH(QStringList, present);
+    QFETCH(QString, companyUser);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    QFETCH(bool, newLocal);
+
+    TestProgramDir dir;
+    dir.platform().login = login;
+    if (network)
+        dir.platform().networkPrefixes << dir.path();
+    QDir().mkpath(dir.file(QStringLiteral("SUB")));
+    for (const QString& name : present)
+        QVERIFY(dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), name));
+    QVERIFY(dir.copyTemplate(QStringLiteral("Blank Jobs.mdb"), QStringLiteral("Jobs.mdb")));
+    if (!companyUser.isEmpty())
+        QVERIFY(addUserRow(dir.file(QStringLiteral("Jobs.mdb")), companyUser.section('|', 0, 0),
+                           companyUser.section('|', 1)));
+    if (!typed.isEmpty())
+        answerInitials(typed);
+
+    QVERIFY(FindProgramDirectory());
+    AppOnNetwork = IsNetworkDrive(AppDir);
+    UserName = login.trimmed().toUpper();
+    QString error;
+    QVERIFY2(ChooseLocalDatabase(&error), qPrintable(error));
+    QCOMPARE(QFileInfo(LocalDbPath).fileName(), expected);
+    QVERIFY(QFileInfo::exists(LocalDbPath));
+    QCOMPARE(NewLocalDatabase, newLocal);
+    if (network && present.contains(expected))
+        QVERIFY2(!CompanyDb, "the company database is not opened when the per-user file exists");
+    QVERIFY(OpenLocalDatabase());
+    QVERIFY(LocalDb->tableExists(QStringLiteral("Projects")));
+}
+
+void TestStartup::refusesToRunOutsideItsDirectory()
+{
+    TestProgramDir dir;
+    QVERIFY(QFile::remove(dir.file(QStringLiteral("klokk"))));
+    QCOMPARE(Main(), 1);
+    QCOMPARE(dir.platform().messages,
+             QStringList{"Cannot run the program!\r\nCheck shortcut 'Start In' (must point to location of Klokk.EXE)"});
+    QVERIFY(!LocalDb);
+    QVERIFY(!QFileInfo::exists(dir.file(QStringLiteral("Klokk.mdb"))));
+}
+
+void TestStartup::cannotOpenLocalDatabase_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("not a database") << "garbage";
+    QTest::newRow("locked by another process") << "locked";
+}
+
+void TestStartup::cannotOpenLocalDatabase()
+{
+    QFETCH(QString, kind);
+    TestProgramDir dir;
+    const QString path = dir.file(QStringLiteral("Klokk.mdb"));
+    QProcess holder;
+    QByteArray before;
+    if (kind == QLatin1String("garbage")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("This is a letter, not a database.\n");
+        f.close();
+    } else {
+        QVERIFY(dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")));
+        holder.start(QStringLiteral("sqlite3"), {path});
+        QVERIFY(holder.waitForStarted());
+        holder.write("PRAGMA locking_mode=EXCLUSIVE;\nBEGIN EXCLUSIVE;\nSELECT 'locked';\n");
+        QVERIFY(waitFor([&] { return holder.readAllStandardOutput().contains("locked"); }));
+    }
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        before = f.readAll();
+    }
+
+    QCOMPARE(Main(), 1);
+    QCOMPARE(dir.platform().messages.value(0), QStringLiteral("Cannot open ") + path);
+    QVERIFY(!MainWindow());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+
+    if (holder.state() == QProcess::Running) {
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished());
+    }
+}
+
+void TestStartup::missingTemplateEndsWithAMessage()
+{
+    TestProgramDir dir;
+    QVERIFY(QFile::remove(dir.file(QStringLiteral("blank Klokk.mdb"))));
+    QCOMPARE(Main(), 1);
+    QCOMPARE(dir.platform().messages.size(), 1);
+    QVERIFY2(dir.platform().messages.first().contains(QStringLiteral("blank Klokk.mdb")),
+             qPrintable(dir.platform().messages.first()));
+    QVERIFY(!MainWindow());
+}
+
+void TestStartup::restoresStateFromNewestRecord_data()
+{
+    QTest::addColumn<QString>("newest"); // "none", "closed", "open"
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("klokkedIn");
+    QTest::addColumn<QString>("currentJob");
+    QTest::newRow("no record") << "none" << false << false << "";
+    QTest::newRow("closed record") << "closed" << false << false << "P100 : Design";
+    QTest::newRow("open record, remain in") << "open" << true << true << "P100 : Design";
+}
+
+void TestStartup::restoresStateFromNewestRecord()
+{
+    QFETCH(QString, newest);
+    QFETCH(bool, asked);
+    QFETCH(bool, klokkedIn);
+    QFETCH(QString, currentJob);
+
+    TestProgramDir dir;
+    const QDateTime now = dir.platform().clock;
+    QVERIFY(dir.copyTemplate(QStringLiteral("blank.mdb"), QStringLiteral("TESTER.mdb")));
+    if (newest != QLatin1String("none"))
+        QVERIFY(addRecord(dir.file(QStringLiteral("TESTER.mdb")), QStringLiteral("P100"), now.addSecs(-3600),
+                          newest == QLatin1String("closed") ? now.addSecs(-600) : QDateTime()));
+    bool questionShown = false;
+    if (asked) {
+        whenModal([&questionShown](QWidget* modal) {
+            questionShown = modal->windowTitle() == QLatin1String("You are klokked IN!");
+            for (QRadioButton* option : modal->findChildren<QRadioButton*>())
+                if (option->text() == QLatin1String("Remain klokked in"))
+                    QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(5, option->height() / 2));
+        });
+    }
+
+    QCOMPARE(Main(), 0);
+    QVERIFY(MainWindow());
+    QCOMPARE(questionShown, asked);
+    QCOMPARE(KlokkedIn, klokkedIn);
+    QCOMPARE(CurrentJob, currentJob);
+    QCOMPARE(MainWindow()->PersonalCombo->text(), currentJob);
+    QVERIFY(StartupDone);
+    QCOMPARE(QFileInfo(LocalDbPath).fileName(), QStringLiteral("Klokk.mdb"));
+    QCOMPARE(RecordDbPath, dir.file(QStringLiteral("TESTER.mdb")));
+    if (newest == QLatin1String("open"))
+        QCOMPARE(LastKlokkInTime, now.addSecs(-3600));
+}
+
+void TestStartup::fileExists()
+{
+    TestProgramDir dir;
+    QVERIFY(FileExists(dir.file(QStringLiteral("blank.mdb"))));
+    QVERIFY(!FileExists(dir.file(QStringLiteral("nothing.mdb"))));
+    QVERIFY(!FileExists(dir.path()));
+    QVERIFY(!FileExists(QString()));
+    QVERIFY(!FileExists(dir.file(QStringLiteral("no/such/dir/file"))));
+}
+
+void TestStartup::daysInMonth_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("days");
+    QTest::newRow("Jan") << 2026 << 1 << 31;
+    QTest::newRow("Apr") << 2026 << 4 << 30;
+    QTest::newRow("Feb 2024") << 2024 << 2 << 29;
+    QTest::newRow("Feb 2026") << 2026 << 2 << 28;
+    QTest::newRow("Feb 1900") << 1900 << 2 << 28;
+    QTest::newRow("Feb 2000") << 2000 << 2 << 29;
+    QTest::newRow("Feb 2100") << 2100 << 2 << 28;
+    QTest::newRow("month 13") << 2001 << 13 << 0;
+    QTest::newRow("month 0") << 2001 << 0 << 0;
+}
+
+void TestStartup::daysInMonth()
+{
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(int, days);
+    QCOMPARE(DaysInMonth(year, month), days);
+}
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"
