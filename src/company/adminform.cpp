@@ -1,0 +1,154 @@
+#include "company/adminform.h"
+
+#include "company/settings.h"
+#include "formprops/formkeys.h"
+#include "formprops/formproperties.h"
+#include "startup/globals.h"
+#include "startup/module1.h"
+#include "storage/recordset.h"
+#include "toolkit/checkbox.h"
+#include "toolkit/commandbutton.h"
+#include "toolkit/commondialog.h"
+#include "toolkit/label.h"
+#include "toolkit/textbox.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+AdminForm::AdminForm()
+    : tk::Form(QStringLiteral("AdminForm"))
+{
+    setCaption(QStringLiteral("Klokk Administration"));
+    setWidth(4680);
+    setHeight(3405);
+    setControlBox(false);
+    setKeyPreview(true);
+
+    UserLabel = add<tk::Label>(QStringLiteral("UserLabel"));
+    UserLabel->move(120, 180, 1155, 315);
+    UserLabel->setCaption(QStringLiteral("User Name:"));
+    UserLabel->setAlignment(tk::Alignment::Right);
+
+    UserName = add<tk::TextBox>(QStringLiteral("UserName"));
+    UserName->move(1440, 120, 1515, 315);
+    UserName->setEnabled(false);
+
+    Counter = add<tk::Label>(QStringLiteral("Counter"));
+    Counter->move(3120, 180, 1155, 255);
+    Counter->setCaption(QStringLiteral("0"));
+    Counter->setAlignment(tk::Alignment::Right);
+    Counter->setVisible(false);
+
+    OKButton = add<tk::CommandButton>(QStringLiteral("OKButton"));
+    OKButton->move(3960, 540, 615, 435);
+    OKButton->setCaption(QStringLiteral("&OK"));
+    OKButton->setDefault(true);
+
+    TipsCheck = add<tk::CheckBox>(QStringLiteral("TipsCheck"));
+    TipsCheck->move(1440, 600, 1815, 315);
+    TipsCheck->setCaption(QStringLiteral("ToolTips"));
+
+    EnterpriseMDBLabel = add<tk::Label>(QStringLiteral("EnterpriseMDBLabel"));
+    EnterpriseMDBLabel->move(540, 1140, 3315, 255);
+    EnterpriseMDBLabel->setCaption(QStringLiteral("Location of shared Company Job List"));
+    EnterpriseMDBLabel->setAlignment(tk::Alignment::Center);
+
+    EnterpriseMDBText = add<tk::TextBox>(QStringLiteral("EnterpriseMDBText"));
+    EnterpriseMDBText->move(60, 1440, 4515, 315);
+
+    AdminCheck = add<tk::CheckBox>(QStringLiteral("AdminCheck"));
+    AdminCheck->move(180, 1980, 4215, 315);
+    AdminCheck->setCaption(QStringLiteral("I can add &Jobs to the Company Data Base"));
+
+    SuperCheck = add<tk::CheckBox>(QStringLiteral("SuperCheck"));
+    SuperCheck->move(180, 2340, 4275, 255);
+    SuperCheck->setCaption(QStringLiteral("I can change the &STATUS of others"));
+
+    AutoCheck = add<tk::CheckBox>(QStringLiteral("AutoCheck"));
+    AutoCheck->move(180, 2640, 4275, 255);
+    AutoCheck->setCaption(QStringLiteral("Auto-&Update local copy of Company Job List"));
+
+    PollDelay = add<tk::TextBox>(QStringLiteral("PollDelay"));
+    PollDelay->move(180, 3000, 375, 315);
+    PollDelay->setText(QStringLiteral("15"));
+
+    Label1 = add<tk::Label>(QStringLiteral("Label1"));
+    Label1->move(780, 3060, 3735, 255);
+    Label1->setCaption(QStringLiteral("Seconds between message updates"));
+
+    EnterpriseMDBCommonDialog = add<tk::CommonDialog>(QStringLiteral("EnterpriseMDBCommonDialog"));
+    EnterpriseMDBCommonDialog->defaultExt = QStringLiteral("mdb");
+    EnterpriseMDBCommonDialog->dialogTitle = QStringLiteral("Locate Company Data Base");
+    EnterpriseMDBCommonDialog->fileName = QStringLiteral("Jobs.mdb");
+    EnterpriseMDBCommonDialog->filter = QStringLiteral("*.mdb");
+
+    EnterpriseMDBText->onClick = [this] { EnterpriseMDBText_Click(); };
+    OKButton->onClick = [this] { OKButton_Click(); };
+}
+
+AdminForm::~AdminForm() = default;
+
+void AdminForm::Form_Load()
+{
+    // Without the local database there is no property table; the window keeps its designed state.
+    if (LocalDb)
+        LoadFormProperties(*this, PropertyTable);
+    if (AppOnNetwork)
+        AutoCheck->setEnabled(false);
+}
+
+void AdminForm::Form_QueryUnload(int& cancel, int unloadMode)
+{
+    (void)cancel;
+    (void)unloadMode;
+    Counter->setCaption(QString::number(KlokkInCount));
+    if (PropertyTable)
+        SaveFormProperties(*this, PropertyTable);
+}
+
+void AdminForm::Form_KeyDown(int& keyCode, int shift)
+{
+    HandleFormKey(*this, PropertyTable.get(), keyCode, shift);
+}
+
+void AdminForm::Form_MouseDown(int button, int shift, double x, double y)
+{
+    HandleFormMouseDown(*this, button, shift, x, y);
+}
+
+void AdminForm::Form_MouseMove(int button, int shift, double x, double y)
+{
+    DragForm(*this, button, shift, x, y);
+}
+
+void AdminForm::EnterpriseMDBText_Click()
+{
+    tk::CommonDialog& dialog = *EnterpriseMDBCommonDialog;
+    dialog.flags = tk::FileFlags::FileMustExist | tk::FileFlags::HideReadOnly;
+    dialog.dialogTitle = QStringLiteral("Locate Company Data Base");
+    dialog.filter = QStringLiteral("*.mdb");
+    dialog.fileName = QStringLiteral("Jobs.mdb");
+    dialog.defaultExt = QStringLiteral("mdb");
+    // Start where the present setting points, so that a neighbouring file is one click away.
+    const QString current = EnterpriseMDBText->text().trimmed();
+    const QString folder = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
+    dialog.initDir = (!folder.isEmpty() && QDir(folder).exists()) ? folder : QString();
+    if (dialog.showOpen())
+        EnterpriseMDBText->setText(dialog.fileName);
+}
+
+void AdminForm::OKButton_Click()
+{
+    CanAddJobs = AdminCheck->value() != 0;
+    CanSetOthersStatus = SuperCheck->value() != 0;
+    AutoUpdateJobs = AutoCheck->value() != 0;
+
+    const QString path = EnterpriseMDBText->text();
+    if (!SameFilePath(path, CompanyDbPath)) {
+        if (FileExists(path))
+            OpenCompanyDatabase(path);
+        if (EnterpriseInit)
+            EnterpriseInit();
+    }
+    hide();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "toolkit/form.h"
+
+#include <functional>
+#include <memory>
+
+namespace db {
+class Recordset;
+} // namespace db
+namespace tk {
+class CheckBox;
+class CommandButton;
+class CommonDialog;
+class Label;
+class TextBox;
+} // namespace tk
+
+/**
+ * The settings window "Klokk Administration". Its controls are the program's settings: their values
+ * live in the window's property table, restored when it loads and stored when it unloads.
+ */
+class AdminForm : public tk::Form
+{
+public:
+    AdminForm();
+    ~AdminForm() override;
+
+    tk::Label* UserLabel;
+    tk::TextBox* UserName;
+    tk::Label* Counter;
+    tk::CommandButton* OKButton;
+    tk::CheckBox* TipsCheck;
+    tk::Label* EnterpriseMDBLabel;
+    tk::TextBox* EnterpriseMDBText;
+    tk::CheckBox* AdminCheck;
+    tk::CheckBox* SuperCheck;
+    tk::CheckBox* AutoCheck;
+    tk::TextBox* PollDelay;
+    tk::Label* Label1;
+    tk::CommonDialog* EnterpriseMDBCommonDialog;
+
+    /** Refills the main window from the open company database; run by OK when the path changed. */
+    std::function<void()> EnterpriseInit;
+
+    std::unique_ptr<db::Recordset> PropertyTable;
+
+    void Form_Load() override;
+    void Form_QueryUnload(int& cancel, int unloadMode) override;
+    void Form_KeyDown(int& keyCode, int shift) override;
+    void Form_MouseDown(int button, int shift, double x, double y) override;
+    void Form_MouseMove(int button, int shift, double x, double y) override;
+
+    void EnterpriseMDBText_Click();
+    void OKButton_Click();
+};

@@ -1,0 +1,396 @@
+#include "company/settings.h"
+
+#include "company/adminform.h"
+#include "company/userform.h"
+#include "startup/globals.h"
+#include "startup/module1.h"
+#include "storage/database.h"
+#include "storage/recordset.h"
+#include "toolkit/checkbox.h"
+#include "toolkit/label.h"
+#include "toolkit/platform.h"
+#include "toolkit/textbox.h"
+#include "toolkit/timer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kProjects = QStringLiteral("Projects");
+const QString kUsers = QStringLiteral("Users");
+const QString kJobIdIndex = QStringLiteral("JobID");
+const QString kUserIndex = QStringLiteral("User");
+
+constexpr int kDefaultPollSeconds = 15;
+// The main window polls at twice the interval while minimised; that doubled interval must still
+// be one the timer accepts.
+constexpr int kMaxPollSeconds = std::numeric_limits<qint32>::max() / 2000;
+constexpr int kMaxInitialsLength = 20;
+
+// Initials name the record database file, an inbox table and a Users column. These would collide
+// with the company database's own tables and indexes, or, on a file system that ignores case, with
+// the program's own files; the device names cannot be file names on Windows.
+const QSet<QString>& ReservedInitials()
+{
+    static const QSet<QString> reserved = [] {
+        QSet<QString> names{QStringLiteral("PROJECTS"), QStringLiteral("USERS"), QStringLiteral("JOBID"),
+                            QStringLiteral("USER"),     QStringLiteral("JOBS"),  QStringLiteral("BLANK"),
+                            QStringLiteral("KLOKK"),    QStringLiteral("CON"),   QStringLiteral("PRN"),
+                            QStringLiteral("AUX"),      QStringLiteral("NUL")};
+        for (int i = 1; i <= 9; ++i) {
+            names.insert(QStringLiteral("COM") + QString::number(i));
+            names.insert(QStringLiteral("LPT") + QString::number(i));
+        }
+        return names;
+    }();
+    return reserved;
+}
+
+void CloseCompanyDatabase()
+{
+    CompanyUsers.reset();
+    CompanyJobs.reset();
+    CompanyDb.reset();
+}
+
+// Opens the company file with its job list; on failure nothing of the company is left open.
+bool OpenCompanyFile(const QString& path, db::OpenMode mode)
+{
+    CloseCompanyDatabase();
+    auto database = db::Database::open(path, mode);
+    if (!database)
+        return false;
+    auto jobs = database->openTable(kProjects);
+    if (!jobs || !jobs->setIndex(kJobIdIndex))
+        return false;
+    CompanyDb = std::move(database);
+    CompanyJobs = std::move(jobs);
+    return true;
+}
+
+QVariant FieldOrNull(const db::Recordset& rows, const QString& field)
+{
+    return rows.value(field).value_or(QVariant());
+}
+
+// Adds one row to a table handle with the given fields copied from another row set's current row.
+void CopyRow(const db::Recordset& from, db::Recordset& to, const QStringList& fields)
+{
+    if (!to.addNew())
+        return;
+    for (const QString& field : fields)
+        to.setValue(field, FieldOrNull(from, field));
+    if (!to.update())
+        to.cancelUpdate();
+}
+
+} // namespace
+
+QString NormalInitials(const QString& text)
+{
+    // Composed form, so that an Å typed as A and a ring counts as the one letter it shows.
+    return text.trimmed().normalized(QString::NormalizationForm_C).toUpper();
+}
+
+QString InitialsProblem(const QString& text)
+{
+    const QString initials = NormalInitials(text);
+    if (initials.isEmpty())
+        return QStringLiteral("Please type your initials.");
+    if (initials.size() > kMaxInitialsLength)
+        return QStringLiteral("Initials can be at most %1 characters long; \"%2\" has %3.")
+            .arg(kMaxInitialsLength)
+            .arg(initials)
+            .arg(initials.size());
+    for (const QChar c : initials) {
+        if (!c.isLetterOrNumber())
+            return QStringLiteral("Initials can hold letters and digits only, not \"%1\".\n"
+                                  "Please type them without blanks, dots, slashes or other signs.")
+                .arg(c);
+    }
+    if (ReservedInitials().contains(initials))
+        return QStringLiteral("\"%1\" is a name the program uses for its own files and tables.\n"
+                              "Please type other initials.")
+            .arg(initials);
+    return QString();
+}
+
+bool ValidInitials(const QString& initials)
+{
+    return InitialsProblem(initials).isEmpty();
+}
+
+bool SameFilePath(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return a.isEmpty() && b.isEmpty();
+    const QString absA = QDir::cleanPath(QFileInfo(a).absoluteFilePath());
+    const QString absB = QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+#ifdef Q_OS_WIN
+    return absA.compare(absB, Qt::CaseInsensitive) == 0;
+#else
+    return absA == absB;
+#endif
+}
+
+qint32 CounterValue(const QString& caption)
+{
+    bool ok = false;
+    const qint32 count = caption.trimmed().toInt(&ok);
+    return ok ? count : 0;
+}
+
+int PollDelaySeconds(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || std::isnan(value))
+        return kDefaultPollSeconds;
+    double rounded = std::floor(value + 0.5);
+    if (rounded - value == 0.5 && std::fmod(rounded, 2.0) != 0.0)
+        rounded -= 1.0;
+    if (rounded <= 0.0)
+        return kDefaultPollSeconds;
+    if (rounded > kMaxPollSeconds)
+        return kMaxPollSeconds;
+    return int(rounded);
+}
+
+void ApplyPollDelay(const AdminForm& admin, qint32& PollInterval, tk::Timer& RefreshTimer)
+{
+    PollInterval = PollDelaySeconds(admin.PollDelay->text()) * 1000;
+    RefreshTimer.setInterval(PollInterval);
+}
+
+void OpenCompanyDatabase(const QString& path)
+{
+    const bool shared = IsNetworkDrive(path);
+    EnterpriseOn = false;
+    CompanyLocal = false;
+    if (!OpenCompanyFile(path, shared ? db::OpenMode::Shared : db::OpenMode::Exclusive))
+        return;
+    EnterpriseOn = shared;
+    CompanyLocal = !shared;
+    CompanyDbPath = path;
+}
+
+bool IdentifyUser()
+{
+    if (!CompanyDb)
+        return false;
+    CompanyUsers = CompanyDb->openTable(kUsers);
+    if (!CompanyUsers || !CompanyUsers->setIndex(kUserIndex) || CompanyUsers->recordCount() == 0) {
+        CompanyUsers.reset();
+        return false;
+    }
+    const QString login = UserName;
+    bool usable = false;
+    if (ValidInitials(login) && CompanyUsers->seek(login) && !CompanyUsers->noMatch()) {
+        usable = true;
+    } else {
+        bool matched = false;
+        for (bool more = CompanyUsers->moveFirst(); more && !CompanyUsers->eof() && !matched;
+             more = CompanyUsers->moveNext()) {
+            const QString fullName = FieldOrNull(*CompanyUsers, QStringLiteral("FullName")).toString();
+            if (fullName.isEmpty() || fullName.toUpper() != login)
+                continue;
+            matched = true;
+            const QString initials = FieldOrNull(*CompanyUsers, QStringLiteral("User")).toString().toUpper();
+            // A row whose User value could not name the user's files is not taken; the user is asked.
+            if (ValidInitials(initials) && initials == NormalInitials(initials)) {
+                UserName = initials;
+                usable = true;
+            }
+        }
+        if (!matched)
+            usable = ValidInitials(login) && login == NormalInitials(login);
+    }
+    CompanyUsers.reset();
+    return usable;
+}
+
+void AskUserInitials()
+{
+    User window;
+    window.load();
+    if (UserName.size() <= 10 && ValidInitials(UserName))
+        window.UserName->setText(UserName);
+    for (;;) {
+        window.showModal();
+        const QString typed = window.UserName->text();
+        const QString problem = InitialsProblem(typed);
+        if (problem.isEmpty()) {
+            UserName = NormalInitials(typed);
+            break;
+        }
+        // Blanks only simply ask again; anything else is told why it is refused.
+        if (!NormalInitials(typed).isEmpty())
+            tk::Platform::current().messageBox(problem, tk::MessageIcon::Warning);
+    }
+    window.unload();
+}
+
+void RegisterUser()
+{
+    if (!CompanyDb || !ValidInitials(UserName))
+        return;
+    const QString me = NormalInitials(UserName);
+
+    if (!CompanyDb->tableExists(me)) {
+        db::FieldDef from;
+        from.name = QStringLiteral("From");
+        from.size = 20;
+        from.allowZeroLength = true;
+        db::FieldDef message;
+        message.name = QStringLiteral("Message");
+        message.size = 90;
+        message.allowZeroLength = true;
+        if (!CompanyDb->createTable(me, {from, message})) {
+            // Skipped: another copy may have created it a moment ago; the reopen below shows it either way.
+        }
+        // Reopened so that every handle sees the new table.
+        if (!OpenCompanyFile(CompanyDbPath, db::OpenMode::Shared)) {
+            EnterpriseOn = false;
+            CompanyLocal = false;
+            return;
+        }
+    }
+
+    CompanyUsers = CompanyDb->openTable(kUsers);
+    if (CompanyUsers && CompanyUsers->setIndex(kUserIndex)) {
+        const bool found = CompanyUsers->seek(me) && !CompanyUsers->noMatch();
+        if (!found && CompanyUsers->addNew()) {
+            CompanyUsers->setValue(QStringLiteral("User"), me);
+            if (!CompanyUsers->update())
+                CompanyUsers->cancelUpdate();
+        }
+    }
+    CompanyUsers.reset();
+
+    if (!CompanyDb->fieldNames(kUsers).contains(me, Qt::CaseInsensitive)) {
+        db::FieldDef column;
+        column.name = me;
+        column.size = 50;
+        column.allowZeroLength = true;
+        if (!CompanyDb->appendField(kUsers, column)) {
+            // Skipped: another copy may have added the column in the meantime.
+        }
+    }
+}
+
+void LoadSettings(AdminForm& admin)
+{
+    EnterpriseOn = false;
+    CompanyLocal = false;
+    // A company file opened at start to identify the user is opened again below, in its proper mode.
+    CloseCompanyDatabase();
+    admin.load();
+
+    if (ValidInitials(UserName)) {
+        UserName = NormalInitials(UserName);
+        admin.UserName->setText(UserName);
+        admin.UserName->setEnabled(false);
+    } else {
+        const QString stored = NormalInitials(admin.UserName->text());
+        UserName = ValidInitials(stored) ? stored : QString();
+        admin.UserName->setEnabled(true);
+    }
+
+    CanAddJobs = admin.AdminCheck->value() != 0;
+    CanSetOthersStatus = admin.SuperCheck->value() != 0;
+    AutoUpdateJobs = admin.AutoCheck->value() != 0;
+    CompanyDbPath = admin.EnterpriseMDBText->text();
+    ShowTips = admin.TipsCheck->value() != 0;
+
+    if (NewLocalDatabase)
+        admin.Counter->setCaption(QStringLiteral("0"));
+    KlokkInCount = CounterValue(admin.Counter->caption());
+
+    if (FileExists(CompanyDbPath)) {
+        OpenCompanyDatabase(CompanyDbPath);
+    } else {
+        // The settings window keeps the stored path; only this run falls back to the program directory.
+        CompanyDbPath = AppFile(QStringLiteral("Jobs.mdb"));
+        const QString blank = AppFile(QStringLiteral("Blank Jobs.mdb"));
+        if (!FileExists(CompanyDbPath) && FileExists(blank)) {
+            if (!CopyTemplate(blank, CompanyDbPath)) {
+                // Skipped: without the file the program runs without a company database.
+            }
+        }
+        if (FileExists(CompanyDbPath))
+            OpenCompanyDatabase(CompanyDbPath);
+    }
+
+    if (EnterpriseOn) {
+        if (UserName.isEmpty())
+            AskUserInitials();
+        admin.UserName->setText(UserName);
+        admin.UserName->setEnabled(false);
+        RegisterUser();
+    }
+
+    if (UserName.isEmpty())
+        UserName = QStringLiteral("NN");
+
+    RecordDb.reset();
+    RecordDbPath = AppFile(UserName + QStringLiteral(".mdb"));
+    if (!FileExists(RecordDbPath)) {
+        if (!CopyTemplate(AppFile(QStringLiteral("blank.mdb")), RecordDbPath)) {
+            // Skipped: the open below fails and the program runs without records.
+        }
+    }
+    RecordDb = db::Database::open(RecordDbPath, db::OpenMode::Exclusive);
+}
+
+void CopyCompanyJobsLocally()
+{
+    const QString copyPath = AppFile(QStringLiteral("Jobs.mdb"));
+    const QString blank = AppFile(QStringLiteral("Blank Jobs.mdb"));
+    // Without a template the old copy is kept rather than lost.
+    if (!FileExists(blank))
+        return;
+    // The copy must never replace the company database itself.
+    if (CompanyDb && SameFilePath(CompanyDb->path(), copyPath))
+        return;
+    if (QFileInfo::exists(copyPath) && !QFile::remove(copyPath))
+        return;
+    if (!CopyTemplate(blank, copyPath))
+        return;
+    auto copy = db::Database::open(copyPath, db::OpenMode::Exclusive);
+    if (!copy)
+        return;
+    auto projects = copy->openTable(kProjects);
+    if (!projects || !projects->setIndex(kJobIdIndex))
+        return;
+
+    const QStringList jobFields{QStringLiteral("JobID"), QStringLiteral("JobName")};
+    if (CompanyJobs) {
+        for (bool more = CompanyJobs->moveFirst(); more && !CompanyJobs->eof(); more = CompanyJobs->moveNext())
+            CopyRow(*CompanyJobs, *projects, jobFields);
+    }
+    projects.reset();
+
+    if (!CompanyDb)
+        return;
+    CompanyUsers = CompanyDb->openTable(kUsers);
+    if (!CompanyUsers || !CompanyUsers->setIndex(kUserIndex) || CompanyUsers->recordCount() == 0) {
+        CompanyUsers.reset();
+        return;
+    }
+    auto users = copy->openTable(kUsers);
+    if (users) {
+        const QStringList userFields{QStringLiteral("User"), QStringLiteral("Comment"), QStringLiteral("State"),
+                                     QStringLiteral("FullName")};
+        for (bool more = CompanyUsers->moveFirst(); more && !CompanyUsers->eof(); more = CompanyUsers->moveNext())
+            CopyRow(*CompanyUsers, *users, userFields);
+    }
+    users.reset();
+    CompanyUsers.reset();
+    copy->close();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// The company database, the user's initials, the settings and the record database. These work on
+// the program-wide state of startup/globals.h.
+
+class AdminForm;
+namespace tk {
+class Timer;
+} // namespace tk
+
+/**
+ * Opens the company database at path with its Projects table: shared when the file lies on a network
+ * file system (EnterpriseOn), exclusively otherwise (CompanyLocal). On any failure both flags are false,
+ * no company database is left open and CompanyDbPath keeps its value.
+ */
+void OpenCompanyDatabase(const QString& path);
+
+/**
+ * Turns the login name in UserName into the user's initials through the company Users table.
+ * True when the table holds at least one row and UserName then holds usable initials.
+ */
+bool IdentifyUser();
+
+/** Shows the initials window until the user has typed usable initials, which go into UserName. */
+void AskUserInitials();
+
+/**
+ * Loads the settings window and reads the settings from it, finds and opens the company database,
+ * registers the user in a shared one and opens the user's record database as RecordDb.
+ */
+void LoadSettings(AdminForm& admin);
+
+/** Creates the user's inbox table, Users row and Users column in the shared company database when missing. */
+void RegisterUser();
+
+/** Rebuilds "Jobs.mdb" in the program directory from the company's Projects and Users rows. */
+void CopyCompanyJobsLocally();
+
+/** The poll delay in whole seconds: the nearest whole number (halves to even); 15 for no positive number. */
+int PollDelaySeconds(const QString& text);
+
+/** Sets PollInterval (milliseconds) and the poll timer's interval from the settings window's PollDelay. */
+void ApplyPollDelay(const AdminForm& admin, qint32& PollInterval, tk::Timer& RefreshTimer);
+
+/**
+ * Whether a text can be the user's initials: after trimming and upper-casing, 1 to 20 letters and digits,
+ * and not a name the program's own files and company tables already use.
+ */
+bool ValidInitials(const QString& initials);
+
+/** The initials as the program keeps them: trimmed and upper case. */
+QString NormalInitials(const QString& text);
+
+/** Why a typed text cannot be the user's initials, in the user's words; empty when it can. */
+QString InitialsProblem(const QString& text);
+
+/** Whether two paths name the same file once made absolute (relative parts and ".." resolved). */
+bool SameFilePath(const QString& a, const QString& b);
+
+/** The klokk-in counter kept as the Counter caption; 0 when the text is not a whole 32-bit number. */
+qint32 CounterValue(const QString& caption);

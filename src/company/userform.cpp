@@ -1,0 +1,74 @@
+#include "company/userform.h"
+
+#include "formprops/formkeys.h"
+#include "formprops/formproperties.h"
+#include "startup/globals.h"
+#include "storage/recordset.h"
+#include "toolkit/commandbutton.h"
+#include "toolkit/textbox.h"
+
+User::User()
+    : tk::Form(QStringLiteral("User"))
+{
+    setCaption(QStringLiteral("Klokk Your Initials, please"));
+    setWidth(6420);
+    setHeight(630);
+    setControlBox(false);
+    setKeyPreview(true);
+
+    Command1 = add<tk::CommandButton>(QStringLiteral("Command1"));
+    Command1->move(120, 120, 612, 375);
+    Command1->setCaption(QStringLiteral("&OK"));
+    Command1->setDefault(true);
+
+    UserName = add<tk::TextBox>(QStringLiteral("UserName"));
+    UserName->move(960, 120, 1515, 372);
+
+    FullName = add<tk::TextBox>(QStringLiteral("FullName"));
+    FullName->move(2640, 120, 3615, 372);
+    FullName->setEnabled(false);
+
+    Command1->onClick = [this] { Command1_Click(); };
+}
+
+User::~User() = default;
+
+void User::Form_Load()
+{
+    // Start-up may ask for initials before the local database is open; the window then opens as designed.
+    if (LocalDb)
+        LoadFormProperties(*this, PropertyTable);
+}
+
+void User::Form_GotFocus()
+{
+    UserName->setFocus();
+}
+
+void User::Form_QueryUnload(int& cancel, int unloadMode)
+{
+    (void)cancel;
+    (void)unloadMode;
+    if (PropertyTable)
+        SaveFormProperties(*this, PropertyTable);
+}
+
+void User::Form_KeyDown(int& keyCode, int shift)
+{
+    HandleFormKey(*this, PropertyTable.get(), keyCode, shift);
+}
+
+void User::Form_MouseDown(int button, int shift, double x, double y)
+{
+    HandleFormMouseDown(*this, button, shift, x, y);
+}
+
+void User::Form_MouseMove(int button, int shift, double x, double y)
+{
+    DragForm(*this, button, shift, x, y);
+}
+
+void User::Command1_Click()
+{
+    hide();
+}

@@ -1,0 +1,182 @@
+// The rules of the company side that need no window: initials, the poll delay, paths, the counter.
+#include "company/settings.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestCompanyRules : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initials_data();
+    void initials();
+    void initialsProblemIsWorded_data();
+    void initialsProblemIsWorded();
+    void pollDelay_data();
+    void pollDelay();
+    void sameFilePath_data();
+    void sameFilePath();
+    void counterValue_data();
+    void counterValue();
+};
+
+void TestCompanyRules::initials_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("normal");
+    QTest::newRow("two letters") << "AB" << true << "AB";
+    QTest::newRow("lower case and blanks") << "  ab " << true << "AB";
+    QTest::newRow("letters and digits") << "jd2" << true << "JD2";
+    QTest::newRow("one letter") << "x" << true << "X";
+    QTest::newRow("twenty") << QString(20, QLatin1Char('a')) << true << QString(20, QLatin1Char('A'));
+    QTest::newRow("twenty-one") << QString(21, QLatin1Char('a')) << false << QString(21, QLatin1Char('A'));
+    QTest::newRow("Danish letters") << QString::fromUtf8("æøå") << true << QString::fromUtf8("ÆØÅ");
+    QTest::newRow("decomposed ring") << QString::fromUtf8("A\u030A") << true << QString::fromUtf8("Å");
+    QTest::newRow("empty") << "" << false << "";
+    QTest::newRow("blanks only") << "    " << false << "";
+    QTest::newRow("parent directory") << "../X" << false << "../X";
+    QTest::newRow("slash") << "A/B" << false << "A/B";
+    QTest::newRow("backslash") << "A\\B" << false << "A\\B";
+    QTest::newRow("quote") << "A\"B" << false << "A\"B";
+    QTest::newRow("statement") << "X; DROP TABLE Users" << false << "X; DROP TABLE USERS";
+    QTest::newRow("inner blank") << "A B" << false << "A B";
+    QTest::newRow("dot") << "J.DOE" << false << "J.DOE";
+    QTest::newRow("underscore") << "A_B" << false << "A_B";
+    QTest::newRow("tab inside") << "A\tB" << false << "A\tB";
+    QTest::newRow("company table") << "users" << false << "USERS";
+    QTest::newRow("company jobs") << "Projects" << false << "PROJECTS";
+    QTest::newRow("company index") << "User" << false << "USER";
+    QTest::newRow("job index") << "jobid" << false << "JOBID";
+    QTest::newRow("company file") << "Jobs" << false << "JOBS";
+    QTest::newRow("template file") << "blank" << false << "BLANK";
+    QTest::newRow("local file") << "klokk" << false << "KLOKK";
+    QTest::newRow("device name") << "con" << false << "CON";
+    QTest::newRow("port name") << "LPT1" << false << "LPT1";
+    QTest::newRow("no initials yet") << "NN" << true << "NN";
+}
+
+void TestCompanyRules::initials()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(QString, normal);
+    QCOMPARE(ValidInitials(text), valid);
+    QCOMPARE(NormalInitials(text), normal);
+    QCOMPARE(InitialsProblem(text).isEmpty(), valid);
+}
+
+void TestCompanyRules::initialsProblemIsWorded_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("mentions");
+    QTest::newRow("too long") << QString(21, QLatin1Char('b')) << "at most 20 characters";
+    QTest::newRow("sign") << "../X" << "\".\"";
+    QTest::newRow("quote") << "A\"B" << "letters and digits only";
+    QTest::newRow("reserved") << "users" << "\"USERS\"";
+    QTest::newRow("nothing") << "  " << "type your initials";
+}
+
+void TestCompanyRules::initialsProblemIsWorded()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, mentions);
+    const QString problem = InitialsProblem(text);
+    QVERIFY2(problem.contains(mentions), qPrintable(problem));
+}
+
+void TestCompanyRules::pollDelay_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("default") << "15" << 15;
+    QTest::newRow("twenty") << "20" << 20;
+    QTest::newRow("one") << "1" << 1;
+    QTest::newRow("2.5 to even") << "2.5" << 2;
+    QTest::newRow("3.5 to even") << "3.5" << 4;
+    QTest::newRow("1.5 to even") << "1.5" << 2;
+    QTest::newRow("2.4 down") << "2.4" << 2;
+    QTest::newRow("2.6 up") << "2.6" << 3;
+    QTest::newRow("0.5 is zero") << "0.5" << 15;
+    QTest::newRow("0.4 is zero") << "0.4" << 15;
+    QTest::newRow("zero") << "0" << 15;
+    QTest::newRow("negative") << "-3" << 15;
+    QTest::newRow("empty") << "" << 15;
+    QTest::newRow("blanks") << "   " << 15;
+    QTest::newRow("not a number") << "abc" << 15;
+    QTest::newRow("number and text") << "20 s" << 15;
+    QTest::newRow("comma") << "2,5" << 15;
+    QTest::newRow("blanks around") << " 7 " << 7;
+    QTest::newRow("exponent") << "1e2" << 100;
+    QTest::newRow("nan") << "nan" << 15;
+    QTest::newRow("huge is capped") << "1e12" << 1073741;
+    QTest::newRow("infinite is capped") << "inf" << 1073741;
+}
+
+void TestCompanyRules::pollDelay()
+{
+    QFETCH(QString, text);
+    QFETCH(int, seconds);
+    QCOMPARE(PollDelaySeconds(text), seconds);
+}
+
+void TestCompanyRules::sameFilePath_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("same text") << "@/Jobs.mdb" << "@/Jobs.mdb" << true;
+    QTest::newRow("relative") << "Jobs.mdb" << "@/Jobs.mdb" << true;
+    QTest::newRow("dot") << "./Jobs.mdb" << "@/Jobs.mdb" << true;
+    QTest::newRow("parent steps") << "@/sub/../Jobs.mdb" << "@/Jobs.mdb" << true;
+    QTest::newRow("relative parent") << "sub/../Jobs.mdb" << "@/Jobs.mdb" << true;
+    QTest::newRow("double slash") << "@//Jobs.mdb" << "@/Jobs.mdb" << true;
+    QTest::newRow("other file") << "@/Other.mdb" << "@/Jobs.mdb" << false;
+    QTest::newRow("other folder") << "@/sub/Jobs.mdb" << "@/Jobs.mdb" << false;
+    QTest::newRow("both empty") << "" << "" << true;
+    QTest::newRow("one empty") << "" << "@/Jobs.mdb" << false;
+    QTest::newRow("empty and folder") << "" << "@" << false;
+}
+
+void TestCompanyRules::sameFilePath()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, same);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    a.replace(QLatin1Char('@'), dir.path());
+    b.replace(QLatin1Char('@'), dir.path());
+    const bool result = SameFilePath(a, b);
+    const bool reverse = SameFilePath(b, a);
+    QDir::setCurrent(old);
+    QCOMPARE(result, same);
+    QCOMPARE(reverse, same);
+}
+
+void TestCompanyRules::counterValue_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("count");
+    QTest::newRow("zero") << "0" << 0;
+    QTest::newRow("count") << "1234" << 1234;
+    QTest::newRow("blanks") << " 42 " << 42;
+    QTest::newRow("largest") << "2147483647" << 2147483647;
+    QTest::newRow("too large") << "2147483648" << 0;
+    QTest::newRow("text") << "many" << 0;
+    QTest::newRow("empty") << "" << 0;
+}
+
+void TestCompanyRules::counterValue()
+{
+    QFETCH(QString, caption);
+    QFETCH(int, count);
+    QCOMPARE(CounterValue(caption), count);
+}
+
+QTEST_GUILESS_MAIN(TestCompanyRules)
+#include "test_rules.moc"
