@@ -1,0 +1,58 @@
+#pragma once
+
+#include "toolkit/form.h"
+
+#include <QDateTime>
+#include <QVector>
+
+#include <memory>
+
+namespace tk {
+class CommandButton;
+class Label;
+class OptionButton;
+class TextBox;
+} // namespace tk
+
+namespace db {
+class Recordset;
+} // namespace db
+
+class KlokkWin;
+
+/**
+ * The exit question, asked when an open klokk record is met at start or at closing: remain klokked in,
+ * klokk out at the time in the box (written at load), or klokk out now. The choice is carried out as
+ * the dialog closes.
+ */
+class IOQuery : public tk::Form
+{
+public:
+    explicit IOQuery(KlokkWin& main);
+    ~IOQuery() override;
+
+    QVector<tk::OptionButton*> Options; ///< members 1 to 3; member 0 is unused
+    QVector<tk::TextBox*> Texts;
+    QVector<tk::CommandButton*> Commands;
+    QVector<tk::Label*> Labels;
+
+    /** The window's property table, open from its load to its unload. */
+    std::unique_ptr<db::Recordset> PropertyTable;
+    bool FormReady = false;
+
+    void Form_Load() override;
+    /** Carries out the choice; refuses to close while "Klokk out at:" holds a text that is not a time. */
+    void Form_Unload(int& cancel) override;
+    void Form_KeyDown(int& keyCode, int shift) override;
+    void Form_MouseDown(int button, int shift, double x, double y) override;
+    void Form_MouseMove(int button, int shift, double x, double y) override;
+
+    void Texts_Change(int index);
+    void Options_Click(int index);
+    void Commands_Click(int index);
+
+private:
+    QDateTime OpenRecordKlokkInTime() const;
+
+    KlokkWin& m_main;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// The rules for job texts as the lists show them ("123 : Design") and as the user types them.
+
+/** A job's identifier and description. */
+struct JobParts
+{
+    QString id;
+    QString name;
+    bool operator==(const JobParts&) const = default;
+};
+
+/** The entry text of a job in every list: its identifier, " : " and its description. */
+QString JobEntry(const QString& id, const QString& name);
+
+/** The text trimmed of blanks at both ends (only blanks; other white space stays). */
+QString TrimBlanks(const QString& text);
+
+/**
+ * Splits the text a klokk-in is made with. The first ":" splits it when it is not the first character;
+ * with addToPersonal and no ":" at all the first blank does the same, and a text without such a blank
+ * is both identifier and description. Otherwise the whole text is the identifier.
+ */
+JobParts SplitKlokkInText(const QString& text, bool addToPersonal);
+
+/**
+ * Splits a job typed for a job table: at the first ":" from the second character on, else at the first
+ * blank from the second character on, else the whole trimmed text is both parts.
+ */
+JobParts SplitTypedJob(const QString& text);
+
+/** The company list's filter for a search-box text: the text cut before its first " :". */
+QString SearchFilterOf(const QString& text);
+
+/**
+ * Whether a company job passes the filter: the upper-cased identifier or description contains
+ * upperFilter (already upper case). An empty filter passes every job.
+ */
+bool JobMatchesFilter(const QString& id, const QString& name, const QString& upperFilter);
+
+/**
+ * The recent-jobs list: walking back from lastRow to row 0, the distinct entries, newest first,
+ * at most maxEntries. entryAt gives a row's entry, or nullopt when the row cannot be read (skipped).
+ */
+QStringList MostRecentJobs(int lastRow, const std::function<std::optional<QString>(int row)>& entryAt,
+                           int maxEntries = 12);
+
+/**
+ * The main window's rule for growing a grid with the window: the window's extent less the grid's
+ * start and the margin, rounded, when that is more than 500 twips; nullopt leaves the grid alone.
+ */
+std::optional<double> GrownGridExtent(double windowExtent, double gridStart, double margin);

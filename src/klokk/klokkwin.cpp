@@ -1,0 +1,744 @@
+#include "klokk/klokkwin.h"
+
+#include "company/adminform.h"
+#include "company/settings.h"
+#include "formprops/formkeys.h"
+#include "formprops/formproperties.h"
+#include "klokk/ioquery.h"
+#include "klokk/jobtext.h"
+#include "notes/notes.h"
+#if __has_include("reports/repgen.h")
+#include "reports/repgen.h"
+#define KLOKK_HAS_REPGEN 1
+#endif
+#include "startup/globals.h"
+#include "startup/module1.h"
+#include "storage/datacontrol.h"
+#include "storage/recordset.h"
+#include "toolkit/combobox.h"
+#include "toolkit/commandbutton.h"
+#include "toolkit/datawidget.h"
+#include "toolkit/dbgrid.h"
+#include "toolkit/flexgrid.h"
+#include "toolkit/keys.h"
+#include "toolkit/listbox.h"
+#include "toolkit/platform.h"
+#include "toolkit/printer.h"
+#include "toolkit/textbox.h"
+#include "toolkit/timer.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+constexpr quint32 kKlokkedInColor = 0x00008000;
+constexpr quint32 kKlokkedOutColor = 0x000000FF;
+constexpr int kMostRecentJobs = 12;
+
+const QString kJobID = QStringLiteral("JobID");
+const QString kJobName = QStringLiteral("JobName");
+const QString kKlokkInTime = QStringLiteral("KlokkInTime");
+const QString kKlokkOutTime = QStringLiteral("KlokkOutTime");
+
+// The records keep whole seconds; comparing with a time that has milliseconds would mislead.
+QDateTime NowToTheSecond()
+{
+    QDateTime now = tk::Platform::current().now();
+    const QTime t = now.time();
+    now.setTime(QTime(t.hour(), t.minute(), t.second()));
+    return now;
+}
+
+QString FieldText(const db::Recordset& records, const QString& field, bool* ok = nullptr)
+{
+    const std::optional<QVariant> value = records.value(field);
+    if (ok)
+        *ok = value.has_value();
+    return value ? value->toString() : QString();
+}
+
+} // namespace
+
+KlokkWin::KlokkWin()
+    : tk::Form(QStringLiteral("KlokkWin"))
+{
+    setCaption(QStringLiteral("Klokk"));
+    setBackColor(kKlokkedInColor);
+    setKeyPreview(true);
+    move(765, 1575, 13845, 4335);
+
+    TextUtil = add<tk::TextBox>(QStringLiteral("TextUtil"));
+    TextUtil->move(60, 60, 4215, 315);
+
+    JobCombo = add<tk::ListBox>(QStringLiteral("JobCombo"));
+    JobCombo->move(60, 360, 4215, 3570);
+    JobCombo->setVisible(false);
+
+    PersonalCombo = add<tk::ComboBox>(QStringLiteral("PersonalCombo"));
+    PersonalCombo->move(60, 420, 4215, 315);
+    PersonalCombo->setSorted(true);
+    PersonalCombo->setText(QStringLiteral("PersonalCombo"));
+
+    MRUCombo = add<tk::ComboBox>(QStringLiteral("MRUCombo"));
+    MRUCombo->move(60, 780, 4215, 315);
+    MRUCombo->setText(QStringLiteral("MRUCombo"));
+
+    InOutButton = add<tk::CommandButton>(QStringLiteral("InOutButton"));
+    InOutButton->move(4440, 60, 1155, 1035);
+    InOutButton->setCaption(QStringLiteral("Klokk &In"));
+    InOutButton->setFont(QStringLiteral("MS Sans Serif"), 12, true);
+
+    SummaryButton = add<tk::CommandButton>(QStringLiteral("SummaryButton"));
+    SummaryButton->move(5820, 60, 1200, 315);
+    SummaryButton->setCaption(QStringLiteral("&Summary"));
+
+    NotesButton = add<tk::CommandButton>(QStringLiteral("NotesButton"));
+    NotesButton->move(5820, 420, 1215, 315);
+    NotesButton->setCaption(QStringLiteral("&Notes"));
+
+    AdmButton = add<tk::CommandButton>(QStringLiteral("AdmButton"));
+    AdmButton->move(5820, 780, 1215, 315);
+    AdmButton->setCaption(QStringLiteral("&Admin"));
+
+    KlokkList = add<tk::DataWidget>(QStringLiteral("KlokkList"));
+    KlokkList->move(4080, 3840, 3075, 345);
+    KlokkList->setCaption(QStringLiteral("KlokkList"));
+    // The grid shows the records; the data control's navigation bar would only cover its last rows.
+    KlokkList->setVisible(false);
+    KlokkList->data()->setExclusive(true);
+    KlokkList->data()->setReadOnly(false);
+    KlokkList->data()->setRecordSource(QStringLiteral("OneWeek"));
+
+    KlokkGrid = add<tk::DBGrid>(QStringLiteral("KlokkGrid"));
+    KlokkGrid->move(60, 1140, 7215, 3135);
+    KlokkGrid->setColumns({
+        {QStringLiteral("Job"), kJobID, QString(), 1095},
+        {QStringLiteral("KlokkInTime"), kKlokkInTime, QString(), 1980},
+        {QStringLiteral("KlokkOutTime"), kKlokkOutTime, QString(), 1980},
+        {QStringLiteral("Description"), kJobName, QString(), 1800},
+    });
+    KlokkGrid->setColumnHeaders(true);
+    KlokkGrid->setAllowAddNew(false);
+    KlokkGrid->setAllowDelete(true);
+    KlokkGrid->setAllowUpdate(true);
+    KlokkGrid->bind(KlokkList);
+
+    UserGrid = add<tk::FlexGrid>(QStringLiteral("UserGrid"));
+    UserGrid->move(7380, 60, 6375, 4215);
+    UserGrid->setCols(2);
+    UserGrid->setRows(2);
+    UserGrid->setFormatString(QStringLiteral("User|Status and Messages                                        "));
+
+    RefreshTimer = add<tk::Timer>(QStringLiteral("RefreshTimer"));
+    RefreshTimer->setEnabled(false);
+    RefreshTimer->setInterval(2000);
+
+    BlinkTimer = add<tk::Timer>(QStringLiteral("BlinkTimer"));
+    BlinkTimer->setEnabled(false);
+    BlinkTimer->setInterval(500);
+
+    // Tab order: InOutButton, KlokkGrid, MRUCombo, SummaryButton, UserGrid, PersonalCombo, AdmButton,
+    // NotesButton, TextUtil, JobCombo.
+    const QList<tk::Control*> tabOrder = {InOutButton, KlokkGrid, MRUCombo, SummaryButton, UserGrid,
+                                          PersonalCombo, AdmButton, NotesButton, TextUtil, JobCombo};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1]->widget(), tabOrder[i]->widget());
+
+    InOutButton->onClick = [this] { InOutButton_Click(); };
+    SummaryButton->onClick = [this] { SummaryButton_Click(); };
+    NotesButton->onClick = [this] { NotesButton_Click(); };
+    AdmButton->onClick = [this] { AdmButton_Click(); };
+    JobCombo->onClick = [this] { JobCombo_Click(); };
+    PersonalCombo->onClick = [this] { PersonalCombo_Click(); };
+    PersonalCombo->onGotFocus = [this] { PersonalCombo_GotFocus(); };
+    PersonalCombo->onLostFocus = [this] { PersonalCombo_LostFocus(); };
+    MRUCombo->onClick = [this] { MRUCombo_Click(); };
+    MRUCombo->onGotFocus = [this] { MRUCombo_GotFocus(); };
+    MRUCombo->onLostFocus = [this] { MRUCombo_LostFocus(); };
+    TextUtil->onChange = [this] { TextUtil_Change(); };
+    TextUtil->onGotFocus = [this] { TextUtil_GotFocus(); };
+    TextUtil->onLostFocus = [this] { TextUtil_LostFocus(); };
+    TextUtil->onKeyDown = [this](int& keyCode, int shift) { TextUtil_KeyDown(keyCode, shift); };
+    TextUtil->onDblClick = [this] { TextUtil_DblClick(); };
+}
+
+KlokkWin::~KlokkWin() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Klokk state and records
+
+void KlokkWin::KlokkIn(const QString& job, bool addToPersonal)
+{
+    SearchText.clear();
+    if (KlokkedIn)
+        KlokkOut();
+    if (job.isEmpty())
+        return;
+
+    const QString previousJob = CurrentJob;
+    const QString previousJobID = CurrentJobID;
+    const QString previousJobName = CurrentJobName;
+    CurrentJob = job;
+    const JobParts parts = SplitKlokkInText(job, addToPersonal);
+    CurrentJobID = parts.id;
+    CurrentJobName = parts.name;
+
+    if (addToPersonal && LocalJobs) {
+        const bool known = LocalJobs->seek(CurrentJobID) && !LocalJobs->noMatch();
+        if (!known) {
+            QString error;
+            if (LocalJobs->addNew() && LocalJobs->setValue(kJobID, CurrentJobID)
+                && LocalJobs->setValue(kJobName, CurrentJobName) && LocalJobs->update(&error)) {
+                PersonalCombo->addItem(JobEntry(CurrentJobID, CurrentJobName));
+            } else {
+                LocalJobs->cancelUpdate();
+            }
+        }
+    }
+
+    if (!StoreKlokkInRecord(NowToTheSecond())) {
+        CurrentJob = previousJob;
+        CurrentJobID = previousJobID;
+        CurrentJobName = previousJobName;
+        return;
+    }
+    ++KlokkInCount;
+    CheckMRUCombo();
+    PersonalCombo->setText(CurrentJob);
+    KlokkInLook();
+    RefreshKlokkGrid();
+    KlokkGrid->scroll(0, 9999);
+    Set_In();
+}
+
+bool KlokkWin::StoreKlokkInRecord(const QDateTime& time)
+{
+    db::Recordset* records = KlokkList->recordset();
+    QString error;
+    const bool stored = records && records->addNew() && records->setValue(kJobID, CurrentJobID)
+        && records->setValue(kJobName, CurrentJobName) && records->setValue(kKlokkInTime, time)
+        && records->update(&error);
+    if (stored)
+        return true;
+    if (records) {
+        if (error.isEmpty())
+            error = records->lastError();
+        records->cancelUpdate();
+    } else {
+        error = KlokkList->data()->lastError();
+    }
+    QString text = QStringLiteral("The klokk record for \"%1\" could not be stored, so you are not klokked in.")
+                       .arg(CurrentJob);
+    if (!error.isEmpty())
+        text += QStringLiteral("\n\n") + error;
+    tk::Platform::current().messageBox(text, tk::MessageIcon::Warning);
+    return false;
+}
+
+void KlokkWin::KlokkOut()
+{
+    KlokkOutAt(NowToTheSecond());
+}
+
+void KlokkWin::KlokkOutAt(const QDateTime& time)
+{
+    KlokkOutLook();
+    db::Recordset* records = KlokkList->recordset();
+    if (records && KlokkList->data()->moveLast()) {
+        QString error;
+        if (!(records->edit() && records->setValue(kKlokkOutTime, time) && records->update(&error))) {
+            // An open record that stays open would be klokked out only in the user's belief.
+            if (error.isEmpty())
+                error = records->lastError();
+            records->cancelUpdate();
+            tk::Platform::current().messageBox(
+                QStringLiteral("The klokk-out time could not be stored in the last klokk record.\n\n") + error,
+                tk::MessageIcon::Warning);
+        }
+    }
+    RefreshKlokkGrid();
+    Set_Out();
+}
+
+void KlokkWin::KlokkInLook()
+{
+    KlokkedIn = true;
+    InOutButton->setCaption(QStringLiteral("Klokk &OUT"));
+    setBackColor(kKlokkedInColor);
+    ShowKlokkIcon();
+    setCaption(CurrentJob);
+}
+
+void KlokkWin::KlokkOutLook()
+{
+    KlokkedIn = false;
+    InOutButton->setCaption(QStringLiteral("Klokk &IN"));
+    setBackColor(kKlokkedOutColor);
+    ShowKlokkIcon();
+    setCaption(UserName + QStringLiteral(" Klokked Out"));
+}
+
+void KlokkWin::ShowKlokkIcon()
+{
+    IconName = KlokkedIn ? QStringLiteral("In") : QStringLiteral("Out");
+    setIcon(tk::loadIcon(AppFile(IconName + QStringLiteral(".ico"))));
+}
+
+void KlokkWin::RefreshKlokkGrid()
+{
+    KlokkGrid->refresh();
+}
+
+void KlokkWin::InOutButton_Click()
+{
+    if (KlokkedIn)
+        KlokkOut();
+    else
+        KlokkIn(MRUCombo->text(), false);
+    Refresh_Enterprise();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Job lists
+
+void KlokkWin::FillPersonalCombo()
+{
+    PersonalCombo->clear();
+    if (!LocalJobs)
+        return;
+    for (bool more = LocalJobs->moveFirst(); more && !LocalJobs->eof(); more = LocalJobs->moveNext()) {
+        bool idOk = false;
+        bool nameOk = false;
+        const QString id = FieldText(*LocalJobs, kJobID, &idOk);
+        const QString name = FieldText(*LocalJobs, kJobName, &nameOk);
+        if (!idOk || !nameOk)
+            break;
+        PersonalCombo->addItem(JobEntry(id, name));
+    }
+}
+
+void KlokkWin::FillMRUCombo()
+{
+    MRUCombo->clear();
+    db::Recordset* records = KlokkList->recordset();
+    if (!records || !KlokkList->data()->moveLast() || !records->hasCurrent())
+        return;
+    CurrentJobID = FieldText(*records, kJobID);
+    CurrentJobName = FieldText(*records, kJobName);
+    CurrentJob = JobEntry(CurrentJobID, CurrentJobName);
+
+    const int idColumn = records->fieldIndex(kJobID);
+    const int nameColumn = records->fieldIndex(kJobName);
+    QStringList entries = {CurrentJob};
+    if (idColumn >= 0 && nameColumn >= 0) {
+        entries = MostRecentJobs(
+            records->absolutePosition(),
+            [&](int row) -> std::optional<QString> {
+                return JobEntry(records->valueAt(row, idColumn).toString(),
+                                records->valueAt(row, nameColumn).toString());
+            },
+            kMostRecentJobs);
+    }
+    for (const QString& entry : std::as_const(entries))
+        MRUCombo->addItem(entry);
+    MRUCombo->setText(CurrentJob);
+    KlokkList->data()->moveLast();
+    MRUCombo->setListIndex(0);
+}
+
+void KlokkWin::CheckMRUCombo()
+{
+    const int positions = std::min(MRUCombo->listCount(), kMostRecentJobs + 1);
+    for (int i = 0; i < positions; ++i) {
+        if (MRUCombo->list(i) == CurrentJob) {
+            MRUCombo->setListIndex(i);
+            return;
+        }
+    }
+    FillMRUCombo();
+}
+
+void KlokkWin::FillJobCombo()
+{
+    QStringList entries;
+    if (CompanyJobs) {
+        const QString filter = SearchText.toUpper();
+        const int idColumn = CompanyJobs->fieldIndex(kJobID);
+        const int nameColumn = CompanyJobs->fieldIndex(kJobName);
+        const int rows = CompanyJobs->recordCount();
+        if (idColumn >= 0 && nameColumn >= 0) {
+            for (int row = 0; row < rows; ++row) {
+                const QString id = CompanyJobs->valueAt(row, idColumn).toString();
+                const QString name = CompanyJobs->valueAt(row, nameColumn).toString();
+                if (JobMatchesFilter(id, name, filter))
+                    entries << JobEntry(id, name);
+            }
+        }
+        KnownJobCount = rows;
+    }
+    JobCombo->setItems(entries);
+}
+
+bool KlokkWin::Check_Job(const QString& text, db::Recordset& table, tk::Control& list)
+{
+    const JobParts parts = SplitTypedJob(text);
+    if (parts.id.isEmpty())
+        return false;
+    if (table.seek(parts.id) && !table.noMatch())
+        return true;
+
+    QString error;
+    if (!(table.addNew() && table.setValue(kJobID, parts.id) && table.setValue(kJobName, parts.name)
+          && table.update(&error))) {
+        if (error.isEmpty())
+            error = table.lastError();
+        table.cancelUpdate();
+        tk::Platform::current().messageBox(
+            QStringLiteral("The job \"%1\" could not be added to the job list.\n\n%2").arg(parts.id, error),
+            tk::MessageIcon::Warning);
+        return false;
+    }
+    const QString entry = JobEntry(parts.id, parts.name);
+    MRUCombo->setText(entry);
+    if (auto* listBox = dynamic_cast<tk::ListBox*>(&list)) {
+        listBox->addItem(entry);
+        // Selecting the new entry counts as a click on it.
+        listBox->setListIndex(listBox->listCount() - 1);
+    } else if (auto* combo = dynamic_cast<tk::ComboBox*>(&list)) {
+        combo->addItem(entry);
+        combo->setText(entry);
+    }
+    return false;
+}
+
+void KlokkWin::JobCombo_Click()
+{
+    if (!StartupDone || JobCombo->listIndex() < 0)
+        return;
+    const QString entry = JobCombo->text();
+    if (entry == CurrentJob)
+        return;
+    KlokkIn(entry, true);
+    Refresh_Enterprise();
+    TextUtil->setText(QString());
+}
+
+void KlokkWin::PersonalCombo_Click()
+{
+    if (!StartupDone)
+        return;
+    PersonalTextOnFocus = PersonalCombo->text();
+    if (PersonalTextOnFocus == CurrentJob)
+        return;
+    KlokkIn(PersonalTextOnFocus, false);
+    Refresh_Enterprise();
+}
+
+void KlokkWin::PersonalCombo_GotFocus()
+{
+    PersonalTextOnFocus = PersonalCombo->text();
+}
+
+void KlokkWin::PersonalCombo_LostFocus()
+{
+    const QString text = PersonalCombo->text();
+    if (text == PersonalTextOnFocus)
+        return;
+    if (LocalJobs)
+        Check_Job(text, *LocalJobs, *PersonalCombo);
+    KlokkIn(PersonalCombo->text(), false);
+    Refresh_Enterprise();
+}
+
+void KlokkWin::MRUCombo_Click()
+{
+    if (!StartupDone)
+        return;
+    const QString text = MRUCombo->text();
+    if (text == CurrentJob)
+        return;
+    KlokkIn(text, true);
+    MRUTextOnFocus = MRUCombo->text();
+    Refresh_Enterprise();
+}
+
+void KlokkWin::MRUCombo_GotFocus()
+{
+    MRUTextOnFocus = MRUCombo->text();
+}
+
+void KlokkWin::MRUCombo_LostFocus()
+{
+    const QString text = MRUCombo->text();
+    if (text == MRUTextOnFocus)
+        return;
+    if (LocalJobs)
+        Check_Job(text, *LocalJobs, *PersonalCombo);
+    KlokkIn(MRUCombo->text(), true);
+    Refresh_Enterprise();
+}
+
+void KlokkWin::TextUtil_Change()
+{
+    const QString text = TextUtil->text();
+    if (text == CurrentJob || text == SearchText)
+        return;
+    SearchText = SearchFilterOf(text);
+    FillJobCombo();
+}
+
+void KlokkWin::TextUtil_GotFocus()
+{
+    m_searchBoxLeftPending = false;
+    const double top = TextUtil->top() + TextUtil->height();
+    // A window too low for the list still shows a line of it rather than none.
+    const double listHeight = std::max(height() - top - 350, TextUtil->height());
+    JobCombo->move(TextUtil->left(), top, TextUtil->width(), listHeight);
+    JobCombo->setVisible(true);
+    if (QWidget* list = JobCombo->widget())
+        list->raise();
+}
+
+void KlokkWin::TextUtil_LostFocus()
+{
+    // Handled once the event that moved the focus is done, so that a click into the company list
+    // picks its entry before the list is hidden.
+    if (m_searchBoxLeftPending)
+        return;
+    m_searchBoxLeftPending = true;
+    QTimer::singleShot(0, widget(), [this] {
+        if (!m_searchBoxLeftPending)
+            return;
+        m_searchBoxLeftPending = false;
+        HandleSearchBoxLeft();
+    });
+}
+
+void KlokkWin::HandleSearchBoxLeft()
+{
+    JobCombo->setVisible(false);
+    const QString typed = TrimBlanks(TextUtil->text());
+    if (JobCombo->listCount() != 0 || !typed.contains(QStringLiteral(" : ")))
+        return;
+    if (EnterpriseOn && !CanAddJobs) {
+        tk::Platform::current().messageBox(QStringLiteral("Use Admin button to get access to the Enterprise Job list"),
+                                           tk::MessageIcon::Information);
+        return;
+    }
+    if ((EnterpriseOn || CompanyLocal) && CompanyJobs) {
+        if (!Check_Job(TextUtil->text(), *CompanyJobs, *JobCombo)) {
+            TextUtil->setText(QString());
+            SearchText.clear();
+            FillJobCombo();
+        }
+    }
+}
+
+void KlokkWin::TextUtil_KeyDown(int& keyCode, int shift)
+{
+    (void)shift;
+    switch (keyCode) {
+    case tk::Vk::Escape:
+        keyCode = 0;
+        if (TextUtil->text().isEmpty())
+            InOutButton->setFocus();
+        TextUtil->setText(QString());
+        break;
+    case 192:
+        keyCode = 198; // Æ
+        break;
+    case 222:
+        keyCode = 216; // Ø
+        break;
+    case 221:
+        keyCode = 197; // Å
+        break;
+    default:
+        break;
+    }
+}
+
+void KlokkWin::TextUtil_DblClick()
+{
+    if (TextUtil->text().isEmpty())
+        InOutButton->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The presence and message board: the board is not active in this version of the program, so the
+// state is not published and there is nothing to poll.
+
+void KlokkWin::Set_In() {}
+
+void KlokkWin::Set_Out() {}
+
+void KlokkWin::Set_OFF() {}
+
+void KlokkWin::Refresh_Enterprise() {}
+
+void KlokkWin::Enterprise_Init()
+{
+    if (!EnterpriseOn && !CompanyLocal)
+        return;
+    FillJobCombo();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window's life
+
+void KlokkWin::Form_Load()
+{
+    UserList = QStringList(UserGrid->rows() + 1);
+    MsgShown = QVector<bool>(UserGrid->rows() + 1, false);
+
+    Admin = std::make_unique<AdminForm>();
+    Admin->EnterpriseInit = [this] { Enterprise_Init(); };
+    LoadSettings(*Admin);
+
+    LoadFormProperties(*this, PropertyTable);
+
+    KlokkList->data()->setDatabaseName(RecordDbPath);
+    if (!RecordDbPath.isEmpty() && KlokkList->data()->refresh())
+        KlokkGrid->refresh();
+
+    KlokkOutLook();
+    Enterprise_Init();
+    if (EnterpriseOn) {
+        ApplyPollDelay(*Admin, PollInterval, *RefreshTimer);
+        RefreshTimer->setEnabled(true);
+        JobCombo->setEnabled(true);
+    } else {
+        RefreshTimer->setEnabled(false);
+        JobCombo->setEnabled(CompanyLocal);
+    }
+    SearchText.clear();
+}
+
+void KlokkWin::Form_Resize()
+{
+    if (const auto h = GrownGridExtent(height(), KlokkGrid->top(), 465))
+        KlokkGrid->setHeight(*h);
+    if (const auto h = GrownGridExtent(height(), UserGrid->top(), 465))
+        UserGrid->setHeight(*h);
+    if (const auto w = GrownGridExtent(width(), UserGrid->left(), 210))
+        UserGrid->setWidth(*w);
+    if (!EnterpriseOn)
+        return;
+    if (windowState() == tk::WindowState::Minimized) {
+        RefreshTimer->setInterval(2 * PollInterval);
+    } else {
+        RefreshTimer->setInterval(PollInterval);
+        Refresh_Enterprise();
+    }
+}
+
+void KlokkWin::Form_Paint()
+{
+    if (KlokkList->recordset())
+        KlokkList->data()->moveLast();
+}
+
+bool KlokkWin::IsJobList(const tk::Control* control) const
+{
+    return control == JobCombo || control == PersonalCombo || control == MRUCombo;
+}
+
+void KlokkWin::Form_KeyDown(int& keyCode, int shift)
+{
+    if (HandleFormKey(*this, PropertyTable.get(), keyCode, shift))
+        return;
+    const tk::Control* active = activeControl();
+    if (active == KlokkGrid || active == TextUtil)
+        return;
+    if (IsJobList(active)) {
+        if (keyCode == tk::Vk::Enter)
+            keyCode = tk::Vk::Tab;
+        else if (keyCode >= tk::Vk::Left && keyCode <= tk::Vk::Down)
+            keyCode = 0;
+        return;
+    }
+    // Tab still moves the focus between the controls.
+    if (keyCode == tk::Vk::Tab)
+        return;
+    keyCode = 0;
+}
+
+void KlokkWin::Form_KeyPress(int& keyAscii)
+{
+    static const QStringList typingControls = {QStringLiteral("KlokkGrid"), QStringLiteral("TextUtil"),
+                                               QStringLiteral("JobCombo"), QStringLiteral("PersonalCombo"),
+                                               QStringLiteral("MRUCombo")};
+    const tk::Control* active = activeControl();
+    if (!active || !typingControls.contains(active->name()))
+        keyAscii = 0;
+}
+
+void KlokkWin::Form_MouseDown(int button, int shift, double x, double y)
+{
+    HandleFormMouseDown(*this, button, shift, x, y);
+}
+
+void KlokkWin::Form_MouseMove(int button, int shift, double x, double y)
+{
+    DragForm(*this, button, shift, x, y);
+}
+
+void KlokkWin::SummaryButton_Click()
+{
+#ifdef KLOKK_HAS_REPGEN
+    RepGen rep;
+    if (!rep.isLoaded())
+        rep.load();
+    rep.showModal();
+#endif
+}
+
+void KlokkWin::NotesButton_Click()
+{
+    if (!NotesWindow)
+        NotesWindow = std::make_unique<Notes>();
+    if (!NotesWindow->isLoaded())
+        NotesWindow->load();
+    NotesWindow->showModal();
+}
+
+void KlokkWin::AdmButton_Click()
+{
+    if (!Admin)
+        return;
+    if (!Admin->isLoaded())
+        Admin->load();
+    Admin->showModal();
+    ApplyPollDelay(*Admin, PollInterval, *RefreshTimer);
+}
+
+void KlokkWin::Form_QueryUnload(int& cancel, int unloadMode)
+{
+    (void)unloadMode;
+    cancel = 0;
+    // Every step below copes with what an earlier one could not do, so closing always ends the program.
+    RefreshTimer->setEnabled(false);
+    BlinkTimer->setEnabled(false);
+    setWindowState(tk::WindowState::Normal);
+
+    if (KlokkedIn) {
+        if (KlokkList->recordset())
+            KlokkList->data()->moveLast();
+        IOQuery question(*this);
+        question.load();
+        question.showModal();
+    }
+
+    if (NotesWindow && NotesWindow->isLoaded())
+        NotesWindow->unload();
+    if (Admin && Admin->isLoaded())
+        Admin->unload();
+    Set_OFF();
+    SaveFormProperties(*this, PropertyTable);
+    if (!AppOnNetwork && EnterpriseOn && AutoUpdateJobs)
+        CopyCompanyJobsLocally();
+    CloseDatabases();
+    QCoreApplication::quit();
+}

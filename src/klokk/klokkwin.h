@@ -1,0 +1,137 @@
+#pragma once
+
+#include "toolkit/form.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+
+namespace tk {
+class ComboBox;
+class CommandButton;
+class Control;
+class DataWidget;
+class DBGrid;
+class FlexGrid;
+class ListBox;
+class TextBox;
+class Timer;
+} // namespace tk
+
+namespace db {
+class Recordset;
+} // namespace db
+
+class AdminForm;
+class Notes;
+
+/**
+ * The main window: the klokk button, the three job lists and the search box, the grid of the recent
+ * klokk records, the buttons to the other windows and the presence board. Closing it ends the program.
+ */
+class KlokkWin : public tk::Form
+{
+public:
+    KlokkWin();
+    ~KlokkWin() override;
+
+    tk::TextBox* TextUtil;
+    tk::ListBox* JobCombo;
+    tk::ComboBox* PersonalCombo;
+    tk::ComboBox* MRUCombo;
+    tk::CommandButton* InOutButton;
+    tk::CommandButton* SummaryButton;
+    tk::CommandButton* NotesButton;
+    tk::CommandButton* AdmButton;
+    tk::DBGrid* KlokkGrid;
+    tk::DataWidget* KlokkList;
+    tk::FlexGrid* UserGrid;
+    tk::Timer* RefreshTimer;
+    tk::Timer* BlinkTimer;
+
+    /** The window's property table, open from its load to its closing. */
+    std::unique_ptr<db::Recordset> PropertyTable;
+    /** The settings window, loaded by the window's load and unloaded when it closes. */
+    std::unique_ptr<AdminForm> Admin;
+    /** The notes window, loaded when first shown and kept until the window closes. */
+    std::unique_ptr<Notes> NotesWindow;
+
+    QString SearchText;          ///< the company list's filter
+    int KnownJobCount = 0;       ///< company jobs when the company list was last filled
+    QString PersonalTextOnFocus;
+    QString MRUTextOnFocus;
+    QString IconName;            ///< "In", "Out" or "Alert"
+    qint32 PollInterval = 15000; ///< the board's poll interval in milliseconds
+    bool NewMessage = false;     ///< the last poll saw a message on show
+
+    // Klokk state and records.
+    /** Klokks in on the job the text names; addToPersonal also puts the job into the personal list. */
+    void KlokkIn(const QString& job, bool addToPersonal);
+    void KlokkOut();
+    /** Closes the newest record at the given time and shows the klokked-out state. */
+    void KlokkOutAt(const QDateTime& time);
+    /** Shows the klokked-in state; writes no record. */
+    void KlokkInLook();
+    /** Shows the klokked-out state; writes no record. */
+    void KlokkOutLook();
+
+    // Job lists.
+    void FillPersonalCombo();
+    /** Rebuilds the recent-jobs list from the records and takes the current job from the newest. */
+    void FillMRUCombo();
+    /** Selects the current job in the recent-jobs list, or rebuilds the list when it is not there. */
+    void CheckMRUCombo();
+    /** Refills the company list with the company jobs that pass SearchText. */
+    void FillJobCombo();
+    /**
+     * True when the typed job is in the table already; otherwise adds it to the table and to the list,
+     * makes it the list's text and returns false.
+     */
+    bool Check_Job(const QString& text, db::Recordset& table, tk::Control& list);
+
+    // The presence and message board.
+    void Set_In();
+    void Set_Out();
+    void Set_OFF();
+    void Refresh_Enterprise();
+    /** Refills the company job list (and the presence grid) from the open company database. */
+    void Enterprise_Init();
+
+    // Event handlers.
+    void Form_Load() override;
+    void Form_Resize() override;
+    void Form_Paint() override;
+    void Form_KeyDown(int& keyCode, int shift) override;
+    void Form_KeyPress(int& keyAscii) override;
+    void Form_MouseDown(int button, int shift, double x, double y) override;
+    void Form_MouseMove(int button, int shift, double x, double y) override;
+    void Form_QueryUnload(int& cancel, int unloadMode) override;
+
+    void InOutButton_Click();
+    void SummaryButton_Click();
+    void NotesButton_Click();
+    void AdmButton_Click();
+    void JobCombo_Click();
+    void PersonalCombo_Click();
+    void PersonalCombo_GotFocus();
+    void PersonalCombo_LostFocus();
+    void MRUCombo_Click();
+    void MRUCombo_GotFocus();
+    void MRUCombo_LostFocus();
+    void TextUtil_Change();
+    void TextUtil_GotFocus();
+    void TextUtil_LostFocus();
+    void TextUtil_KeyDown(int& keyCode, int shift);
+    void TextUtil_DblClick();
+
+private:
+    void ShowKlokkIcon();
+    /** Adds the record of a klokk-in; false after telling the user why it could not be stored. */
+    bool StoreKlokkInRecord(const QDateTime& time);
+    void RefreshKlokkGrid();
+    void HandleSearchBoxLeft();
+    bool IsJobList(const tk::Control* control) const;
+
+    bool m_searchBoxLeftPending = false;
+};
