@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+class QComboBox;
 namespace tk {
 
 /** Combo box styles. */
@@ -30,8 +31,22 @@ public:
     void setListIndex(int position);
     void setSorted(bool on); ///< entries then keep case-insensitive order as they are added
     bool sorted() const;
+    int style() const { return m_style; }
+    int newIndex() const { return m_newIndex; } ///< position of the entry added last
+    /** Repaints the list (the entries show at once; kept for the program's Refresh calls). */
+    void refresh();
     QVariant prop(const QString& name, int sub = -1) const override;
     bool setProp(const QString& name, const QVariant& value, int sub = -1) override;
+
+protected:
+    quint32 defaultBackColor() const override { return 0x80000005u; }
+
+private:
+    QComboBox* box() const;
+    int m_style;
+    bool m_sorted = false;
+    bool m_typed = false; ///< the text was typed or set and is no entry's
+    int m_newIndex = -1;
 };
 
 } // namespace tk

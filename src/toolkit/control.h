@@ -59,6 +59,10 @@ public:
     virtual void setToolTipText(const QString& text);
     virtual void setFocus();
     bool hasFocus() const;
+    /** Colours in &H00BBGGRR& form; a kind's default is a system colour (&H8000000F& and the like). */
+    quint32 backColor() const;
+    void setBackColor(quint32 bgr);
+    void setForeColor(quint32 bgr);
 
     /**
      * A property by name ("Left", "Caption", "ColWidth" with sub = the column, ...).
@@ -83,11 +87,38 @@ public:
     /** Raises the events (the toolkit calls these; tests may too). */
     void raiseClick();
     void raiseChange();
+    void raiseDblClick();
+    void raiseGotFocus();
+    void raiseLostFocus();
+
+    /** The control whose widget is w or holds w; nullptr for widgets of no control. */
+    static Control* ofWidget(const QWidget* w);
 
 protected:
-    Control(Form* form, const QString& typeName, const QString& name, int index, QWidget* widget);
+    /** What a kind has beyond name, index and tag. */
+    enum Capability : unsigned {
+        HasPlace = 0x1,    ///< Left and Top
+        HasSize = 0x2,     ///< Width and Height
+        HasToolTip = 0x4,
+        HasFont = 0x8,
+        HasColors = 0x10,  ///< BackColor and ForeColor
+        HasVisible = 0x20,
+        HasEnabled = 0x40,
+        Standard = HasPlace | HasSize | HasToolTip | HasFont | HasColors | HasVisible | HasEnabled,
+    };
+
+    Control(Form* form, const QString& typeName, const QString& name, int index, QWidget* widget,
+            unsigned capabilities = Standard);
     /** Re-applies the twips geometry to the widget (after a DPI change or a container move). */
     virtual void applyGeometry();
+    /** Replaces the control's widget (a text box turning multi-line), keeping place, container and state. */
+    void replaceWidget(QWidget* widget);
+    /** Hooks the toolkit's mouse and focus handling onto a widget of this control. */
+    void watchWidget(QWidget* w);
+    bool has(Capability c) const { return (m_caps & c) != 0; }
+    virtual quint32 defaultBackColor() const;
+    QString fontFace() const { return m_fontFace; }
+    void setFontOf(const QString& face, double pointSize, bool bold);
 
     Form* m_form;
     QString m_typeName;
@@ -97,7 +128,10 @@ protected:
     Control* m_container = nullptr;
     double m_left = 0, m_top = 0, m_width = 0, m_height = 0;
     bool m_visible = true;
+    bool m_enabled = true;
+    unsigned m_caps;
     QString m_tag;
+    QString m_fontFace;
 
     friend class Form;
 };

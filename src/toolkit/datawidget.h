@@ -19,6 +19,8 @@ public:
     db::Recordset* recordset() const; ///< nullptr until refreshed
     QString caption() const;
     void setCaption(const QString& caption);
+    /** Opens (or reopens) the record source; false with data()->lastError() when it cannot. */
+    bool refresh();
     QVariant prop(const QString& name, int sub = -1) const override;
     bool setProp(const QString& name, const QVariant& value, int sub = -1) override;
 

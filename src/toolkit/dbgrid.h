@@ -2,7 +2,14 @@
 
 #include "toolkit/control.h"
 
+#include <QList>
 #include <QString>
+#include <QVariant>
+#include <QDateTime>
+
+#include <memory>
+
+class QTableView;
 
 namespace tk {
 
@@ -25,20 +32,33 @@ class DBGrid : public Control
 {
 public:
     DBGrid(Form* form, const QString& name, int index = -1);
+    ~DBGrid() override;
     void bind(DataWidget* data);
     DataWidget* dataSource() const;
 
     int columnCount() const;
     void setColumns(const QList<GridColumn>& columns);
     GridColumn column(int c) const;
+    QList<GridColumn> columns() const;
     void setColumnCaption(int c, const QString& caption);
     void setColumnWidth(int c, double twips);
+    void setColumnDataField(int c, const QString& field);
+    void setColumnNumberFormat(int c, const QString& format);
     void setColumnHeaders(bool on);
+    bool columnHeaders() const;
     void setRowHeight(double twips);
     double rowHeight() const;
     void setAllowAddNew(bool on);
     void setAllowDelete(bool on);
     void setAllowUpdate(bool on);
+    bool allowAddNew() const;
+    bool allowDelete() const;
+    bool allowUpdate() const;
+    /** Deletes the selected rows (whole rows selected) when deleting is allowed; false otherwise. */
+    bool deleteSelectedRows();
+    /** The number of rows shown, the new-row line not counted. */
+    int rowCount() const;
+    QTableView* view() const;
     /** Re-reads the bound record set into the view. */
     void refresh();
     /** Scrolls by columns and rows (a large row count shows the last rows). */
@@ -47,8 +67,23 @@ public:
     void setCurrentRow(int row);
     /** The grid's text of a cell as shown (formatted). */
     QString cellText(int row, int c) const;
+    /** Edits a cell as the user does: the text is read in the column's form and written through. */
+    bool setCellText(int row, int c, const QString& text);
     QVariant prop(const QString& name, int sub = -1) const override;
     bool setProp(const QString& name, const QVariant& value, int sub = -1) override;
+
+    /** Reads a date and time typed in the user's regional short or long form, or ISO form. */
+    static QDateTime parseDateTime(const QString& text);
+    /** A value in the grid's text form: date-times in the regional short form, numbers by format. */
+    static QString formatValue(const QVariant& value, const QString& numberFormat);
+
+protected:
+    quint32 defaultBackColor() const override { return 0x80000005u; }
+
+private:
+    friend class GridModel;
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };
 
 } // namespace tk

@@ -2,6 +2,11 @@
 
 #include "toolkit/control.h"
 
+#include <QList>
+
+class QTableWidget;
+class QTableWidgetItem;
+
 namespace tk {
 
 /**
@@ -30,8 +35,35 @@ public:
     void setColWidth(int col, double twips);
     QString formatString() const;
     void setFormatString(const QString& format);
+    int fixedRows() const { return m_fixedRows; }
+    void setFixedRows(int rows);
+    int fixedCols() const { return m_fixedCols; }
+    void setFixedCols(int cols);
+    /** The alignment of a column: 0 left, 1 right, 2 centre (as the format string's "<", ">", "^"). */
+    int colAlignment(int col) const;
+    void setColAlignment(int col, int alignment);
+    double rowHeight(int row) const; ///< twips
+    void setRowHeight(int row, double twips);
+    /** The row and column of the cell under the mouse at the last press. */
+    int mouseRow() const { return m_mouseRow; }
+    int mouseCol() const { return m_mouseCol; }
+    QTableWidget* table() const;
+    /** The sub of prop("TextMatrix", sub): the row and column of the cell in one number. */
+    static int cellSub(int row, int col) { return (row << 16) | (col & 0xFFFF); }
     QVariant prop(const QString& name, int sub = -1) const override;
     bool setProp(const QString& name, const QVariant& value, int sub = -1) override;
+
+protected:
+    quint32 defaultBackColor() const override { return 0x80000005u; }
+
+private:
+    QTableWidgetItem* cell(int row, int col, bool create) const;
+    void styleFixed();
+    int m_row = 1, m_col = 0;
+    int m_fixedRows = 1, m_fixedCols = 0;
+    int m_mouseRow = -1, m_mouseCol = -1;
+    QString m_formatString;
+    QList<int> m_alignments;
 };
 
 } // namespace tk

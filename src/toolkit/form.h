@@ -7,6 +7,7 @@
 #include <memory>
 
 class QWidget;
+class QEventLoop;
 
 namespace tk {
 
@@ -82,10 +83,14 @@ public:
     void setKeyPreview(bool on) { m_keyPreview = on; }
     /** Hides the close box (and the system menu) of the window. */
     void setControlBox(bool on);
-    /** Lets the system place the window (no stored Left/Top applied until loaded). */
+    /** The pointer over the window. */
     void setMousePointer(int pointer); ///< 0 default, 7 up-down, 9 left-right
     int mousePointer() const { return m_mousePointer; }
     Control* activeControl() const;
+    QString tag() const { return m_tag; }
+    void setTag(const QString& tag) { m_tag = tag; }
+    /** The form whose window holds w; nullptr when none. */
+    static Form* ofWidget(const QWidget* w);
     /** A property of the window itself by name ("Caption", "Left", ..., "BackColor"). */
     QVariant prop(const QString& name) const;
     bool setProp(const QString& name, const QVariant& value);
@@ -124,8 +129,11 @@ public:
 
 private:
     void adopt(Control* control, Control* container);
+    void activated();
+    void syncTimers();
     friend class FormWidget;
     friend class Control;
+    friend class KeyRouter;
 
     QString m_name;
     FormWidget* m_widget;
@@ -133,7 +141,11 @@ private:
     bool m_loaded = false;
     bool m_keyPreview = false;
     int m_mousePointer = 0;
-    class QEventLoop* m_modalLoop = nullptr;
+    QEventLoop* m_modalLoop = nullptr;
+    bool m_inUnload = false;
+    bool m_destroying = false;
+    quint32 m_backColor = 0x8000000Fu;
+    QString m_tag;
 };
 
 } // namespace tk

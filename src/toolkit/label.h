@@ -17,9 +17,13 @@ public:
     QString caption() const;
     void setCaption(const QString& caption);
     void setAlignment(int alignment);
+    int alignment() const { return m_alignment; }
     void setFont(const QString& face, double pointSize, bool bold = false);
     QVariant prop(const QString& name, int sub = -1) const override;
     bool setProp(const QString& name, const QVariant& value, int sub = -1) override;
+
+private:
+    int m_alignment = Alignment::Left;
 };
 
 } // namespace tk

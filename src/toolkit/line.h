@@ -18,6 +18,15 @@ public:
     void setBorderColor(quint32 bgr);
     QVariant prop(const QString& name, int sub = -1) const override;
     bool setProp(const QString& name, const QVariant& value, int sub = -1) override;
+    int borderWidth() const { return m_borderWidth; }
+
+protected:
+    void applyGeometry() override;
+
+private:
+    double m_x1 = 0, m_y1 = 0, m_x2 = 0, m_y2 = 0;
+    quint32 m_borderColor = 0x80000008u;
+    int m_borderWidth = 1;
 };
 
 } // namespace tk

@@ -21,8 +21,20 @@ public:
     void setListIndex(int position);
     QString text() const; ///< the selected entry
     void setSorted(bool on);
+    bool sorted() const { return m_sorted; }
+    void removeItem(int position);
+    int newIndex() const { return m_newIndex; }
+    void refresh();
     QVariant prop(const QString& name, int sub = -1) const override;
     bool setProp(const QString& name, const QVariant& value, int sub = -1) override;
+
+protected:
+    quint32 defaultBackColor() const override { return 0x80000005u; }
+
+private:
+    class ListModel* m_model;
+    bool m_sorted = false;
+    int m_newIndex = -1;
 };
 
 } // namespace tk

@@ -18,6 +18,9 @@ public:
     void setValue(bool selected);
     QVariant prop(const QString& name, int sub = -1) const override;
     bool setProp(const QString& name, const QVariant& value, int sub = -1) override;
+
+private:
+    void clearOthers();
 };
 
 } // namespace tk

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QTimer;
 namespace tk {
 
 /** "Timer": raises onTimer every Interval milliseconds on the window thread while enabled. */
@@ -15,14 +16,18 @@ public:
     bool enabled() const override;
     void setEnabled(bool on) override;
     int interval() const;
-    /** Sets the interval; an interval outside 1 to 2^31-1 ms is refused (false) and changes nothing. */
+    /** Sets the interval; 0 stops the timer, a negative one is refused (false) and changes nothing. */
     bool setInterval(int milliseconds);
+    /** Starts or stops the timer as Enabled, Interval and the form's being loaded say. */
+    void sync();
+    bool isRunning() const;
     std::function<void()> onTimer;
     QVariant prop(const QString& name, int sub = -1) const override;
     bool setProp(const QString& name, const QVariant& value, int sub = -1) override;
 
 private:
-    class QTimer* m_timer;
+    QTimer* m_timer;
+    int m_interval = 0;
 };
 
 } // namespace tk

@@ -1,0 +1,241 @@
+#include "toolkit/combobox.h"
+
+#include "toolkit/propvalues.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+namespace tk {
+
+using PropValue::isName;
+
+ComboBox::ComboBox(Form* form, const QString& name, int index, int style)
+    : Control(form, QStringLiteral("ComboBox"), name, index, new QComboBox), m_style(style)
+{
+    QComboBox* b = box();
+    b->setEditable(style != ComboStyle::DropDownList);
+    b->setInsertPolicy(QComboBox::NoInsert);
+    b->setMaxVisibleItems(16);
+    if (QLineEdit* e = b->lineEdit()) {
+        // Typing shows what is typed; nothing is completed from the entries.
+        b->setCompleter(nullptr);
+        QObject::connect(e, &QLineEdit::textEdited, b, [this] {
+            m_typed = true;
+            raiseChange();
+        });
+    }
+    QObject::connect(b, &QComboBox::activated, b, [this] {
+        m_typed = false;
+        raiseClick();
+    });
+}
+
+QComboBox* ComboBox::box() const
+{
+    return static_cast<QComboBox*>(m_widget);
+}
+
+QString ComboBox::text() const
+{
+    return box()->currentText();
+}
+
+void ComboBox::setText(const QString& text)
+{
+    QComboBox* b = box();
+    const int found = b->findText(text, Qt::MatchExactly);
+    if (!b->isEditable()) {
+        if (found >= 0) {
+            const QSignalBlocker block(b);
+            b->setCurrentIndex(found);
+        }
+        return;
+    }
+    const bool changed = b->currentText() != text;
+    {
+        const QSignalBlocker block(b);
+        // A text that is an entry selects it, silently; any other text selects none.
+        b->setCurrentIndex(found);
+        b->setEditText(text);
+    }
+    m_typed = found < 0;
+    if (changed)
+        raiseChange();
+}
+
+void ComboBox::addItem(const QString& item, int position)
+{
+    QComboBox* b = box();
+    int at = b->count();
+    if (m_sorted) {
+        at = 0;
+        while (at < b->count() && QString::compare(b->itemText(at), item, Qt::CaseInsensitive) <= 0)
+            ++at;
+    } else if (position >= 0 && position <= b->count()) {
+        at = position;
+    } else if (position > b->count()) {
+        return;
+    }
+    const QString text = b->currentText();
+    const int current = b->currentIndex();
+    {
+        const QSignalBlocker block(b);
+        b->insertItem(at, item);
+        // Adding entries never changes the text or the selection.
+        const int keep = current < 0 ? -1 : (at <= current ? current + 1 : current);
+        if (b->currentIndex() != keep)
+            b->setCurrentIndex(keep);
+        if (b->isEditable() && b->currentText() != text)
+            b->setEditText(text);
+    }
+    m_newIndex = at;
+}
+
+void ComboBox::removeItem(int position)
+{
+    QComboBox* b = box();
+    if (position < 0 || position >= b->count())
+        return;
+    const QString text = b->currentText();
+    const QSignalBlocker block(b);
+    const bool wasCurrent = b->currentIndex() == position;
+    b->removeItem(position);
+    if (wasCurrent) {
+        b->setCurrentIndex(-1);
+        if (b->isEditable())
+            b->setEditText(text);
+        m_typed = b->isEditable() && !text.isEmpty();
+    }
+}
+
+void ComboBox::clear()
+{
+    const QSignalBlocker block(box());
+    box()->clear();
+    if (box()->isEditable())
+        box()->setEditText(QString());
+    m_typed = false;
+    m_newIndex = -1;
+}
+
+int ComboBox::listCount() const
+{
+    return box()->count();
+}
+
+QString ComboBox::list(int position) const
+{
+    if (position < 0 || position >= box()->count())
+        return QString();
+    return box()->itemText(position);
+}
+
+int ComboBox::listIndex() const
+{
+    if (m_typed)
+        return -1;
+    return box()->currentIndex();
+}
+
+void ComboBox::setListIndex(int position)
+{
+    QComboBox* b = box();
+    if (position < -1 || position >= b->count())
+        return;
+    {
+        const QSignalBlocker block(b);
+        b->setCurrentIndex(position);
+        if (position < 0 && b->isEditable())
+            b->setEditText(QString());
+    }
+    m_typed = false;
+    if (position >= 0)
+        raiseClick();
+}
+
+void ComboBox::setSorted(bool on)
+{
+    m_sorted = on;
+    if (!on || box()->count() < 2)
+        return;
+    QStringList items;
+    for (int i = 0; i < box()->count(); ++i)
+        items << box()->itemText(i);
+    const QString current = listIndex() >= 0 ? box()->currentText() : QString();
+    const QString text = box()->currentText();
+    std::stable_sort(items.begin(), items.end(),
+                     [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+    const QSignalBlocker block(box());
+    box()->clear();
+    box()->addItems(items);
+    box()->setCurrentIndex(current.isEmpty() ? -1 : box()->findText(current));
+    if (box()->isEditable())
+        box()->setEditText(text);
+}
+
+bool ComboBox::sorted() const
+{
+    return m_sorted;
+}
+
+void ComboBox::refresh()
+{
+    box()->update();
+}
+
+QVariant ComboBox::prop(const QString& name, int sub) const
+{
+    if (isName(name, "Text"))
+        return text();
+    if (isName(name, "ListIndex"))
+        return listIndex();
+    if (isName(name, "ListCount"))
+        return listCount();
+    if (isName(name, "List"))
+        return (sub >= 0 && sub < listCount()) ? QVariant(list(sub)) : QVariant();
+    if (isName(name, "Sorted"))
+        return m_sorted;
+    if (isName(name, "Style"))
+        return m_style;
+    if (isName(name, "NewIndex"))
+        return m_newIndex;
+    return Control::prop(name, sub);
+}
+
+bool ComboBox::setProp(const QString& name, const QVariant& value, int sub)
+{
+    QString t;
+    int i = 0;
+    bool b = false;
+    if (isName(name, "Text")) {
+        if (!PropValue::toText(value, &t))
+            return false;
+        if (!box()->isEditable() && box()->findText(t) < 0)
+            return false;
+        setText(t);
+        return true;
+    }
+    if (isName(name, "ListIndex")) {
+        if (!PropValue::toInt(value, &i) || i < -1 || i >= listCount())
+            return false;
+        setListIndex(i);
+        return true;
+    }
+    if (isName(name, "List")) {
+        if (sub < 0 || sub >= listCount() || !PropValue::toText(value, &t))
+            return false;
+        const QSignalBlocker block(box());
+        box()->setItemText(sub, t);
+        return true;
+    }
+    if (isName(name, "Sorted")) {
+        if (!PropValue::toBool(value, &b))
+            return false;
+        setSorted(b);
+        return true;
+    }
+    return Control::setProp(name, value, sub);
+}
+
+} // namespace tk

@@ -1,0 +1,794 @@
+#include "toolkit/form.h"
+
+#include "toolkit/checkbox.h"
+#include "toolkit/combobox.h"
+#include "toolkit/commandbutton.h"
+#include "toolkit/commondialog.h"
+#include "toolkit/control.h"
+#include "toolkit/datawidget.h"
+#include "toolkit/dbgrid.h"
+#include "toolkit/flexgrid.h"
+#include "toolkit/formwidget.h"
+#include "toolkit/frame.h"
+#include "toolkit/keys.h"
+#include "toolkit/label.h"
+#include "toolkit/line.h"
+#include "toolkit/listbox.h"
+#include "toolkit/optionbutton.h"
+#include "toolkit/propvalues.h"
+#include "toolkit/textbox.h"
+#include "toolkit/timer.h"
+#include "toolkit/twips.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include <memory>
+
+namespace tk {
+
+namespace {
+Form* s_activeForm = nullptr;
+} // namespace
+
+/**
+ * Routes every key press in a form's window: the form's KeyDown (with key preview, or when the form
+ * itself has the focus), then the control's KeyDown, then the typed character through KeyPress, each
+ * able to consume the key or change it; then the default and cancel buttons.
+ */
+class KeyRouter : public QObject
+{
+public:
+    static void ensureInstalled()
+    {
+        static KeyRouter* router = nullptr;
+        if (!router && qApp) {
+            router = new KeyRouter;
+            router->setParent(qApp);
+            qApp->installEventFilter(router);
+        }
+    }
+
+    bool eventFilter(QObject* obj, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || s_bypass || !obj->isWidgetType())
+            return false;
+        auto* target = static_cast<QWidget*>(obj);
+        Form* form = Form::ofWidget(target);
+        if (!form)
+            return false;
+        route(form, target, static_cast<QKeyEvent*>(event));
+        return true;
+    }
+
+private:
+    static inline bool s_bypass = false;
+
+    static bool send(QWidget* target, QEvent* event)
+    {
+        const bool old = s_bypass;
+        s_bypass = true;
+        QApplication::sendEvent(target, event);
+        s_bypass = old;
+        return event->isAccepted();
+    }
+
+    static QString textOfKey(int qtKey)
+    {
+        switch (qtKey) {
+        case Qt::Key_Tab: return QStringLiteral("\t");
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return QStringLiteral("\r");
+        case Qt::Key_Escape: return QString(QChar(27));
+        case Qt::Key_Backspace: return QString(QChar(8));
+        case Qt::Key_Space: return QStringLiteral(" ");
+        default: break;
+        }
+        if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+            return QString(QChar(char16_t('a' + (qtKey - Qt::Key_A))));
+        if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+            return QString(QChar(char16_t('0' + (qtKey - Qt::Key_0))));
+        return QString();
+    }
+
+    static void typeCharacter(QWidget* target, int code, Qt::KeyboardModifiers mods)
+    {
+        const QChar ch{char16_t(code)};
+        int key = Qt::Key_unknown;
+        if (code == 13)
+            key = Qt::Key_Return;
+        else if (code == 8)
+            key = Qt::Key_Backspace;
+        else if (code == 9)
+            key = Qt::Key_Tab;
+        else if (code == 27)
+            key = Qt::Key_Escape;
+        else if (ch.isPrint())
+            key = ch.toUpper().unicode();
+        QKeyEvent press(QEvent::KeyPress, key, mods & ~Qt::ControlModifier, QString(ch));
+        send(target, &press);
+    }
+
+    static void route(Form* form, QWidget* target, QKeyEvent* ke)
+    {
+        QPointer<QWidget> guard(target);
+        Control* control = Control::ofWidget(target);
+        const int vk = vkFromQtKey(ke->key());
+        const int shift = shiftFromModifiers(ke->modifiers());
+        if (vk != 0) {
+            int code = vk;
+            if (!control || form->keyPreview())
+                form->Form_KeyDown(code, shift);
+            if (code != 0 && control && control->onKeyDown)
+                control->onKeyDown(code, shift);
+            if (code == 0 || !guard)
+                return;
+            if (code != vk) {
+                const int qtKey = qtKeyFromVk(code);
+                if (qtKey != 0) {
+                    QKeyEvent changed(QEvent::KeyPress, qtKey, ke->modifiers(), textOfKey(qtKey), ke->isAutoRepeat());
+                    send(guard, &changed);
+                } else if (code > 32 && code < 0x10000 && QChar(char16_t(code)).isPrint()) {
+                    // A code without a key of its own types its character (a Danish letter).
+                    typeCharacter(guard, code, ke->modifiers());
+                }
+                return;
+            }
+        }
+        const QString text = ke->text();
+        if (!text.isEmpty()) {
+            const int ascii = text.at(0).unicode();
+            int code = ascii;
+            if (!control || form->keyPreview())
+                form->Form_KeyPress(code);
+            if (code != 0 && control && control->onKeyPress)
+                control->onKeyPress(code);
+            if (code == 0 || !guard)
+                return;
+            if (code != ascii) {
+                typeCharacter(guard, code, ke->modifiers());
+                return;
+            }
+        }
+        if (pressButton(form, control, ke))
+            return;
+        std::unique_ptr<QEvent> copy(ke->clone());
+        ke->setAccepted(send(guard, copy.get()));
+    }
+
+    // Enter clicks the focused command button or else the default button; Esc the cancel button.
+    static bool pressButton(Form* form, Control* control, QKeyEvent* ke)
+    {
+        const int key = ke->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if ((!enter && key != Qt::Key_Escape) || (ke->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        if (enter && control && control->typeName() == QLatin1String("CommandButton")) {
+            control->raiseClick();
+            return true;
+        }
+        if (enter && control && control->widget()
+            && (qobject_cast<QPlainTextEdit*>(control->widget()) || qobject_cast<QAbstractItemView*>(control->widget())))
+            return false;
+        const char* role = enter ? "tkDefault" : "tkCancel";
+        for (int i = 0; i < form->controlCount(); ++i) {
+            Control* c = form->control(i);
+            if (c->typeName() != QLatin1String("CommandButton") || !c->widget())
+                continue;
+            if (!c->widget()->property(role).toBool() || !c->widget()->isVisible() || !c->widget()->isEnabled())
+                continue;
+            c->raiseClick();
+            return true;
+        }
+        return false;
+    }
+};
+
+FormWidget::FormWidget(Form* form) : QWidget(nullptr), m_form(form)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAutoFillBackground(true);
+    setMouseTracking(true);
+}
+
+bool FormWidget::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        m_form->activated();
+    return QWidget::event(event);
+}
+
+void FormWidget::closeEvent(QCloseEvent* event)
+{
+    if (m_form->m_inUnload || m_form->m_destroying) {
+        event->accept();
+        return;
+    }
+    // The close box unloads the form; a cancelled unload keeps the window.
+    event->ignore();
+    m_form->unload(UnloadMode::ControlMenu);
+}
+
+void FormWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_form->isLoaded())
+        m_form->Form_Resize();
+}
+
+void FormWidget::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (m_form->isLoaded())
+        m_form->Form_Paint();
+}
+
+void FormWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && m_form->isLoaded())
+        m_form->Form_Resize();
+}
+
+void FormWidget::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (m_form->isLoaded())
+        m_form->Form_GotFocus();
+}
+
+static void mouseToForm(Form* form, QMouseEvent* e, int kind)
+{
+    const double x = pixelsToTwips(qRound(e->position().x()));
+    const double y = pixelsToTwips(qRound(e->position().y()));
+    const int shift = shiftFromModifiers(e->modifiers());
+    if (kind == 0)
+        form->Form_MouseDown(buttonFromQt(e->button()), shift, x, y);
+    else if (kind == 1)
+        form->Form_MouseMove(buttonFromQt(e->buttons()), shift, x, y);
+    else
+        form->Form_MouseUp(buttonFromQt(e->button()), shift, x, y);
+}
+
+void FormWidget::mousePressEvent(QMouseEvent* event)
+{
+    mouseToForm(m_form, event, 0);
+}
+
+void FormWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    mouseToForm(m_form, event, 1);
+}
+
+void FormWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    mouseToForm(m_form, event, 2);
+}
+
+Form::Form(const QString& name) : m_name(name)
+{
+    KeyRouter::ensureInstalled();
+    m_widget = new FormWidget(this);
+    m_widget->setObjectName(name);
+    m_widget->setWindowTitle(name);
+    m_widget->setFont(makeFont(QStringLiteral("MS Sans Serif"), 8.25));
+    setBackColor(m_backColor);
+}
+
+Form::~Form()
+{
+    m_destroying = true;
+    if (s_activeForm == this)
+        s_activeForm = nullptr;
+    if (m_modalLoop)
+        m_modalLoop->quit();
+    if (QWidget::mouseGrabber() == m_widget)
+        m_widget->releaseMouse();
+    // Controls go first, most recent first, so that frames outlive what they hold.
+    while (!m_controls.empty())
+        m_controls.pop_back();
+    delete m_widget;
+}
+
+QWidget* Form::widget() const
+{
+    return m_widget;
+}
+
+Form* Form::ofWidget(const QWidget* w)
+{
+    if (!w)
+        return nullptr;
+    auto* fw = qobject_cast<FormWidget*>(w->window());
+    return fw ? fw->form() : nullptr;
+}
+
+Control* Form::control(int position) const
+{
+    if (position < 0 || position >= int(m_controls.size()))
+        return nullptr;
+    return m_controls[size_t(position)].get();
+}
+
+Control* Form::find(const QString& name, int index) const
+{
+    for (const auto& c : m_controls) {
+        if (c->name() != name)
+            continue;
+        if (index < 0 || c->index() == index)
+            return c.get();
+    }
+    return nullptr;
+}
+
+bool Form::isArray(const QString& name) const
+{
+    for (const auto& c : m_controls) {
+        if (c->name() == name && c->hasIndex())
+            return true;
+    }
+    return false;
+}
+
+void Form::adopt(Control* control, Control* container)
+{
+    m_controls.emplace_back(control);
+    if (container)
+        control->setContainer(container);
+}
+
+namespace {
+
+Control* createKind(Form* form, const Control* model, int index)
+{
+    const QString kind = model->typeName();
+    const QString name = model->name();
+    if (kind == QLatin1String("TextBox")) {
+        auto* t = form->add<TextBox>(name, index);
+        t->setMultiLine(static_cast<const TextBox*>(model)->multiLine());
+        return t;
+    }
+    if (kind == QLatin1String("Label"))
+        return form->add<Label>(name, index);
+    if (kind == QLatin1String("CommandButton"))
+        return form->add<CommandButton>(name, index);
+    if (kind == QLatin1String("CheckBox"))
+        return form->add<CheckBox>(name, index);
+    if (kind == QLatin1String("OptionButton"))
+        return form->add<OptionButton>(name, index);
+    if (kind == QLatin1String("ListBox"))
+        return form->add<ListBox>(name, index);
+    if (kind == QLatin1String("Frame"))
+        return form->add<Frame>(name, index);
+    if (kind == QLatin1String("Line"))
+        return form->add<Line>(name, index);
+    if (kind == QLatin1String("Timer"))
+        return form->add<Timer>(name, index);
+    if (kind == QLatin1String("MSFlexGrid"))
+        return form->add<FlexGrid>(name, index);
+    if (kind == QLatin1String("DBGrid"))
+        return form->add<DBGrid>(name, index);
+    if (kind == QLatin1String("Data"))
+        return form->add<DataWidget>(name, index);
+    if (kind == QLatin1String("CommonDialog"))
+        return form->add<CommonDialog>(name, index);
+    return nullptr;
+}
+
+} // namespace
+
+Control* Form::loadArrayMember(const QString& arrayName, int index)
+{
+    if (index < 0)
+        return nullptr;
+    const Control* first = nullptr;
+    for (const auto& c : m_controls) {
+        if (c->name() != arrayName || !c->hasIndex())
+            continue;
+        if (c->index() == index)
+            return nullptr; // already there
+        if (!first || c->index() < first->index())
+            first = c.get();
+    }
+    if (!first)
+        return nullptr;
+    Control* made = nullptr;
+    if (first->typeName() == QLatin1String("ComboBox")) {
+        made = new ComboBox(this, arrayName, index, static_cast<const ComboBox*>(first)->style());
+        adopt(made, nullptr);
+    } else {
+        made = createKind(this, first, index);
+    }
+    if (!made)
+        return nullptr;
+    if (first->container())
+        made->setContainer(first->container());
+    // A new member starts as a copy of the lowest one, hidden.
+    static const char* const copied[] = {"Left", "Top", "Width", "Height", "X1", "Y1", "X2", "Y2",
+                                         "Caption", "Text", "Alignment", "BorderColor", "FontName",
+                                         "FontSize", "FontBold", "FontItalic", "ToolTipText", "Tag",
+                                         "Enabled", "Interval"};
+    for (const char* p : copied) {
+        const QVariant v = first->prop(QLatin1String(p));
+        if (v.isValid())
+            made->setProp(QLatin1String(p), v);
+    }
+    if (first->widget() && first->widget()->property("tkBackColor").isValid())
+        made->setBackColor(first->widget()->property("tkBackColor").toUInt());
+    if (first->widget() && first->widget()->property("tkForeColor").isValid())
+        made->setForeColor(first->widget()->property("tkForeColor").toUInt());
+    if (made->widget())
+        made->setVisible(false);
+    return made;
+}
+
+QString Form::caption() const
+{
+    return m_widget->windowTitle();
+}
+
+void Form::setCaption(const QString& caption)
+{
+    m_widget->setWindowTitle(caption);
+}
+
+double Form::left() const
+{
+    return pixelsToTwips(m_widget->x());
+}
+
+double Form::top() const
+{
+    return pixelsToTwips(m_widget->y());
+}
+
+double Form::width() const
+{
+    return pixelsToTwips(m_widget->frameGeometry().width());
+}
+
+double Form::height() const
+{
+    return pixelsToTwips(m_widget->frameGeometry().height());
+}
+
+void Form::setLeft(double twips)
+{
+    m_widget->move(twipsToPixels(twips), m_widget->y());
+}
+
+void Form::setTop(double twips)
+{
+    m_widget->move(m_widget->x(), twipsToPixels(twips));
+}
+
+void Form::setWidth(double twips)
+{
+    const int frame = m_widget->frameGeometry().width() - m_widget->width();
+    m_widget->resize(qMax(1, twipsToPixels(twips) - frame), m_widget->height());
+}
+
+void Form::setHeight(double twips)
+{
+    const int frame = m_widget->frameGeometry().height() - m_widget->height();
+    m_widget->resize(m_widget->width(), qMax(1, twipsToPixels(twips) - frame));
+}
+
+void Form::move(double left, double top, double width, double height)
+{
+    m_widget->move(twipsToPixels(left), twipsToPixels(top));
+    setWidth(width);
+    setHeight(height);
+}
+
+double Form::scaleWidth() const
+{
+    return pixelsToTwips(m_widget->width());
+}
+
+double Form::scaleHeight() const
+{
+    return pixelsToTwips(m_widget->height());
+}
+
+quint32 Form::backColor() const
+{
+    return m_backColor;
+}
+
+void Form::setBackColor(quint32 bgr)
+{
+    m_backColor = bgr;
+    QPalette pal = m_widget->palette();
+    pal.setColor(QPalette::Window, colorFromBgr(bgr));
+    m_widget->setPalette(pal);
+    m_widget->update();
+}
+
+void Form::setIcon(const QIcon& icon)
+{
+    m_widget->setWindowIcon(icon);
+}
+
+int Form::windowState() const
+{
+    const Qt::WindowStates s = m_widget->windowState();
+    if (s & Qt::WindowMinimized)
+        return WindowState::Minimized;
+    if (s & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return WindowState::Maximized;
+    return WindowState::Normal;
+}
+
+void Form::setWindowState(int state)
+{
+    switch (state) {
+    case WindowState::Minimized: m_widget->setWindowState(Qt::WindowMinimized); break;
+    case WindowState::Maximized: m_widget->setWindowState(Qt::WindowMaximized); break;
+    default: m_widget->setWindowState(Qt::WindowNoState); break;
+    }
+}
+
+void Form::setControlBox(bool on)
+{
+    const bool wasVisible = m_widget->isVisible();
+    Qt::WindowFlags flags = Qt::Window;
+    if (!on)
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    m_widget->setWindowFlags(flags);
+    if (wasVisible)
+        m_widget->show();
+}
+
+void Form::setMousePointer(int pointer)
+{
+    m_mousePointer = pointer;
+    switch (pointer) {
+    case 7: m_widget->setCursor(Qt::SizeVerCursor); break;
+    case 9: m_widget->setCursor(Qt::SizeHorCursor); break;
+    case 11: m_widget->setCursor(Qt::WaitCursor); break;
+    case 2: m_widget->setCursor(Qt::CrossCursor); break;
+    case 5: m_widget->setCursor(Qt::SizeAllCursor); break;
+    default: m_widget->unsetCursor(); break;
+    }
+}
+
+Control* Form::activeControl() const
+{
+    QWidget* f = QApplication::focusWidget();
+    if (!f || f->window() != m_widget)
+        f = m_widget->focusWidget();
+    Control* c = Control::ofWidget(f);
+    return (c && c->form() == this) ? c : nullptr;
+}
+
+using PropValue::isName;
+
+QVariant Form::prop(const QString& name) const
+{
+    if (isName(name, "Name"))
+        return m_name;
+    if (isName(name, "Caption"))
+        return caption();
+    if (isName(name, "Left"))
+        return left();
+    if (isName(name, "Top"))
+        return top();
+    if (isName(name, "Width"))
+        return width();
+    if (isName(name, "Height"))
+        return height();
+    if (isName(name, "ScaleWidth"))
+        return scaleWidth();
+    if (isName(name, "ScaleHeight"))
+        return scaleHeight();
+    if (isName(name, "BackColor"))
+        return m_backColor;
+    if (isName(name, "WindowState"))
+        return windowState();
+    if (isName(name, "Visible"))
+        return visible();
+    if (isName(name, "MousePointer"))
+        return m_mousePointer;
+    if (isName(name, "KeyPreview"))
+        return m_keyPreview;
+    if (isName(name, "Tag"))
+        return m_tag;
+    return QVariant();
+}
+
+bool Form::setProp(const QString& name, const QVariant& value)
+{
+    double d = 0;
+    bool b = false;
+    int i = 0;
+    QString t;
+    quint32 c = 0;
+    if (isName(name, "Caption") || isName(name, "Tag")) {
+        if (!PropValue::toText(value, &t))
+            return false;
+        isName(name, "Caption") ? setCaption(t) : setTag(t);
+        return true;
+    }
+    if (isName(name, "Left") || isName(name, "Top") || isName(name, "Width") || isName(name, "Height")) {
+        if (!PropValue::toNumber(value, &d))
+            return false;
+        if (isName(name, "Left"))
+            setLeft(d);
+        else if (isName(name, "Top"))
+            setTop(d);
+        else if (d < 0)
+            return false;
+        else if (isName(name, "Width"))
+            setWidth(d);
+        else
+            setHeight(d);
+        return true;
+    }
+    if (isName(name, "BackColor")) {
+        if (!PropValue::toColor(value, &c))
+            return false;
+        setBackColor(c);
+        return true;
+    }
+    if (isName(name, "WindowState")) {
+        if (!PropValue::toInt(value, &i) || i < 0 || i > 2)
+            return false;
+        setWindowState(i);
+        return true;
+    }
+    if (isName(name, "Visible")) {
+        if (!PropValue::toBool(value, &b))
+            return false;
+        b ? show() : hide();
+        return true;
+    }
+    if (isName(name, "MousePointer")) {
+        if (!PropValue::toInt(value, &i) || i < 0 || i > 99)
+            return false;
+        setMousePointer(i);
+        return true;
+    }
+    if (isName(name, "KeyPreview")) {
+        if (!PropValue::toBool(value, &b))
+            return false;
+        setKeyPreview(b);
+        return true;
+    }
+    return false;
+}
+
+void Form::syncTimers()
+{
+    for (const auto& c : m_controls) {
+        if (c->typeName() == QLatin1String("Timer"))
+            static_cast<Timer*>(c.get())->sync();
+    }
+}
+
+void Form::load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    Form_Load();
+    syncTimers();
+}
+
+void Form::activated()
+{
+    if (s_activeForm == this || !m_loaded)
+        return;
+    s_activeForm = this;
+    Form_Activate();
+}
+
+void Form::show()
+{
+    load();
+    if (!m_loaded)
+        return;
+    m_widget->show();
+    m_widget->raise();
+    m_widget->activateWindow();
+    activated();
+}
+
+void Form::showModal()
+{
+    load();
+    if (!m_loaded)
+        return;
+    if (m_widget->isVisible())
+        m_widget->hide();
+    m_widget->setWindowModality(Qt::ApplicationModal);
+    if (s_activeForm == this)
+        s_activeForm = nullptr;
+    show();
+    if (m_widget->isVisible()) {
+        QEventLoop loop;
+        QEventLoop* outer = m_modalLoop;
+        m_modalLoop = &loop;
+        loop.exec(QEventLoop::DialogExec);
+        m_modalLoop = outer;
+    }
+    if (!m_destroying && !m_widget->isVisible())
+        m_widget->setWindowModality(Qt::NonModal);
+}
+
+bool Form::isModal() const
+{
+    return m_modalLoop != nullptr;
+}
+
+void Form::hide()
+{
+    m_widget->hide();
+    if (s_activeForm == this)
+        s_activeForm = nullptr;
+    if (m_modalLoop)
+        m_modalLoop->quit();
+}
+
+bool Form::visible() const
+{
+    return m_widget->isVisible();
+}
+
+bool Form::unload(int unloadMode)
+{
+    if (!m_loaded) {
+        hide();
+        return true;
+    }
+    if (m_inUnload)
+        return false;
+    m_inUnload = true;
+    int cancel = 0;
+    Form_QueryUnload(cancel, unloadMode);
+    if (cancel == 0)
+        Form_Unload(cancel);
+    if (cancel != 0) {
+        m_inUnload = false;
+        return false;
+    }
+    if (QWidget::mouseGrabber() == m_widget)
+        m_widget->releaseMouse();
+    m_loaded = false;
+    syncTimers();
+    hide();
+    m_inUnload = false;
+    return true;
+}
+
+void Form::refresh()
+{
+    m_widget->repaint();
+}
+
+void Form::setFocus()
+{
+    if (m_widget->isVisible())
+        m_widget->activateWindow();
+    m_widget->setFocus(Qt::OtherFocusReason);
+}
+
+void Form::setCapture()
+{
+    m_widget->grabMouse();
+}
+
+void Form::releaseCapture()
+{
+    if (QWidget* w = QWidget::mouseGrabber())
+        w->releaseMouse();
+}
+
+} // namespace tk

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+namespace tk {
+
+class Form;
+
+/** The top-level Qt window of a Form; it hands the window's events to the form's handlers. */
+class FormWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FormWidget(Form* form);
+    Form* form() const { return m_form; }
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    Form* m_form;
+};
+
+} // namespace tk

@@ -1,0 +1,223 @@
+#include "toolkit/listbox.h"
+
+#include "toolkit/propvalues.h"
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+namespace tk {
+
+/** The entries of a list box as a model. */
+class ListModel : public QAbstractListModel
+{
+public:
+    QStringList items;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(items.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= items.size())
+            return QVariant();
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return items.at(index.row());
+        return QVariant();
+    }
+
+    void insert(int at, const QString& item)
+    {
+        beginInsertRows(QModelIndex(), at, at);
+        items.insert(at, item);
+        endInsertRows();
+    }
+
+    void remove(int at)
+    {
+        beginRemoveRows(QModelIndex(), at, at);
+        items.removeAt(at);
+        endRemoveRows();
+    }
+
+    void reset(const QStringList& list)
+    {
+        beginResetModel();
+        items = list;
+        endResetModel();
+    }
+
+    void setText(int at, const QString& text)
+    {
+        items[at] = text;
+        emit dataChanged(index(at), index(at));
+    }
+};
+
+namespace {
+bool lessNoCase(const QString& a, const QString& b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+}
+} // namespace
+
+using PropValue::isName;
+
+ListBox::ListBox(Form* form, const QString& name, int index)
+    : Control(form, QStringLiteral("ListBox"), name, index, new QListView), m_model(new ListModel)
+{
+    auto* view = static_cast<QListView*>(m_widget);
+    m_model->setParent(view);
+    view->setModel(m_model);
+    view->setUniformItemSizes(true);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view,
+                     [this](const QModelIndex& now) {
+                         if (now.isValid())
+                             raiseClick();
+                     });
+    QObject::connect(view, &QListView::doubleClicked, view, [this] { raiseDblClick(); });
+}
+
+void ListBox::addItem(const QString& item, int position)
+{
+    int at = int(m_model->items.size());
+    if (m_sorted)
+        at = int(std::upper_bound(m_model->items.begin(), m_model->items.end(), item, lessNoCase) - m_model->items.begin());
+    else if (position >= 0 && position <= at)
+        at = position;
+    else if (position > at)
+        return;
+    m_model->insert(at, item);
+    m_newIndex = at;
+}
+
+void ListBox::setItems(const QStringList& items)
+{
+    QStringList list = items;
+    if (m_sorted)
+        std::stable_sort(list.begin(), list.end(), lessNoCase);
+    m_model->reset(list);
+    m_newIndex = list.isEmpty() ? -1 : int(list.size()) - 1;
+}
+
+void ListBox::removeItem(int position)
+{
+    if (position >= 0 && position < m_model->items.size())
+        m_model->remove(position);
+}
+
+void ListBox::clear()
+{
+    m_model->reset(QStringList());
+    m_newIndex = -1;
+}
+
+int ListBox::listCount() const
+{
+    return int(m_model->items.size());
+}
+
+QString ListBox::list(int position) const
+{
+    if (position < 0 || position >= m_model->items.size())
+        return QString();
+    return m_model->items.at(position);
+}
+
+int ListBox::listIndex() const
+{
+    const QModelIndex i = static_cast<QListView*>(m_widget)->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void ListBox::setListIndex(int position)
+{
+    auto* view = static_cast<QListView*>(m_widget);
+    if (position < 0 || position >= listCount()) {
+        view->selectionModel()->clearCurrentIndex();
+        view->clearSelection();
+        return;
+    }
+    view->setCurrentIndex(m_model->index(position));
+    view->scrollTo(m_model->index(position));
+}
+
+QString ListBox::text() const
+{
+    return list(listIndex());
+}
+
+void ListBox::setSorted(bool on)
+{
+    m_sorted = on;
+    if (on && m_model->items.size() > 1) {
+        QStringList list = m_model->items;
+        std::stable_sort(list.begin(), list.end(), lessNoCase);
+        m_model->reset(list);
+    }
+}
+
+void ListBox::refresh()
+{
+    m_widget->update();
+}
+
+QVariant ListBox::prop(const QString& name, int sub) const
+{
+    if (isName(name, "Text"))
+        return text();
+    if (isName(name, "ListIndex"))
+        return listIndex();
+    if (isName(name, "ListCount"))
+        return listCount();
+    if (isName(name, "List"))
+        return (sub >= 0 && sub < listCount()) ? QVariant(list(sub)) : QVariant();
+    if (isName(name, "Sorted"))
+        return m_sorted;
+    if (isName(name, "NewIndex"))
+        return m_newIndex;
+    return Control::prop(name, sub);
+}
+
+bool ListBox::setProp(const QString& name, const QVariant& value, int sub)
+{
+    QString t;
+    int i = 0;
+    bool b = false;
+    if (isName(name, "ListIndex")) {
+        if (!PropValue::toInt(value, &i) || i < -1 || i >= listCount())
+            return false;
+        setListIndex(i);
+        return true;
+    }
+    if (isName(name, "Text")) {
+        if (!PropValue::toText(value, &t))
+            return false;
+        const int at = int(m_model->items.indexOf(t));
+        if (at < 0)
+            return false;
+        setListIndex(at);
+        return true;
+    }
+    if (isName(name, "List")) {
+        if (sub < 0 || sub >= listCount() || !PropValue::toText(value, &t))
+            return false;
+        m_model->setText(sub, t);
+        return true;
+    }
+    if (isName(name, "Sorted")) {
+        if (!PropValue::toBool(value, &b))
+            return false;
+        setSorted(b);
+        return true;
+    }
+    return Control::setProp(name, value, sub);
+}
+
+} // namespace tk
