@@ -1,4 +1,6 @@
 -- The record database ("blank.mdb"): the klokk records and the view the main window shows.
+-- An index belongs to its table: the SQLite index of the index "KlokkInTime" of "Klokk" is named
+-- "Klokk.KlokkInTime".
 PRAGMA user_version = 1;
 
 -- Times are stored as local wall-clock text with the UTC offset, "yyyy-MM-dd HH:mm:ss+hh:mm",
@@ -10,10 +12,11 @@ CREATE TABLE "Klokk" (
     "KlokkInTime" DATETIME,
     "KlokkOutTime" DATETIME
 );
-CREATE INDEX "KlokkInTime" ON "Klokk" ("KlokkInTime");
+CREATE INDEX "Klokk.KlokkInTime" ON "Klokk" ("KlokkInTime");
 
 -- The last seven days' records and always the newest one, oldest first. klokk_week_start() is
--- registered by the program on every connection: the local text of the present moment less 7 days.
+-- registered by the program on every connection: the local text of the present moment less 7 days,
+-- taken once per statement. Rows are added, changed and deleted through the view's triggers.
 CREATE VIEW "OneWeek" AS
     SELECT "RowKey", "JobID", "JobName", "KlokkInTime", "KlokkOutTime" FROM "Klokk"
     WHERE "KlokkInTime" >= klokk_week_start()
@@ -34,3 +37,16 @@ END;
 CREATE TRIGGER "OneWeekDelete" INSTEAD OF DELETE ON "OneWeek" BEGIN
     DELETE FROM "Klokk" WHERE "RowKey" = OLD."RowKey";
 END;
+
+-- The summaries walk a period's records job by job and day by day through "KlokkJobDays", which also
+-- holds each record's length in seconds; the few records klokked out before they were klokked in are
+-- found through "KlokkBackwards". The fixed planner statistics are those of a large record database,
+-- so that every file, however small, gets the plan that skips from job to job.
+CREATE INDEX "KlokkJobDays" ON "Klokk" ("JobID", "JobName", substr("KlokkInTime", 1, 10), "KlokkInTime",
+    "KlokkOutTime", unixepoch("KlokkOutTime") - unixepoch("KlokkInTime"));
+CREATE INDEX "KlokkBackwards" ON "Klokk" ("KlokkInTime") WHERE "KlokkOutTime" < "KlokkInTime";
+ANALYZE;
+INSERT INTO "sqlite_stat1" ("tbl", "idx", "stat") VALUES
+    ('Klokk', 'KlokkInTime', '1000000 1'),
+    ('Klokk', 'KlokkJobDays', '1000000 2000 2000 50 1 1 1'),
+    ('Klokk', 'KlokkBackwards', '10 1');

@@ -31,6 +31,10 @@ struct FieldDef
 
 /** Quotes a name that comes from data (initials, a window's name) as an SQL identifier. */
 QString quoteIdentifier(const QString& name);
+/** A text as an SQL string literal, for the few places (trigger bodies) where no value can be bound. */
+QString quoteLiteral(const QString& text);
+/** The column definition a field gets: text and memo compare without case, as the index order needs. */
+QString columnDefinition(const FieldDef& field);
 
 /**
  * An open database file. Several handles on one file in this process share one connection,
@@ -43,7 +47,12 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    /** Opens an existing SQLite file; nullptr and an error text when it is missing, locked or not a database. */
+    /**
+     * Opens an existing SQLite file; nullptr and an error text when it is missing, locked, read-only
+     * (for a read-write open) or not a database. Exclusive keeps other programs out until the last
+     * handle of this process on the file closes; shared uses SQLite's own locking with a busy timeout.
+     * A missing file is never created.
+     */
     static std::unique_ptr<Database> open(const QString& path, OpenMode mode, bool readOnly = false,
                                           QString* error = nullptr);
     /** Creates an empty database file; fails when the file exists already. */
@@ -68,16 +77,22 @@ public:
     /** A read-only result of a query; parameters are bound by position. */
     std::unique_ptr<Recordset> openQuery(const QString& sql, const QVariantList& params = {},
                                          QString* error = nullptr);
-    /** Runs a statement with bound parameters. */
+    /** Runs one statement with bound parameters; a read-only handle runs only statements that do not write. */
     bool execute(const QString& sql, const QVariantList& params = {}, QString* error = nullptr);
 
     bool createTable(const QString& name, const QList<FieldDef>& fields, QString* error = nullptr);
     bool appendField(const QString& table, const FieldDef& field, QString* error = nullptr);
-    /** Creates an index on one field; a primary index is unique and its field required. */
+    /**
+     * Creates an index on one field; a primary index is unique and its field required.
+     * Index names belong to their table: the SQLite index is named "<table>.<index>", so that every
+     * table can have its own "NameIndex". SQLite cannot add a primary key to a table, so a primary
+     * index is a unique index whose field is kept from being null by two triggers.
+     */
     bool createIndex(const QString& table, const QString& indexName, const QString& field, bool primary,
                      QString* error = nullptr);
+    bool isPrimaryIndex(const QString& table, const QString& indexName) const;
 
-    /** Makes open record sets of this file re-read their rows, so that other processes' writes show. */
+    /** Makes open record sets of this file (every handle's) re-read their rows, so that other processes' writes show. */
     void refreshCache();
 
     int schemaVersion() const; ///< PRAGMA user_version

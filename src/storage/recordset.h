@@ -13,10 +13,30 @@ namespace db {
 
 class Connection;
 
+/** Told of every change to a record set's rows and position, so that a model over it stays in step. */
+class RecordsetListener
+{
+public:
+    virtual ~RecordsetListener() = default;
+    virtual void rowsAboutToBeReset() {}
+    virtual void rowsReset() {}
+    virtual void rowAboutToBeInserted(int /*row*/) {}
+    virtual void rowInserted(int /*row*/) {}
+    virtual void rowAboutToBeRemoved(int /*row*/) {}
+    virtual void rowRemoved(int /*row*/) {}
+    virtual void rowChanged(int /*row*/) {}
+    virtual void currentRowChanged(int /*row*/) {}
+};
+
 /**
  * A table handle or a query result with a current position, walked like a cursor.
  * Rows are read when the set is opened or refreshed; edits are written through at once.
  * Date-time fields read as QDateTime and accept QDateTime values.
+ *
+ * A table's rows are known by their rowid, a view's by its column "RowKey"; a view without
+ * that column and a query result are read-only. After AddNew and Update the new row is current;
+ * after a delete no row is current until the next move, and MoveNext goes to the row that
+ * followed the deleted one. A record set keeps its file open until it is closed.
  */
 class Recordset
 {
@@ -27,16 +47,21 @@ public:
 
     QString source() const;  ///< table or view name, or the query text
     bool isTable() const;    ///< opened as a table handle (editable unless read-only)
+    bool isView() const;     ///< a table handle on a view
     bool isReadOnly() const;
 
-    /** Chooses the index by name: rows are then in its order and seek() searches its field. */
+    /** Chooses the index by name: rows are then in its order and seek() searches its field. An empty name
+     *  goes back to the order of the rows' keys. */
     bool setIndex(const QString& indexName);
     QString index() const;
     /** Makes the row whose index field equals the key current ("=" seek); noMatch() tells when none. */
     bool seek(const QVariant& key);
     bool noMatch() const;
-    /** Makes the first row, from the current position on, whose field equals the value current. */
+    /** Makes the first row whose field equals the value current, compared as a value (text by the
+     *  field's collation); noMatch() tells when none, and the position then stays. */
     bool findFirst(const QString& field, const QVariant& value);
+    /** As findFirst(), searching from the row after the current one. */
+    bool findNext(const QString& field, const QVariant& value);
 
     bool moveFirst();
     bool moveLast();
@@ -54,6 +79,7 @@ public:
     /** The field of the current row; nullopt when the field is missing or no row is current; a null value when empty. */
     std::optional<QVariant> value(const QString& field) const;
     QVariant valueAt(int row, int column) const; ///< fast access for bulk reading and models
+    bool isDateTimeField(int column) const;
 
     bool addNew();
     bool edit();
@@ -73,9 +99,16 @@ public:
     bool isOpen() const;
     QString lastError() const;
 
+    /** One listener (a model) is told of changes; nullptr to stop. */
+    void setListener(RecordsetListener* listener);
+
 private:
     friend class Database;
     Recordset();
+    static std::unique_ptr<Recordset> openTableOn(const std::shared_ptr<Connection>& conn, const QString& table,
+                                                  bool isView, bool readOnly, QString* error);
+    static std::unique_ptr<Recordset> openQueryOn(const std::shared_ptr<Connection>& conn, const QString& sql,
+                                                  const QVariantList& params, QString* error);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

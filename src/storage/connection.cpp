@@ -1,0 +1,257 @@
+#include "storage/connection.h"
+
+#include "storage/datetimes.h"
+#include "storage/recordset.h"
+#include "storage/statement.h"
+
+#include <QFileInfo>
+#include <QDir>
+#include <QHash>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace db {
+
+namespace {
+
+// Once the lock is held nobody else can write, so only a shared file ever waits this long.
+constexpr int BusyTimeoutMs = 5000;
+// An exclusive open waits only briefly for another program's write to end before it gives up.
+constexpr int ExclusiveOpenTimeoutMs = 1000;
+
+QHash<QString, std::weak_ptr<Connection>>& registry()
+{
+    static QHash<QString, std::weak_ptr<Connection>> connections;
+    return connections;
+}
+
+QString registryKey(const QString& canonical)
+{
+#ifdef Q_OS_WIN
+    return canonical.toLower();
+#else
+    return canonical;
+#endif
+}
+
+// The file's identity, so that a file deleted and copied anew under the same name gets a new connection.
+void fileIdentity(const QString& path, quint64 id[2])
+{
+    id[0] = id[1] = 0;
+#ifdef Q_OS_UNIX
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
+        id[0] = quint64(info.st_dev);
+        id[1] = quint64(info.st_ino);
+    }
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+void weekStartFunction(sqlite3_context* context, int, sqlite3_value**)
+{
+    const QByteArray text = toStoredDateTime(currentDateTime().addDays(-7)).toUtf8();
+    sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+int connectionCounter = 0;
+
+} // namespace
+
+std::shared_ptr<Connection> Connection::acquire(const QString& path, OpenMode mode, bool readOnly, QString* error)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        if (error)
+            *error = QStringLiteral("The file %1 does not exist.").arg(QDir::toNativeSeparators(path));
+        return nullptr;
+    }
+    const QString key = registryKey(info.canonicalFilePath());
+    auto& connections = registry();
+    if (auto existing = connections.value(key).lock()) {
+        quint64 id[2];
+        fileIdentity(existing->m_canonical, id);
+        if (id[0] == existing->m_fileId[0] && id[1] == existing->m_fileId[1]) {
+            if (!readOnly && existing->m_readOnly) {
+                if (error)
+                    *error = QStringLiteral("The file %1 is read-only.").arg(QDir::toNativeSeparators(path));
+                return nullptr;
+            }
+            if (mode == OpenMode::Exclusive && !existing->m_exclusive && !existing->takeExclusiveLock(error))
+                return nullptr;
+            return existing;
+        }
+    }
+    std::shared_ptr<Connection> conn(new Connection);
+    if (!conn->open(path, mode, readOnly, error))
+        return nullptr;
+    connections.insert(key, conn);
+    return conn;
+}
+
+bool Connection::open(const QString& path, OpenMode mode, bool readOnly, QString* error)
+{
+    const QFileInfo info(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    auto fail = [&](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (info.isDir())
+        return fail(QStringLiteral("%1 is not a database file.").arg(shown));
+    m_path = path;
+    m_canonical = info.canonicalFilePath();
+    fileIdentity(m_canonical, m_fileId);
+    // A read-only handle still gets a writable connection when it can, so that a later
+    // read-write handle in this process can share it.
+    m_readOnly = readOnly && !info.isWritable();
+
+    m_name = QStringLiteral("klokk-storage-%1").arg(++connectionCounter);
+    QSqlDatabase qdb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    // The URI's mode keeps SQLite from creating a file that is missing.
+    QString uri = QUrl::fromLocalFile(m_canonical).toString(QUrl::FullyEncoded);
+    uri += m_readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw");
+    qdb.setDatabaseName(uri);
+    QString options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs);
+    if (m_readOnly)
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    qdb.setConnectOptions(options);
+    if (!qdb.open())
+        return fail(QStringLiteral("Cannot open %1: %2").arg(shown, qdb.lastError().text()));
+    const QVariant handle = qdb.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        m_handle = *static_cast<sqlite3* const*>(handle.constData());
+    if (!m_handle)
+        return fail(QStringLiteral("Cannot open %1: the SQLite driver gives no handle.").arg(shown));
+
+    sqlite3_create_function_v2(m_handle, "klokk_week_start", 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                               nullptr, weekStartFunction, nullptr, nullptr, nullptr);
+
+    if (mode == OpenMode::Exclusive) {
+        sqlite3_busy_timeout(m_handle, ExclusiveOpenTimeoutMs);
+        if (!run(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"), error))
+            return false;
+    }
+    {
+        Statement check(m_handle, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        check.next();
+        if (check.failed()) {
+            const int code = check.errorCode() & 0xff;
+            if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
+                return fail(QStringLiteral("%1 is not a database file.").arg(shown));
+            if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+                return fail(QStringLiteral("%1 is in use by another program.").arg(shown));
+            return fail(QStringLiteral("Cannot open %1: %2").arg(shown, check.errorText()));
+        }
+    }
+    if (!readOnly && sqlite3_db_readonly(m_handle, "main") == 1)
+        return fail(QStringLiteral("The file %1 is read-only.").arg(shown));
+    if (sqlite3_db_readonly(m_handle, "main") == 1)
+        m_readOnly = true;
+    if (!m_readOnly) {
+        // The rollback journal: WAL is not safe on network file systems. A file another
+        // program holds in WAL mode stays as it is.
+        Statement journal(m_handle, QStringLiteral("PRAGMA journal_mode=DELETE"));
+        journal.next();
+    }
+    if (mode == OpenMode::Exclusive) {
+        m_exclusive = true;
+        if (!m_readOnly && !run(QStringLiteral("BEGIN EXCLUSIVE"), nullptr)) {
+            return fail(QStringLiteral("%1 is in use by another program.").arg(shown));
+        }
+        if (!m_readOnly && !run(QStringLiteral("COMMIT"), error))
+            return false;
+        sqlite3_busy_timeout(m_handle, BusyTimeoutMs);
+    }
+    return true;
+}
+
+bool Connection::takeExclusiveLock(QString* error)
+{
+    if (!run(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"), error))
+        return false;
+    bool locked = true;
+    if (m_readOnly) {
+        Statement read(m_handle, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        read.next();
+        locked = !read.failed();
+    } else {
+        locked = run(QStringLiteral("BEGIN EXCLUSIVE"), nullptr) && run(QStringLiteral("COMMIT"), nullptr);
+    }
+    if (!locked) {
+        run(QStringLiteral("PRAGMA locking_mode=NORMAL"), nullptr);
+        if (error)
+            *error = QStringLiteral("%1 is in use by another program.").arg(QDir::toNativeSeparators(m_path));
+        return false;
+    }
+    m_exclusive = true;
+    return true;
+}
+
+bool Connection::run(const QString& sql, QString* error)
+{
+    Statement statement(m_handle, sql);
+    if (statement.exec())
+        return true;
+    if (error)
+        *error = statement.errorText();
+    return false;
+}
+
+Connection::~Connection()
+{
+    auto& connections = registry();
+    const QString key = registryKey(m_canonical);
+    auto it = connections.find(key);
+    if (it != connections.end() && it->expired())
+        connections.erase(it);
+    m_handle = nullptr;
+    if (!m_name.isEmpty()) {
+        {
+            QSqlDatabase qdb = QSqlDatabase::database(m_name, false);
+            qdb.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+void Connection::addRecordset(Recordset* set)
+{
+    m_recordsets.append(set);
+}
+
+void Connection::removeRecordset(Recordset* set)
+{
+    m_recordsets.removeAll(set);
+}
+
+void Connection::requeryAll()
+{
+    // A copy: a listener may open or close record sets while one is re-read.
+    const QList<Recordset*> sets = m_recordsets;
+    for (Recordset* set : sets) {
+        if (m_recordsets.contains(set))
+            set->requery();
+    }
+}
+
+QString Connection::errorText() const
+{
+    return m_handle ? QString::fromUtf8(sqlite3_errmsg(m_handle)) : QString();
+}
+
+} // namespace db
