@@ -64,6 +64,8 @@ public:
         if (!form)
             return false;
         route(form, target, static_cast<QKeyEvent*>(event));
+        // Handled here, or already sent on through its own propagation: it goes no further.
+        event->accept();
         return true;
     }
 
@@ -159,7 +161,7 @@ private:
         if (pressButton(form, control, ke))
             return;
         std::unique_ptr<QEvent> copy(ke->clone());
-        ke->setAccepted(send(guard, copy.get()));
+        send(guard, copy.get());
     }
 
     // Enter clicks the focused command button or else the default button; Esc the cancel button.
@@ -200,8 +202,12 @@ FormWidget::FormWidget(Form* form) : QWidget(nullptr), m_form(form)
 
 bool FormWidget::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate)
-        m_form->activated();
+    // A window activated by the system while another window is modal is not the user's choice.
+    if (event->type() == QEvent::WindowActivate) {
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == this)
+            m_form->activated();
+    }
     return QWidget::event(event);
 }
 
@@ -473,12 +479,26 @@ void Form::setWidth(double twips)
 {
     const int frame = m_widget->frameGeometry().width() - m_widget->width();
     m_widget->resize(qMax(1, twipsToPixels(twips) - frame), m_widget->height());
+    if (!m_widget->isVisible())
+        m_outerWidth = twips;
 }
 
 void Form::setHeight(double twips)
 {
     const int frame = m_widget->frameGeometry().height() - m_widget->height();
     m_widget->resize(m_widget->width(), qMax(1, twipsToPixels(twips) - frame));
+    if (!m_widget->isVisible())
+        m_outerHeight = twips;
+}
+
+void Form::applyOuterSize()
+{
+    // The window's frame is known once it is shown; the outer size set before then is kept.
+    if (m_outerWidth >= 0)
+        setWidth(m_outerWidth);
+    if (m_outerHeight >= 0)
+        setHeight(m_outerHeight);
+    m_outerWidth = m_outerHeight = -1;
 }
 
 void Form::move(double left, double top, double width, double height)
@@ -696,7 +716,7 @@ void Form::show()
     if (!m_loaded)
         return;
     m_widget->show();
-    m_widget->raise();
+    applyOuterSize();
     m_widget->activateWindow();
     activated();
 }

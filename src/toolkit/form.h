@@ -131,6 +131,7 @@ private:
     void adopt(Control* control, Control* container);
     void activated();
     void syncTimers();
+    void applyOuterSize();
     friend class FormWidget;
     friend class Control;
     friend class KeyRouter;
@@ -143,6 +144,7 @@ private:
     int m_mousePointer = 0;
     QEventLoop* m_modalLoop = nullptr;
     bool m_inUnload = false;
+    double m_outerWidth = -1, m_outerHeight = -1; ///< set while hidden, applied once the frame is known
     bool m_destroying = false;
     quint32 m_backColor = 0x8000000Fu;
     QString m_tag;
