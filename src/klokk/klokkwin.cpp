@@ -27,7 +27,9 @@
 #include "toolkit/textbox.h"
 #include "toolkit/timer.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QItemSelectionModel>
 #include <QTimer>
 #include <QWidget>
 
@@ -151,6 +153,11 @@ KlokkWin::KlokkWin()
     NotesButton->onClick = [this] { NotesButton_Click(); };
     AdmButton->onClick = [this] { AdmButton_Click(); };
     JobCombo->onClick = [this] { JobCombo_Click(); };
+    // A press on the row that focusing the list has already made current changes only the selection.
+    if (auto* view = qobject_cast<QAbstractItemView*>(JobCombo->widget())) {
+        QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
+                         [this] { JobCombo_Click(); });
+    }
     PersonalCombo->onClick = [this] { PersonalCombo_Click(); };
     PersonalCombo->onGotFocus = [this] { PersonalCombo_GotFocus(); };
     PersonalCombo->onLostFocus = [this] { PersonalCombo_LostFocus(); };
@@ -417,6 +424,10 @@ void KlokkWin::JobCombo_Click()
 {
     if (!StartupDone || JobCombo->listIndex() < 0)
         return;
+    // A list that gains the focus makes its first row current without choosing it.
+    const auto* view = qobject_cast<QAbstractItemView*>(JobCombo->widget());
+    if (view && !view->selectionModel()->isSelected(view->currentIndex()))
+        return;
     const QString entry = JobCombo->text();
     if (entry == CurrentJob)
         return;
@@ -483,7 +494,8 @@ void KlokkWin::MRUCombo_LostFocus()
 void KlokkWin::TextUtil_Change()
 {
     const QString text = TextUtil->text();
-    if (text == CurrentJob || text == SearchText)
+    // An emptied box shows every job again, also while there is no current job.
+    if ((!text.isEmpty() && text == CurrentJob) || text == SearchText)
         return;
     SearchText = SearchFilterOf(text);
     FillJobCombo();
@@ -614,6 +626,7 @@ void KlokkWin::Form_Load()
         JobCombo->setEnabled(CompanyLocal);
     }
     SearchText.clear();
+    InOutButton->setFocus();
 }
 
 void KlokkWin::Form_Resize()
@@ -671,6 +684,8 @@ void KlokkWin::Form_KeyPress(int& keyAscii)
                                                QStringLiteral("JobCombo"), QStringLiteral("PersonalCombo"),
                                                QStringLiteral("MRUCombo")};
     const tk::Control* active = activeControl();
+    if (keyAscii == tk::Vk::Tab)
+        return;
     if (!active || !typingControls.contains(active->name()))
         keyAscii = 0;
 }

@@ -1,0 +1,232 @@
+#pragma once
+
+#include "testenv.h"
+
+#include "klokk/klokkwin.h"
+#include "startup/globals.h"
+#include "startup/module1.h"
+#include "storage/database.h"
+#include "storage/datetimes.h"
+#include "storage/recordset.h"
+#include "toolkit/combobox.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDateTime>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+/** A klokk record as the record database holds it. */
+struct StoredRecord
+{
+    QString id;
+    QString name;
+    QDateTime in;
+    QDateTime out;
+};
+
+inline QDateTime MomentOf(const QVariant& value)
+{
+    if (value.isNull())
+        return QDateTime();
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime();
+    return db::fromStoredDateTime(value.toString());
+}
+
+/** How a test's program directory is laid out before the main window loads. */
+struct KlokkSetup
+{
+    enum class Company { None, Local, Shared };
+    Company company = Company::Local;
+    QStringList companyJobs;  ///< "id|name" rows of the company Projects table
+    QStringList personalJobs; ///< "id|name" rows of the local Projects table
+    bool brokenRecordDb = false;
+};
+
+/**
+ * A program directory with its local database open, and the main window loaded on it the way the
+ * start does it (the lists filled, start-up marked done).
+ */
+class KlokkFixture
+{
+public:
+    explicit KlokkFixture(const KlokkSetup& setup = KlokkSetup())
+    {
+        UserName = QStringLiteral("TESTER");
+        platform().clock = QDateTime(QDate(2026, 3, 2), QTime(9, 0, 0));
+        // The record view's week ends at the test's clock, read without making it run.
+        db::setClock([this] { return platform().clock; });
+        if (setup.company == KlokkSetup::Company::None)
+            QFile::remove(dir.file(QStringLiteral("Blank Jobs.mdb")));
+        if (setup.company == KlokkSetup::Company::Shared)
+            platform().networkPrefixes << dir.path();
+        if (!setup.companyJobs.isEmpty()) {
+            dir.copyTemplate(QStringLiteral("Blank Jobs.mdb"), QStringLiteral("Jobs.mdb"));
+            Fill(dir.file(QStringLiteral("Jobs.mdb")), setup.companyJobs);
+        }
+        dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb"));
+        Fill(dir.file(QStringLiteral("Klokk.mdb")), setup.personalJobs);
+        if (setup.brokenRecordDb) {
+            QFile broken(dir.file(QStringLiteral("TESTER.mdb")));
+            if (broken.open(QIODevice::WriteOnly))
+                broken.write("this is not a database file, and it cannot be opened as one");
+        }
+        LocalDbPath = dir.file(QStringLiteral("Klokk.mdb"));
+        ok = OpenLocalDatabase();
+        if (ok) {
+            LocalJobs = LocalDb->openTable(QStringLiteral("Projects"));
+            ok = LocalJobs && LocalJobs->setIndex(QStringLiteral("JobID"));
+        }
+        win = std::make_unique<KlokkWin>();
+        win->load();
+        win->show();
+        win->widget()->activateWindow();
+        active = QTest::qWaitForWindowActive(win->widget());
+        CurrentJob.clear();
+        CurrentJobID.clear();
+        CurrentJobName.clear();
+        win->FillMRUCombo();
+        win->FillJobCombo();
+        win->FillPersonalCombo();
+        win->PersonalCombo->setText(CurrentJob);
+        StartupDone = true;
+    }
+
+    ~KlokkFixture()
+    {
+        win.reset();
+        db::setClock({});
+    }
+
+    ScriptedPlatform& platform() { return dir.platform(); }
+
+    static void Fill(const QString& path, const QStringList& rows)
+    {
+        if (rows.isEmpty())
+            return;
+        auto database = db::Database::open(path, db::OpenMode::Exclusive);
+        if (!database)
+            return;
+        for (const QString& row : rows) {
+            const QStringList parts = row.split(QLatin1Char('|'));
+            database->execute(QStringLiteral("INSERT INTO \"Projects\" (\"JobID\", \"JobName\") VALUES (?, ?)"),
+                              {parts.value(0), parts.value(1)});
+        }
+        database->close();
+    }
+
+    /** Every klokk record in the order they were added. */
+    static QList<StoredRecord> Records()
+    {
+        QList<StoredRecord> records;
+        if (!RecordDb)
+            return records;
+        auto rows = RecordDb->openQuery(QStringLiteral(
+            "SELECT \"JobID\", \"JobName\", \"KlokkInTime\", \"KlokkOutTime\" FROM \"Klokk\" ORDER BY \"RowKey\""));
+        if (!rows)
+            return records;
+        for (bool more = rows->moveFirst(); more && !rows->eof(); more = rows->moveNext()) {
+            records.append({rows->value(QStringLiteral("JobID")).value_or(QVariant()).toString(),
+                            rows->value(QStringLiteral("JobName")).value_or(QVariant()).toString(),
+                            MomentOf(rows->value(QStringLiteral("KlokkInTime")).value_or(QVariant())),
+                            MomentOf(rows->value(QStringLiteral("KlokkOutTime")).value_or(QVariant()))});
+        }
+        return records;
+    }
+
+    /** "id|name" rows of a Projects table, in JobID order. */
+    static QStringList Jobs(db::Database* database)
+    {
+        QStringList jobs;
+        if (!database)
+            return jobs;
+        auto rows = database->openQuery(
+            QStringLiteral("SELECT \"JobID\", \"JobName\" FROM \"Projects\" ORDER BY \"JobID\", \"JobName\""));
+        for (bool more = rows && rows->moveFirst(); more && !rows->eof(); more = rows->moveNext()) {
+            jobs << rows->value(QStringLiteral("JobID")).value_or(QVariant()).toString() + QLatin1Char('|')
+                    + rows->value(QStringLiteral("JobName")).value_or(QVariant()).toString();
+        }
+        return jobs;
+    }
+
+    TestProgramDir dir;
+    bool ok = false;
+    bool active = false;
+    std::unique_ptr<KlokkWin> win;
+};
+
+/**
+ * Answers modal windows while it lives: each time a modal window other than the main window is up,
+ * runs the next action with it. Stops when it goes out of scope, so no answer leaks into another test.
+ */
+class ModalAnswers
+{
+public:
+    using Action = std::function<void(QWidget*)>;
+    explicit ModalAnswers(std::initializer_list<Action> actions)
+        : m_actions(actions)
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start();
+    }
+    int answered() const { return m_answered; }
+    QStringList titles() const { return m_titles; }
+
+private:
+    void poll()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal == m_last)
+            return;
+        m_last = modal;
+        m_titles << modal->windowTitle();
+        if (m_answered < int(m_actions.size())) {
+            const Action action = m_actions[m_answered++];
+            action(modal);
+        } else {
+            ++m_answered;
+        }
+    }
+
+    std::vector<Action> m_actions;
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+    int m_answered = 0;
+    QStringList m_titles;
+};
+
+/** Clicks the centre of a widget, as a user would. */
+inline void Click(QWidget* widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+/** The item view inside a list control's widget. */
+inline QAbstractItemView* ItemView(QWidget* widget)
+{
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget))
+        return view;
+    return widget ? widget->findChild<QAbstractItemView*>() : nullptr;
+}
+
+/** Clicks an entry of a list as the user does. */
+inline bool ClickRow(QWidget* listWidget, int row)
+{
+    QAbstractItemView* view = ItemView(listWidget);
+    if (!view || !view->model() || row >= view->model()->rowCount())
+        return false;
+    const QModelIndex index = view->model()->index(row, 0);
+    view->scrollTo(index);
+    const QRect rect = view->visualRect(index);
+    if (!rect.isValid())
+        return false;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    return true;
+}

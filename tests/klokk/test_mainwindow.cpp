@@ -1,0 +1,570 @@
+#include "klokkfixture.h"
+
+#include "company/adminform.h"
+#include "klokk/regionaltime.h"
+#include "notes/notes.h"
+#include "startup/mainsequence.h"
+#include "toolkit/combobox.h"
+#include "toolkit/commandbutton.h"
+#include "toolkit/datawidget.h"
+#include "toolkit/dbgrid.h"
+#include "toolkit/flexgrid.h"
+#include "toolkit/form.h"
+#include "toolkit/textbox.h"
+#include "toolkit/timer.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+
+// The main window's life, its grid of records and the exit question, through the real windows.
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void resizeLimits_data();
+    void resizeLimits();
+    void closingWhileOut();
+    void closingWhileIn();
+    void exitQuestion_data();
+    void exitQuestion();
+    void exitQuestionTimeThatDoesNotRead();
+    void exitQuestionOkWithNoChoice();
+    void exitQuestionAfterNewJob();
+    void gridEditAndDelete();
+    void gridRefusesNonDateEdit();
+    void klokkOutAfterGridDelete();
+    void adminButtonAppliesPollDelay();
+    void notesButtonKeepsOneWindow();
+    void fullRun();
+
+private:
+    static QRadioButton* Option(QWidget* dialog, const QString& caption);
+    static QLineEdit* TimeBox(QWidget* dialog);
+    static QPushButton* OkButton(QWidget* dialog);
+    static QTableView* GridView(KlokkWin& win);
+};
+
+QRadioButton* TestMainWindow::Option(QWidget* dialog, const QString& caption)
+{
+    for (QRadioButton* button : dialog->findChildren<QRadioButton*>()) {
+        if (button->text().remove(QLatin1Char('&')) == caption)
+            return button;
+    }
+    return nullptr;
+}
+
+QLineEdit* TestMainWindow::TimeBox(QWidget* dialog)
+{
+    return dialog->findChild<QLineEdit*>();
+}
+
+QPushButton* TestMainWindow::OkButton(QWidget* dialog)
+{
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->text() == QLatin1String("OK"))
+            return button;
+    }
+    return nullptr;
+}
+
+QTableView* TestMainWindow::GridView(KlokkWin& win)
+{
+    if (auto* view = qobject_cast<QTableView*>(win.KlokkGrid->widget()))
+        return view;
+    return win.KlokkGrid->widget()->findChild<QTableView*>();
+}
+
+void TestMainWindow::resizeLimits_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("dimension");
+    QTest::addColumn<double>("windowExtent");
+    QTest::addColumn<double>("expected"); // -1: the grid keeps its extent
+
+    // KlokkGrid's top is 1140 and UserGrid's 60, UserGrid's left 7380; extents are whole pixels.
+    QTest::newRow("KlokkGrid at its limit") << "KlokkGrid" << "Height" << 1140.0 + 960 << -1.0;
+    QTest::newRow("KlokkGrid above its limit") << "KlokkGrid" << "Height" << 1140.0 + 975 << 510.0;
+    QTest::newRow("KlokkGrid at design height") << "KlokkGrid" << "Height" << 4335.0 << 2730.0;
+    QTest::newRow("UserGrid height at its limit") << "UserGrid" << "Height" << 60.0 + 960 << -1.0;
+    QTest::newRow("UserGrid height above its limit") << "UserGrid" << "Height" << 60.0 + 975 << 510.0;
+    QTest::newRow("UserGrid width at its limit") << "UserGrid" << "Width" << 7380.0 + 705 << -1.0;
+    QTest::newRow("UserGrid width above its limit") << "UserGrid" << "Width" << 7380.0 + 720 << 510.0;
+    QTest::newRow("UserGrid width at design width") << "UserGrid" << "Width" << 13845.0 << 6255.0;
+}
+
+void TestMainWindow::resizeLimits()
+{
+    QFETCH(QString, grid);
+    QFETCH(QString, dimension);
+    QFETCH(double, windowExtent);
+    QFETCH(double, expected);
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    KlokkWin& win = *f.win;
+    tk::Control* control = win.find(grid);
+    QVERIFY(control);
+    const bool height = dimension == QLatin1String("Height");
+
+    // First a large window, so that the grid has a known extent to keep or lose.
+    win.move(win.left(), win.top(), 15000, 6000);
+    QVERIFY(waitFor([&] { return win.width() == 15000 && win.height() == 6000; }));
+    QTest::qWait(20);
+    const double before = height ? control->height() : control->width();
+    QCOMPARE(before, height ? 6000 - (grid == QLatin1String("KlokkGrid") ? 1140.0 : 60.0) - 465 : 15000 - 7380.0 - 210);
+    if (height)
+        win.setHeight(windowExtent);
+    else
+        win.setWidth(windowExtent);
+    QVERIFY(waitFor([&] { return (height ? win.height() : win.width()) == windowExtent; }));
+    QTest::qWait(20);
+    const double after = height ? control->height() : control->width();
+    QCOMPARE(after, expected < 0 ? before : expected);
+    // The record grid's width stays as loaded.
+    QCOMPARE(win.KlokkGrid->width(), 7215.0);
+}
+
+void TestMainWindow::closingWhileOut()
+{
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    f.win->KlokkIn("1 : One", false);
+    f.win->KlokkOut();
+    ModalAnswers answers({});
+    QVERIFY(f.win->unload());
+    QCOMPARE(answers.answered(), 0);
+    QVERIFY(!f.win->RefreshTimer->enabled());
+    QVERIFY(!f.win->BlinkTimer->enabled());
+    // Every database is closed; the window's and the settings window's properties are stored.
+    QVERIFY(!LocalDb && !RecordDb && !CompanyDb && !CompanyJobs);
+    auto local = db::Database::open(f.dir.file("Klokk.mdb"), db::OpenMode::Exclusive);
+    QVERIFY(local);
+    QVERIFY(local->tableExists("KlokkWin"));
+    QVERIFY(local->tableExists("AdminForm"));
+    auto me = local->openQuery("SELECT \"Name\" FROM \"KlokkWin\" WHERE \"Name\" = ?", {"Me"});
+    QVERIFY(me && me->recordCount() == 1);
+    auto counter = local->openQuery("SELECT \"CapEnglish\" FROM \"AdminForm\" WHERE \"Name\" = ?", {"Counter"});
+    QVERIFY(counter && counter->moveFirst());
+    QCOMPARE(counter->value("CapEnglish").value_or(QVariant()).toString(), QStringLiteral("1"));
+}
+
+void TestMainWindow::closingWhileIn()
+{
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    f.win->KlokkIn("1 : One", false);
+    QString title;
+    ModalAnswers answers({[&](QWidget* dialog) {
+        title = dialog->windowTitle();
+        Click(Option(dialog, "Klokk out now"));
+    }});
+    f.platform().clock = f.platform().clock.addSecs(3600);
+    QVERIFY(f.win->unload());
+    QCOMPARE(answers.answered(), 1);
+    QCOMPARE(title, QStringLiteral("You are klokked IN!"));
+    QVERIFY(!RecordDb);
+    auto records = db::Database::open(f.dir.file("TESTER.mdb"), db::OpenMode::Exclusive);
+    QVERIFY(records);
+    auto rows = records->openQuery("SELECT \"KlokkOutTime\" FROM \"Klokk\"");
+    QVERIFY(rows && rows->moveFirst());
+    QCOMPARE(MomentOf(rows->value("KlokkOutTime").value_or(QVariant())), QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0)));
+}
+
+void TestMainWindow::exitQuestion_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("typed");    // typed into the time box first, when not empty
+    QTest::addColumn<bool>("stillIn");
+    QTest::addColumn<QString>("expectedOut");
+    QTest::addColumn<QStringList>("messages");
+
+    // Klokked in at 9:00; the question opens at 12:00 and is answered at 12:30.
+    QTest::newRow("OK at once closes at the time of opening") << "OK" << "" << false << "2026-03-02 12:00:00" << QStringList{};
+    QTest::newRow("klokk out now") << "Klokk out now" << "" << false << "2026-03-02 12:30:00" << QStringList{};
+    QTest::newRow("remain klokked in") << "Remain klokked in" << "" << true << "" << QStringList{};
+    QTest::newRow("a time in the future") << "OK" << "2026-03-02 13:15:00" << false << "2026-03-02 13:15:00"
+                                          << QStringList{"You are klokking out in the FUTURE! (but that's ok)"};
+    QTest::newRow("a time before klokking in") << "OK" << "2026-03-02 08:00:00" << false << "2026-03-02 08:00:00"
+                                               << QStringList{"You are klokking out EARLIER than IN! (if I could turn back time...)"};
+    QTest::newRow("a typed time, then Klokk out at:") << "Klokk out at:" << "2026-03-02 11:00:00" << true << "" << QStringList{};
+}
+
+void TestMainWindow::exitQuestion()
+{
+    QFETCH(QString, choice);
+    QFETCH(QString, typed);
+    QFETCH(bool, stillIn);
+    QFETCH(QString, expectedOut);
+    QFETCH(QStringList, messages);
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    f.win->KlokkIn("1 : One", false);
+    f.platform().clock = QDateTime(QDate(2026, 3, 2), QTime(12, 0, 0));
+
+    bool stayedOpen = false;
+    ModalAnswers answers({[&](QWidget* dialog) {
+        QCOMPARE(TimeBox(dialog)->text(), FormatRegionalDateTime(QDateTime(QDate(2026, 3, 2), QTime(12, 0, 0))));
+        QVERIFY(Option(dialog, "Klokk out at:")->isChecked());
+        QCOMPARE(dialog->findChildren<QRadioButton*>().size(), 3);
+        f.platform().clock = QDateTime(QDate(2026, 3, 2), QTime(12, 30, 0));
+        if (!typed.isEmpty()) {
+            QLineEdit* box = TimeBox(dialog);
+            box->selectAll();
+            QTest::keyClicks(box, FormatRegionalDateTime(QDateTime::fromString(typed, "yyyy-MM-dd HH:mm:ss")));
+            QVERIFY(Option(dialog, "Klokk out at:")->isChecked());
+        }
+        if (choice == QLatin1String("OK")) {
+            Click(OkButton(dialog));
+        } else {
+            Click(Option(dialog, choice));
+        }
+        if (choice == QLatin1String("Klokk out at:")) {
+            // It only selects; the dialog waits for OK.
+            QTest::qWait(50);
+            stayedOpen = dialog->isVisible();
+            Click(Option(dialog, "Remain klokked in"));
+        }
+    }});
+    QVERIFY(f.win->unload());
+    QCOMPARE(answers.answered(), 1);
+    if (choice == QLatin1String("Klokk out at:"))
+        QVERIFY(stayedOpen);
+    QCOMPARE(f.platform().messages, messages);
+
+    auto records = db::Database::open(f.dir.file("TESTER.mdb"), db::OpenMode::Exclusive);
+    QVERIFY(records);
+    auto rows = records->openQuery("SELECT \"KlokkOutTime\" FROM \"Klokk\"");
+    QVERIFY(rows && rows->moveFirst());
+    QCOMPARE(rows->recordCount(), 1);
+    const QDateTime out = MomentOf(rows->value("KlokkOutTime").value_or(QVariant()));
+    if (stillIn) {
+        QVERIFY(out.isNull());
+        QVERIFY(KlokkedIn);
+    } else {
+        QCOMPARE(out, QDateTime::fromString(expectedOut, "yyyy-MM-dd HH:mm:ss"));
+        QVERIFY(!KlokkedIn);
+    }
+}
+
+void TestMainWindow::exitQuestionTimeThatDoesNotRead()
+{
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    f.win->KlokkIn("1 : One", false);
+    bool stillOpen = false;
+    bool stillUnstored = false;
+    ModalAnswers answers({[&](QWidget* dialog) {
+        QLineEdit* box = TimeBox(dialog);
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("half past ten"));
+        Click(OkButton(dialog));
+        QTest::qWait(50);
+        stillOpen = dialog->isVisible();
+        stillUnstored = KlokkedIn && KlokkFixture::Records().value(0).out.isNull();
+        box->selectAll();
+        QTest::keyClicks(box, FormatRegionalDateTime(QDateTime(QDate(2026, 3, 2), QTime(9, 45, 0))));
+        Click(OkButton(dialog));
+    }});
+    f.win->unload();
+    QCOMPARE(answers.answered(), 1);
+    QVERIFY(stillOpen);
+    QVERIFY(stillUnstored);
+    QCOMPARE(f.platform().messages.size(), 1);
+    QVERIFY2(f.platform().messages[0].contains(QLatin1String("is not a date and time")), qPrintable(f.platform().messages[0]));
+    auto records = db::Database::open(f.dir.file("TESTER.mdb"), db::OpenMode::Exclusive);
+    auto rows = records->openQuery("SELECT \"KlokkOutTime\" FROM \"Klokk\"");
+    QVERIFY(rows && rows->moveFirst());
+    QCOMPARE(MomentOf(rows->value("KlokkOutTime").value_or(QVariant())), QDateTime(QDate(2026, 3, 2), QTime(9, 45, 0)));
+}
+
+void TestMainWindow::exitQuestionOkWithNoChoice()
+{
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    f.win->KlokkIn("1 : One", false);
+    bool openAfterFirstOk = false;
+    ModalAnswers answers({[&](QWidget* dialog) {
+        for (QRadioButton* option : dialog->findChildren<QRadioButton*>()) {
+            option->setAutoExclusive(false);
+            option->setChecked(false);
+            option->setAutoExclusive(true);
+        }
+        Click(OkButton(dialog));
+        QTest::qWait(50);
+        openAfterFirstOk = dialog->isVisible() && Option(dialog, "Klokk out at:")->isChecked();
+        Click(OkButton(dialog));
+    }});
+    f.win->unload();
+    QVERIFY(openAfterFirstOk);
+    QVERIFY(!KlokkedIn);
+}
+
+void TestMainWindow::exitQuestionAfterNewJob()
+{
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    f.win->KlokkIn("1 : One", false);
+    LastKlokkInTime = f.platform().clock;
+    f.platform().clock = QDateTime(QDate(2026, 3, 2), QTime(11, 0, 0));
+    f.win->KlokkIn("2 : Two", false);
+    // Ten o'clock is after the first klokk-in but before the new record's.
+    ModalAnswers answers({[&](QWidget* dialog) {
+        QLineEdit* box = TimeBox(dialog);
+        box->selectAll();
+        QTest::keyClicks(box, FormatRegionalDateTime(QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0))));
+        Click(OkButton(dialog));
+    }});
+    f.win->unload();
+    QCOMPARE(f.platform().messages,
+             QStringList{"You are klokking out EARLIER than IN! (if I could turn back time...)"});
+}
+
+void TestMainWindow::gridEditAndDelete()
+{
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    f.platform().clockRuns = true;
+    f.win->KlokkIn("1 : One", false);
+    f.win->KlokkIn("2 : Two", false);
+    f.win->KlokkIn("3 : Three", false);
+    QTableView* view = GridView(*f.win);
+    QVERIFY(view);
+    QCOMPARE(view->model()->rowCount(), 3);
+    QCOMPARE(view->model()->columnCount(), 4);
+    QCOMPARE(view->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Description"));
+    // Times are shown in the regional form.
+    const QDateTime shownIn = ReadRegionalDateTime(f.win->KlokkGrid->cellText(0, 1));
+    QVERIFY2(shownIn.isValid(), qPrintable(f.win->KlokkGrid->cellText(0, 1)));
+    QCOMPARE(shownIn.date(), KlokkFixture::Records()[0].in.date());
+    QCOMPARE(shownIn.time().hour(), KlokkFixture::Records()[0].in.time().hour());
+    QCOMPARE(shownIn.time().minute(), KlokkFixture::Records()[0].in.time().minute());
+
+    // Edit the description of the first row by typing into the grid.
+    const QModelIndex cell = view->model()->index(0, 3);
+    view->setFocus();
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != view);
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        line->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Office work"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(waitFor([] { return KlokkFixture::Records()[0].name == QLatin1String("Office work"); }));
+
+    // Edit a klokk-out time in the regional form.
+    const QDateTime newOut(QDate(2026, 3, 2), QTime(9, 30, 0));
+    const QModelIndex outCell = view->model()->index(0, 2);
+    view->setCurrentIndex(outCell);
+    view->edit(outCell);
+    editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != view);
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        line->selectAll();
+    QTest::keyClicks(editor, QLocale().toString(newOut, QLocale::ShortFormat));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(waitFor([&] { return KlokkFixture::Records()[0].out.isValid()
+                                 && KlokkFixture::Records()[0].out.time().hour() == 9
+                                 && KlokkFixture::Records()[0].out.time().minute() == 30; }));
+    QVERIFY(f.platform().messages.isEmpty());
+
+    // Delete the second row: it is gone from the record database.
+    view->setCurrentIndex(view->model()->index(1, 0));
+    view->selectRow(1);
+    QTest::keyClick(view, Qt::Key_Delete);
+    QVERIFY(waitFor([] { return KlokkFixture::Records().size() == 2; }));
+    QCOMPARE(KlokkFixture::Records()[1].id, QStringLiteral("3"));
+    QCOMPARE(view->model()->rowCount(), 2);
+    QVERIFY(!f.win->KlokkGrid->prop("AllowAddNew").toBool());
+}
+
+void TestMainWindow::gridRefusesNonDateEdit()
+{
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    f.win->KlokkIn("1 : One", false);
+    const QDateTime in = KlokkFixture::Records()[0].in;
+    QTableView* view = GridView(*f.win);
+    QVERIFY(view);
+    const QModelIndex cell = view->model()->index(0, 1);
+    view->setFocus();
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != view);
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        line->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("yesterday-ish"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(waitFor([&] { return !f.platform().messages.isEmpty(); }));
+    QCOMPARE(KlokkFixture::Records()[0].in, in);
+    QCOMPARE(KlokkFixture::Records().size(), 1);
+}
+
+void TestMainWindow::klokkOutAfterGridDelete()
+{
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    f.platform().clockRuns = true;
+    f.win->KlokkIn("1 : One", false);
+    f.win->KlokkOut();
+    f.win->KlokkIn("2 : Two", false);
+    QTableView* view = GridView(*f.win);
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(1, 0));
+    view->selectRow(1);
+    QTest::keyClick(view, Qt::Key_Delete);
+    QVERIFY(waitFor([] { return KlokkFixture::Records().size() == 1; }));
+    const QDateTime firstOut = KlokkFixture::Records()[0].out;
+    // The klokk-out goes into whatever record is last now.
+    f.win->KlokkOut();
+    QVERIFY(KlokkFixture::Records()[0].out > firstOut);
+}
+
+void TestMainWindow::adminButtonAppliesPollDelay()
+{
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    ModalAnswers answers({[&](QWidget* dialog) {
+        QCOMPARE(dialog, f.win->Admin->widget());
+        f.win->Admin->PollDelay->setText(QStringLiteral("20"));
+        Click(f.win->Admin->OKButton->widget());
+    }});
+    Click(f.win->AdmButton->widget());
+    QVERIFY(waitFor([&] { return answers.answered() == 1 && !f.win->Admin->visible(); }));
+    QCOMPARE(f.win->PollInterval, 20000);
+    QCOMPARE(f.win->RefreshTimer->interval(), 20000);
+    QVERIFY(!f.win->RefreshTimer->enabled()); // not in the shared state
+}
+
+void TestMainWindow::notesButtonKeepsOneWindow()
+{
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    ModalAnswers answers({[&](QWidget*) { Click(f.win->NotesWindow->OKButton->widget()); },
+                          [&](QWidget*) { Click(f.win->NotesWindow->OKButton->widget()); }});
+    Click(f.win->NotesButton->widget());
+    QVERIFY(waitFor([&] { return answers.answered() == 1; }));
+    Notes* first = f.win->NotesWindow.get();
+    QVERIFY(first);
+    QVERIFY(waitFor([&] { return !first->visible(); }));
+    Click(f.win->NotesButton->widget());
+    QVERIFY(waitFor([&] { return answers.answered() == 2 && !first->visible(); }));
+    QCOMPARE(f.win->NotesWindow.get(), first);
+    QVERIFY(first->isLoaded());
+    f.win->unload();
+    QVERIFY(!first->isLoaded());
+}
+
+void TestMainWindow::fullRun()
+{
+    TestProgramDir dir;
+    ScriptedPlatform& platform = dir.platform();
+    platform.clock = QDateTime(QDate(2026, 3, 2), QTime(8, 0, 0));
+    db::setClock([&] { return platform.clock; });
+    struct ClockGuard
+    {
+        ~ClockGuard() { db::setClock({}); }
+    } clockGuard;
+    auto startProgram = [&] {
+        ResetGlobals();
+        AppDir.clear();
+        return Main();
+    };
+    auto finishProgram = [&] {
+        KlokkWin* win = MainWindow();
+        if (win)
+            win->unload();
+        ReleaseMainWindow();
+    };
+
+    // First start: nothing recorded, no question.
+    {
+        ModalAnswers answers({});
+        QCOMPARE(startProgram(), 0);
+        KlokkWin* win = MainWindow();
+        QVERIFY(win);
+        QVERIFY(StartupDone);
+        QVERIFY(!KlokkedIn);
+        QCOMPARE(win->caption(), QStringLiteral("TESTER Klokked Out"));
+        // Klokk in on a job typed into the personal list, change job, klokk out, close.
+        QComboBox* personal = qobject_cast<QComboBox*>(win->PersonalCombo->widget());
+        QVERIFY(personal && personal->lineEdit());
+        Click(personal->lineEdit());
+        personal->lineEdit()->selectAll();
+        QTest::keyClicks(personal->lineEdit(), QStringLiteral("10 : Design"));
+        platform.clock = QDateTime(QDate(2026, 3, 2), QTime(8, 5, 0));
+        Click(win->KlokkGrid->widget());
+        QVERIFY(waitFor([] { return KlokkedIn; }));
+        QCOMPARE(win->caption(), QStringLiteral("10 : Design"));
+        platform.clock = QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0));
+        win->KlokkIn(QStringLiteral("20 : Build"), true);
+        platform.clock = QDateTime(QDate(2026, 3, 2), QTime(12, 0, 0));
+        Click(win->InOutButton->widget());
+        QVERIFY(!KlokkedIn);
+        finishProgram();
+        QCOMPARE(answers.answered(), 0);
+    }
+    // Second start: the state comes back from the newest record (closed: no question).
+    {
+        ModalAnswers answers({});
+        platform.clock = QDateTime(QDate(2026, 3, 2), QTime(13, 0, 0));
+        QCOMPARE(startProgram(), 0);
+        KlokkWin* win = MainWindow();
+        QVERIFY(!KlokkedIn);
+        QCOMPARE(CurrentJob, QStringLiteral("20 : Build"));
+        QCOMPARE(win->MRUCombo->text(), QStringLiteral("20 : Build"));
+        QCOMPARE(win->MRUCombo->listCount(), 2);
+        QCOMPARE(win->PersonalCombo->listCount(), 2);
+        QCOMPARE(win->PersonalCombo->text(), QStringLiteral("20 : Build"));
+        QCOMPARE(KlokkInCount, 2);
+        // Klokk in again and close while klokked in: the question, remain klokked in.
+        Click(win->InOutButton->widget());
+        QVERIFY(KlokkedIn);
+        QCOMPARE(answers.answered(), 0);
+        ModalAnswers question({[&](QWidget* dialog) { Click(Option(dialog, "Remain klokked in")); }});
+        finishProgram();
+        QCOMPARE(question.answered(), 1);
+    }
+    // Third start: the newest record is still open, so the question comes at start.
+    {
+        platform.clock = QDateTime(QDate(2026, 3, 2), QTime(15, 0, 0));
+        QString label;
+        ModalAnswers answers({[&](QWidget* dialog) {
+            for (QLabel* l : dialog->findChildren<QLabel*>())
+                label += l->text();
+            Click(OkButton(dialog));
+        }});
+        QCOMPARE(startProgram(), 0);
+        QCOMPARE(answers.answered(), 1);
+        QVERIFY(label.contains(QLatin1String("20 : Build")));
+        QVERIFY(!KlokkedIn);
+        QCOMPARE(MainWindow()->caption(), QStringLiteral("TESTER Klokked Out"));
+        finishProgram();
+    }
+    // What the three runs left in the record database.
+    auto records = db::Database::open(dir.file("TESTER.mdb"), db::OpenMode::Exclusive);
+    QVERIFY(records);
+    auto rows = records->openQuery(
+        "SELECT \"JobID\", \"JobName\", \"KlokkInTime\", \"KlokkOutTime\" FROM \"Klokk\" ORDER BY \"RowKey\"");
+    QVERIFY(rows);
+    QCOMPARE(rows->recordCount(), 3);
+    const QList<std::tuple<QString, QString, QTime, QTime>> expected = {
+        {"10", "Design", QTime(8, 5), QTime(10, 0)},
+        {"20", "Build", QTime(10, 0), QTime(12, 0)},
+        {"20", "Build", QTime(13, 0), QTime(15, 0)},
+    };
+    int i = 0;
+    for (bool more = rows->moveFirst(); more && !rows->eof(); more = rows->moveNext(), ++i) {
+        QCOMPARE(rows->value("JobID").value_or(QVariant()).toString(), std::get<0>(expected[i]));
+        QCOMPARE(rows->value("JobName").value_or(QVariant()).toString(), std::get<1>(expected[i]));
+        QCOMPARE(MomentOf(rows->value("KlokkInTime").value_or(QVariant())).time(), std::get<2>(expected[i]));
+        QCOMPARE(MomentOf(rows->value("KlokkOutTime").value_or(QVariant())).time(), std::get<3>(expected[i]));
+    }
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"
