@@ -282,9 +282,11 @@ void applyWindowRow(tk::Form& form, const db::Recordset& rs)
 {
     if (const std::optional<QString> caption = textCell(rs, CapField))
         form.setCaption(*caption);
-    if (const auto left = twipsCell(rs, QStringLiteral("Left")))
+    const std::optional<double> left = twipsCell(rs, QStringLiteral("Left"));
+    if (left)
         form.setLeft(*left);
-    if (const auto top = twipsCell(rs, QStringLiteral("Top")))
+    const std::optional<double> top = twipsCell(rs, QStringLiteral("Top"));
+    if (top)
         form.setTop(*top);
     if (const auto width = sizeCell(rs, QStringLiteral("Width")))
         form.setWidth(*width);
@@ -292,10 +294,13 @@ void applyWindowRow(tk::Form& form, const db::Recordset& rs)
         form.setHeight(*height);
 
     // A window moved off the screen (another monitor, another resolution) comes back to its edge.
+    // The stored edges are tested, as the window itself keeps its place in whole pixels.
     const QSize screen = tk::Platform::current().screenSizeTwips();
-    if (form.left() < 0 || form.left() > screen.width() - 100)
+    const double x = left.value_or(form.left());
+    if (x < 0 || x > screen.width() - 100)
         form.setLeft(0);
-    if (form.top() < 0 || form.top() > screen.height() - 100)
+    const double y = top.value_or(form.top());
+    if (y < 0 || y > screen.height() - 100)
         form.setTop(0);
 }
 
