@@ -42,11 +42,11 @@ END;
 -- holds each record's length in seconds; the few records klokked out before they were klokked in are
 -- found through "KlokkBackwards". The fixed planner statistics are those of a large record database,
 -- so that every file, however small, gets the plan that skips from job to job.
-CREATE INDEX "KlokkJobDays" ON "Klokk" ("JobID", "JobName", substr("KlokkInTime", 1, 10), "KlokkInTime",
+CREATE INDEX "Klokk.KlokkJobDays" ON "Klokk" ("JobID", "JobName", substr("KlokkInTime", 1, 10), "KlokkInTime",
     "KlokkOutTime", unixepoch("KlokkOutTime") - unixepoch("KlokkInTime"));
-CREATE INDEX "KlokkBackwards" ON "Klokk" ("KlokkInTime") WHERE "KlokkOutTime" < "KlokkInTime";
+CREATE INDEX "Klokk.KlokkBackwards" ON "Klokk" ("KlokkInTime") WHERE "KlokkOutTime" < "KlokkInTime";
 ANALYZE;
 INSERT INTO "sqlite_stat1" ("tbl", "idx", "stat") VALUES
-    ('Klokk', 'KlokkInTime', '1000000 1'),
-    ('Klokk', 'KlokkJobDays', '1000000 2000 2000 50 1 1 1'),
-    ('Klokk', 'KlokkBackwards', '10 1');
+    ('Klokk', 'Klokk.KlokkInTime', '1000000 1'),
+    ('Klokk', 'Klokk.KlokkJobDays', '1000000 2000 2000 50 1 1 1'),
+    ('Klokk', 'Klokk.KlokkBackwards', '10 1');

@@ -1,0 +1,358 @@
+#include "reports/repgen.h"
+
+#include "formprops/formkeys.h"
+#include "formprops/formproperties.h"
+#include "reports/hoursqueries.h"
+#include "reports/reportperiod.h"
+#include "reports/timesheet.h"
+#include "startup/globals.h"
+#include "startup/module1.h"
+#include "storage/database.h"
+#include "storage/datacontrol.h"
+#include "storage/recordset.h"
+#include "toolkit/combobox.h"
+#include "toolkit/commandbutton.h"
+#include "toolkit/datawidget.h"
+#include "toolkit/dbgrid.h"
+#include "toolkit/label.h"
+#include "toolkit/listbox.h"
+#include "toolkit/platform.h"
+#include "toolkit/printer.h"
+#include "toolkit/textbox.h"
+
+#include <QAbstractItemView>
+#include <QDir>
+#include <QLocale>
+
+namespace {
+
+// A summary is read from the records once, into a table of the record database's connection, and the
+// grid and the timesheet both read that table: one reading for both and the same rows in each.
+const QString DropResult = QStringLiteral(R"(DROP TABLE IF EXISTS temp."RepGenResult")");
+const QString CreateResult = QStringLiteral(R"(CREATE TEMP TABLE "RepGenResult" AS )");
+const QString ReadResult = QStringLiteral(R"(SELECT * FROM temp."RepGenResult" ORDER BY rowid)");
+
+const QStringList MonthNames = {QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"),
+                                QStringLiteral("Apr"), QStringLiteral("May"), QStringLiteral("Jun"),
+                                QStringLiteral("Jul"), QStringLiteral("Aug"), QStringLiteral("Sep"),
+                                QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
+
+QStringList DayEntries()
+{
+    QStringList days = {QStringLiteral("Last"), QStringLiteral("First")};
+    for (int day = 2; day <= 31; ++day)
+        days << QString::number(day);
+    return days;
+}
+
+tk::GridColumn Column(const QString& caption, const QString& field, const QString& format = QString())
+{
+    tk::GridColumn column;
+    column.caption = caption;
+    column.dataField = field;
+    column.numberFormat = format;
+    return column;
+}
+
+// A list view makes its first entry current when it gets the focus with none current; a list box of
+// this window must keep "nothing selected" until the user or the window picks an entry.
+void KeepUnselected(tk::ListBox* list)
+{
+    if (auto* view = qobject_cast<QAbstractItemView*>(list->widget()))
+        view->setCurrentIndex(QModelIndex());
+}
+
+// Selects a list position when the list has it; a year outside the lists leaves the list unselected.
+void SelectPosition(tk::ListBox* list, int position)
+{
+    if (position >= 0 && position < list->listCount())
+        list->setListIndex(position);
+}
+
+void SelectPosition(tk::ComboBox* box, int position)
+{
+    if (position >= 0 && position < box->listCount())
+        box->setListIndex(position);
+}
+
+} // namespace
+
+RepGen::RepGen()
+    : tk::Form(QStringLiteral("RepGen"))
+{
+    setCaption(QStringLiteral("Klokk Summary"));
+    move(975, 2400, 7365, 5715);
+    setKeyPreview(true);
+
+    const QStringList years = ReportYearEntries(tk::Platform::current().now().date().year());
+    const QStringList days = DayEntries();
+
+    Label1 = add<tk::Label>(QStringLiteral("Label1"));
+    Label1->move(96, 96, 396, 204);
+    Label1->setCaption(QStringLiteral("From:"));
+    Label1->setAlignment(tk::Alignment::Right);
+
+    struct Place { double left, top, width, height; };
+    const Place yearPlaces[] = {{624, 48, 492, 2010}, {2640, 48, 495, 2010}};
+    const Place monthPlaces[] = {{1152, 48, 492, 2400}, {3168, 60, 492, 2400}};
+    const Place dayPlaces[] = {{420, 2100, 732, 315}, {2400, 2100, 732, 315}};
+    for (int index = 0; index < 2; ++index) {
+        if (index == 1) {
+            Label2 = add<tk::Label>(QStringLiteral("Label2"));
+            Label2->move(2112, 96, 396, 204);
+            Label2->setCaption(QStringLiteral("To:"));
+            Label2->setAlignment(tk::Alignment::Right);
+        }
+        auto* year = add<tk::ListBox>(QStringLiteral("YearList"), index);
+        year->move(yearPlaces[index].left, yearPlaces[index].top, yearPlaces[index].width, yearPlaces[index].height);
+        year->setItems(years);
+        KeepUnselected(year);
+        year->onClick = [this, index] { YearList_Click(index); };
+        YearList << year;
+
+        auto* month = add<tk::ListBox>(QStringLiteral("MonthList"), index);
+        month->move(monthPlaces[index].left, monthPlaces[index].top, monthPlaces[index].width,
+                    monthPlaces[index].height);
+        month->setItems(MonthNames);
+        KeepUnselected(month);
+        month->onClick = [this, index] { MonthList_Click(index); };
+        MonthList << month;
+
+        auto* day = add<tk::ComboBox>(QStringLiteral("DCombo"), index);
+        day->move(dayPlaces[index].left, dayPlaces[index].top, dayPlaces[index].width, dayPlaces[index].height);
+        for (const QString& entry : days)
+            day->addItem(entry);
+        day->setText(QStringLiteral("Day"));
+        DCombo << day;
+    }
+
+    Text1 = add<tk::TextBox>(QStringLiteral("Text1"));
+    Text1->move(4140, 1440, 1020, 300);
+    Text1->setText(QStringLiteral("1999.01.01"));
+
+    Text2 = add<tk::TextBox>(QStringLiteral("Text2"));
+    Text2->move(5280, 1440, 1644, 300);
+    Text2->setText(QStringLiteral("1999.12.31 23:59:59"));
+
+    UpdateButton = add<tk::CommandButton>(QStringLiteral("UpdateButton"));
+    UpdateButton->move(4320, 180, 2445, 525);
+    UpdateButton->setCaption(QStringLiteral("&Hours Total"));
+    UpdateButton->setFont(QStringLiteral("MS Sans Serif"), 18);
+
+    DailyButton = add<tk::CommandButton>(QStringLiteral("DailyButton"));
+    DailyButton->move(4320, 840, 2445, 525);
+    DailyButton->setCaption(QStringLiteral("&Daily Hours"));
+    DailyButton->setFont(QStringLiteral("MS Sans Serif"), 18);
+
+    ClipCommand = add<tk::CommandButton>(QStringLiteral("ClipCommand"));
+    ClipCommand->move(4680, 1980, 615, 435);
+    ClipCommand->setCaption(QStringLiteral("&Copy"));
+    ClipCommand->setToolTipText(QStringLiteral("Copy table to clipboard"));
+
+    PrintCommand = add<tk::CommandButton>(QStringLiteral("PrintCommand"));
+    PrintCommand->move(5760, 1980, 615, 435);
+    PrintCommand->setCaption(QStringLiteral("&Print"));
+    PrintCommand->setToolTipText(QStringLiteral("Print timesheet"));
+
+    SumData = add<tk::DataWidget>(QStringLiteral("SumData"));
+    SumData->move(1380, 3888, 4236, 396);
+    SumData->setCaption(QStringLiteral("SumData"));
+    SumData->data()->setExclusive(false);
+    SumData->data()->setReadOnly(true);
+
+    SummaryGrid = add<tk::DBGrid>(QStringLiteral("SummaryGrid"));
+    SummaryGrid->move(120, 2520, 7170, 3150);
+    SummaryGrid->bind(SumData);
+    SummaryGrid->setColumns({Column(QStringLiteral("Day"), QStringLiteral("Day"), QStringLiteral("General Number")),
+                             Column(QStringLiteral("Job"), QStringLiteral("JobID")),
+                             Column(QStringLiteral("Hours"), QStringLiteral("Hours"), QStringLiteral("Fixed")),
+                             Column(QStringLiteral("Rounded"), QStringLiteral("Rounded"), QStringLiteral("Fixed")),
+                             Column(QStringLiteral("Description"), QStringLiteral("JobName"))});
+    SummaryGrid->setColumnHeaders(true);
+    SummaryGrid->setAllowAddNew(false);
+    SummaryGrid->setAllowDelete(false);
+    SummaryGrid->setAllowUpdate(false);
+    SummaryGrid->setProp(QStringLiteral("FontName"), QStringLiteral("MS Sans Serif"));
+
+    UpdateButton->onClick = [this] { UpdateButton_Click(); };
+    DailyButton->onClick = [this] { DailyButton_Click(); };
+    ClipCommand->onClick = [this] { ClipCommand_Click(); };
+    PrintCommand->onClick = [this] { PrintCommand_Click(); };
+}
+
+RepGen::~RepGen() = default;
+
+void RepGen::Form_Load()
+{
+    LoadFormProperties(*this, PropertyTable);
+
+    // Each step that cannot be done is left out and the window still opens.
+    const QDate today = tk::Platform::current().now().date();
+    FromDate = ParsePeriodText(Text1->text()).value_or(today);
+    ToDate = ParsePeriodText(Text2->text()).value_or(today);
+    SumData->data()->setDatabaseName(RecordDbPath);
+
+    FromYear = FromDate.year();
+    FromMonth = FromDate.month();
+    FromDay = FromDate.day();
+    ToYear = ToDate.year();
+    ToMonth = ToDate.month();
+    ToDay = ToDate.day();
+
+    SelectPosition(YearList[0], FromYear - FirstReportYear);
+    SelectPosition(YearList[1], ToYear - FirstReportYear);
+    SelectPosition(MonthList[0], FromMonth - 1);
+    SelectPosition(MonthList[1], ToMonth - 1);
+    SelectPosition(DCombo[0], FromDay);
+    SelectPosition(DCombo[1], ToDay);
+    if (ToDay == DaysInMonth(ToYear, ToMonth))
+        SelectPosition(DCombo[1], 0);
+
+    ReportKind = ReportKinds::None;
+}
+
+void RepGen::Form_QueryUnload(int& cancel, int unloadMode)
+{
+    (void)cancel;
+    (void)unloadMode;
+    SaveFormProperties(*this, PropertyTable);
+}
+
+void RepGen::Form_Unload(int& cancel)
+{
+    (void)cancel;
+    ReleaseSummary();
+}
+
+void RepGen::Form_KeyDown(int& keyCode, int shift)
+{
+    HandleFormKey(*this, PropertyTable.get(), keyCode, shift);
+}
+
+void RepGen::Form_MouseDown(int button, int shift, double x, double y)
+{
+    HandleFormMouseDown(*this, button, shift, x, y);
+}
+
+void RepGen::Form_MouseMove(int button, int shift, double x, double y)
+{
+    DragForm(*this, button, shift, x, y);
+}
+
+void RepGen::YearList_Click(int Index)
+{
+    (Index == 0 ? FromYear : ToYear) = Selection(YearList[Index]) + FirstReportYear;
+}
+
+void RepGen::MonthList_Click(int Index)
+{
+    (Index == 0 ? FromMonth : ToMonth) = Selection(MonthList[Index]) + 1;
+}
+
+int RepGen::Selection(const tk::Control* control)
+{
+    bool ok = false;
+    const int position = control->prop(QStringLiteral("ListIndex")).toInt(&ok);
+    return ok ? position : -1;
+}
+
+void RepGen::SetRepDates()
+{
+    FromYear = Selection(YearList[0]) + FirstReportYear;
+    ToYear = Selection(YearList[1]) + FirstReportYear;
+    FromMonth = Selection(MonthList[0]) + 1;
+    ToMonth = Selection(MonthList[1]) + 1;
+    FromDay = DayOfDayBox(FromYear, FromMonth, Selection(DCombo[0]));
+    ToDay = DayOfDayBox(ToYear, ToMonth, Selection(DCombo[1]));
+    FromDate = ComposeDate(FromYear, FromMonth, FromDay);
+    ToDate = ComposeDate(ToYear, ToMonth, ToDay);
+    Text1->setText(PeriodMomentText(QDateTime(FromDate, QTime(0, 0))));
+    Text2->setText(PeriodMomentText(QDateTime(ToDate, QTime(23, 59, 59))));
+}
+
+void RepGen::UpdateButton_Click()
+{
+    SetRepDates();
+    RunSummary(ReportKinds::HoursTotal, HoursTotalSql());
+}
+
+void RepGen::DailyButton_Click()
+{
+    SetRepDates();
+    RunSummary(ReportKinds::DailyHours, DailyHoursSql());
+}
+
+void RepGen::RunSummary(int kind, const QString& sql)
+{
+    ReleaseSummary();
+    const QVariantList params = PeriodParameters(FromDate, ToDate);
+    QString error;
+    if (!RecordDb) {
+        error = QStringLiteral("The record database is not open.");
+    } else {
+        // Without a table of its own (a record database open read-only) the summary is read twice.
+        const bool held = RecordDb->execute(CreateResult + sql, params);
+        const QString source = held ? ReadResult : sql;
+        const QVariantList sourceParams = held ? QVariantList() : params;
+        SumData->data()->setRecordSource(source, sourceParams);
+        if (!SumData->data()->refresh())
+            error = SumData->data()->lastError();
+        else
+            ReportRecords = RecordDb->openQuery(source, sourceParams, &error);
+    }
+    SummaryGrid->refresh();
+    if (!ReportRecords) {
+        tk::Platform::current().messageBox(
+            QStringLiteral("The summary could not be made from the records in %1:\n%2")
+                .arg(QDir::toNativeSeparators(RecordDbPath), error),
+            tk::MessageIcon::Warning);
+        return;
+    }
+    ReportKind = kind;
+}
+
+void RepGen::ReleaseSummary()
+{
+    ReportKind = ReportKinds::None;
+    ReportRecords.reset();
+    if (RecordDb && !RecordDb->execute(DropResult)) {
+        // The table of a summary that cannot be dropped is replaced by the next one or goes with the connection.
+    }
+}
+
+void RepGen::ClipCommand_Click()
+{
+    if (ReportKind == ReportKinds::None)
+        return;
+    const QString text = TimesheetClipboardText(ReportKind, UserName, Text1->text(), Text2->text(),
+                                                ReadTimesheetRows(ReportRecords.get(), ReportKind),
+                                                QLocale::system().decimalPoint());
+    tk::Clipboard::clear();
+    tk::Clipboard::setText(text);
+}
+
+void RepGen::PrintCommand_Click()
+{
+    if (ReportKind == ReportKinds::None)
+        return;
+    tk::Platform& platform = tk::Platform::current();
+    tk::Printer printer;
+    if (!tk::Printer::hasDefaultPrinter()) {
+        if (!platform.askYesNo(QStringLiteral("No printer is installed.\n\nSave the timesheet as a PDF file instead?")))
+            return;
+        const QString file = platform.askSaveFileName(QStringLiteral("Save the timesheet as a PDF file"),
+                                                      QStringLiteral("PDF files (*.pdf)"),
+                                                      QDir(AppDir).filePath(QStringLiteral("Timesheet.pdf")));
+        if (file.isEmpty())
+            return;
+        printer.setPdfFile(file);
+    }
+    const QStringList lines = TimesheetPaperLines(ReportKind, UserName, Text1->text(), Text2->text(),
+                                                  ReadTimesheetRows(ReportRecords.get(), ReportKind),
+                                                  QLocale::system().decimalPoint());
+    for (const QString& line : lines)
+        printer.printLine(line);
+    if (!printer.endDoc())
+        platform.messageBox(QStringLiteral("The timesheet could not be printed:\n%1").arg(printer.error()),
+                            tk::MessageIcon::Warning);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "toolkit/form.h"
+
+#include <QVector>
+
+#include <memory>
+
+namespace tk {
+class ComboBox;
+class CommandButton;
+class Control;
+class DataWidget;
+class DBGrid;
+class Label;
+class ListBox;
+class TextBox;
+} // namespace tk
+
+namespace db {
+class Recordset;
+} // namespace db
+
+/**
+ * The summary window ("Klokk Summary"): the user picks the first and last day of a period and gets the
+ * hours per job, or per job and day, in a grid, printed as a timesheet or copied to the clipboard.
+ * It reopens on the period it showed last.
+ */
+class RepGen : public tk::Form
+{
+public:
+    RepGen();
+    ~RepGen() override;
+
+    tk::Label* Label1;
+    QVector<tk::ListBox*> YearList;   ///< 0: first day's year, 1: last day's year
+    QVector<tk::ListBox*> MonthList;  ///< 0: first day's month, 1: last day's month
+    QVector<tk::ComboBox*> DCombo;    ///< 0: first day, 1: last day ("Last", "First", "2" ... "31")
+    tk::Label* Label2;
+    tk::TextBox* Text1;
+    tk::TextBox* Text2;
+    tk::CommandButton* UpdateButton;
+    tk::CommandButton* DailyButton;
+    tk::CommandButton* ClipCommand;
+    tk::CommandButton* PrintCommand;
+    tk::DataWidget* SumData;
+    tk::DBGrid* SummaryGrid;
+
+    /** 0 until a summary has run in this opening, then the kind of the current one (ReportKinds). */
+    int ReportKind = 0;
+    /** The records of the current summary, read by Print and Copy apart from the grid. */
+    std::unique_ptr<db::Recordset> ReportRecords;
+    /** The window's property table, open from its load to its unload. */
+    std::unique_ptr<db::Recordset> PropertyTable;
+
+    void Form_Load() override;
+    void Form_QueryUnload(int& cancel, int unloadMode) override;
+    void Form_Unload(int& cancel) override;
+    void Form_KeyDown(int& keyCode, int shift) override;
+    void Form_MouseDown(int button, int shift, double x, double y) override;
+    void Form_MouseMove(int button, int shift, double x, double y) override;
+
+    void YearList_Click(int Index);
+    void MonthList_Click(int Index);
+    void UpdateButton_Click();
+    void DailyButton_Click();
+    void ClipCommand_Click();
+    void PrintCommand_Click();
+
+    /** The list position of a list or combo box; -1 when nothing is selected. */
+    static int Selection(const tk::Control* control);
+    /** Composes the period from the six choosers into the period numbers, dates and date boxes. */
+    void SetRepDates();
+
+private:
+    void RunSummary(int kind, const QString& sql);
+    void ReleaseSummary();
+};

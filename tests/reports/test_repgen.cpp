@@ -1,0 +1,640 @@
+#include "reports/repgen.h"
+
+#include "reports/reportperiod.h"
+#include "startup/globals.h"
+#include "startup/module1.h"
+#include "storage/database.h"
+#include "storage/datacontrol.h"
+#include "storage/recordset.h"
+#include "testenv.h"
+#include "toolkit/combobox.h"
+#include "toolkit/commandbutton.h"
+#include "toolkit/datawidget.h"
+#include "toolkit/dbgrid.h"
+#include "toolkit/label.h"
+#include "toolkit/listbox.h"
+#include "toolkit/printer.h"
+#include "toolkit/textbox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QProcess>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+/** A program directory with the local and the record database open as the program opens them. */
+struct SummaryFixture
+{
+    TestProgramDir dir;
+
+    SummaryFixture()
+    {
+        QString error;
+        if (!dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb"))
+            || !dir.copyTemplate(QStringLiteral("blank.mdb"), QStringLiteral("TST.mdb")))
+            qFatal("templates missing");
+        LocalDbPath = FormDbPath = dir.file(QStringLiteral("Klokk.mdb"));
+        LocalDb = db::Database::open(LocalDbPath, db::OpenMode::Exclusive, false, &error);
+        if (!LocalDb)
+            qFatal("cannot open the local database: %s", qPrintable(error));
+        RecordDbPath = dir.file(QStringLiteral("TST.mdb"));
+        RecordDb = db::Database::open(RecordDbPath, db::OpenMode::Exclusive, false, &error);
+        if (!RecordDb)
+            qFatal("cannot open the record database: %s", qPrintable(error));
+        UserName = QStringLiteral("TST");
+    }
+
+    void addRecord(const QString& job, const QString& name, const QString& in, const QString& out)
+    {
+        QString error;
+        if (!RecordDb->execute(QStringLiteral("INSERT INTO \"Klokk\" (\"JobID\", \"JobName\", \"KlokkInTime\", "
+                                              "\"KlokkOutTime\") VALUES (?, ?, ?, ?)"),
+                               {job, name, in, out}, &error))
+            qFatal("insert failed: %s", qPrintable(error));
+    }
+
+    ScriptedPlatform& platform() { return dir.platform(); }
+};
+
+/** Clicks an entry of a list box as the user does. */
+void clickEntry(tk::ListBox* list, int position)
+{
+    auto* view = qobject_cast<QListView*>(list->widget());
+    QVERIFY(view);
+    const QModelIndex index = view->model()->index(position, 0);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    QCOMPARE(list->listIndex(), position);
+}
+
+void clickButton(tk::CommandButton* button)
+{
+    QTest::mouseClick(button->widget(), Qt::LeftButton);
+}
+
+/** Chooses the period in the six choosers: years, months (1-12) and day box positions. */
+void choosePeriod(RepGen& rep, int fromYear, int fromMonth, int fromDayBox, int toYear, int toMonth, int toDayBox)
+{
+    clickEntry(rep.YearList[0], fromYear - FirstReportYear);
+    clickEntry(rep.MonthList[0], fromMonth - 1);
+    rep.DCombo[0]->setListIndex(fromDayBox);
+    clickEntry(rep.YearList[1], toYear - FirstReportYear);
+    clickEntry(rep.MonthList[1], toMonth - 1);
+    rep.DCombo[1]->setListIndex(toDayBox);
+}
+
+/** Opens the window as the main window does, without entering its modal loop. */
+std::unique_ptr<RepGen> openSummary()
+{
+    auto rep = std::make_unique<RepGen>();
+    rep->show();
+    if (!QTest::qWaitForWindowExposed(rep->widget()))
+        qWarning("the summary window is not shown");
+    return rep;
+}
+
+QString pdfText(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(20000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestRepGen : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void design_data();
+    void design();
+    void designLists();
+    void firstOpening();
+    void reopening_data();
+    void reopening();
+    void periodComposition_data();
+    void periodComposition();
+    void lastThenAnotherMonth();
+    void typedDay();
+    void typedDateTexts();
+    void hoursTotalGrid();
+    void dailyHoursGrid();
+    void clipboard_data();
+    void clipboard();
+    void headingShowsTypedText();
+    void nothingBeforeAQuery();
+    void printIntoPdf();
+    void printDeclined();
+    void printFailureReported();
+    void failingQueryReported_data();
+    void failingQueryReported();
+    void modalShowReturnsOnClose();
+};
+
+void TestRepGen::cleanup()
+{
+    tk::Clipboard::clear();
+}
+
+void TestRepGen::design_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QRectF>("place"); // left, top, width, height in twips
+
+    QTest::newRow("Label1") << "Label1" << -1 << "Label" << QRectF(96, 96, 396, 204);
+    QTest::newRow("YearList(0)") << "YearList" << 0 << "ListBox" << QRectF(624, 48, 492, 2010);
+    QTest::newRow("MonthList(0)") << "MonthList" << 0 << "ListBox" << QRectF(1152, 48, 492, 2400);
+    QTest::newRow("DCombo(0)") << "DCombo" << 0 << "ComboBox" << QRectF(420, 2100, 732, 315);
+    QTest::newRow("Label2") << "Label2" << -1 << "Label" << QRectF(2112, 96, 396, 204);
+    QTest::newRow("YearList(1)") << "YearList" << 1 << "ListBox" << QRectF(2640, 48, 495, 2010);
+    QTest::newRow("MonthList(1)") << "MonthList" << 1 << "ListBox" << QRectF(3168, 60, 492, 2400);
+    QTest::newRow("DCombo(1)") << "DCombo" << 1 << "ComboBox" << QRectF(2400, 2100, 732, 315);
+    QTest::newRow("Text1") << "Text1" << -1 << "TextBox" << QRectF(4140, 1440, 1020, 300);
+    QTest::newRow("Text2") << "Text2" << -1 << "TextBox" << QRectF(5280, 1440, 1644, 300);
+    QTest::newRow("UpdateButton") << "UpdateButton" << -1 << "CommandButton" << QRectF(4320, 180, 2445, 525);
+    QTest::newRow("DailyButton") << "DailyButton" << -1 << "CommandButton" << QRectF(4320, 840, 2445, 525);
+    QTest::newRow("ClipCommand") << "ClipCommand" << -1 << "CommandButton" << QRectF(4680, 1980, 615, 435);
+    QTest::newRow("PrintCommand") << "PrintCommand" << -1 << "CommandButton" << QRectF(5760, 1980, 615, 435);
+    QTest::newRow("SumData") << "SumData" << -1 << "Data" << QRectF(1380, 3888, 4236, 396);
+    QTest::newRow("SummaryGrid") << "SummaryGrid" << -1 << "DBGrid" << QRectF(120, 2520, 7170, 3150);
+}
+
+void TestRepGen::design()
+{
+    QFETCH(QString, name);
+    QFETCH(int, index);
+    QFETCH(QString, type);
+    QFETCH(QRectF, place);
+    SummaryFixture fixture;
+    RepGen rep;
+    tk::Control* control = rep.find(name, index);
+    QVERIFY(control);
+    QCOMPARE(control->typeName(), type);
+    QCOMPARE(control->index(), index);
+    QCOMPARE(control->left(), place.left());
+    QCOMPARE(control->top(), place.top());
+    QCOMPARE(control->width(), place.width());
+    QCOMPARE(control->height(), place.height());
+}
+
+void TestRepGen::designLists()
+{
+    SummaryFixture fixture; // the scripted clock stands in 2026
+    RepGen rep;
+    QCOMPARE(rep.name(), QStringLiteral("RepGen"));
+    QCOMPARE(rep.caption(), QStringLiteral("Klokk Summary"));
+    QCOMPARE(rep.left(), 975.0);
+    QCOMPARE(rep.top(), 2400.0);
+    QCOMPARE(rep.width(), 7365.0);
+    QCOMPARE(rep.height(), 5715.0);
+    QVERIFY(rep.keyPreview());
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(rep.YearList[i]->listCount(), 30);
+        QCOMPARE(rep.YearList[i]->list(0), QStringLiteral("1998"));
+        QCOMPARE(rep.YearList[i]->list(9), QStringLiteral("2007"));
+        QCOMPARE(rep.YearList[i]->list(29), QStringLiteral("2027"));
+        QCOMPARE(rep.MonthList[i]->listCount(), 12);
+        QCOMPARE(rep.MonthList[i]->list(0), QStringLiteral("Jan"));
+        QCOMPARE(rep.MonthList[i]->list(11), QStringLiteral("Dec"));
+        QCOMPARE(rep.DCombo[i]->listCount(), 32);
+        QCOMPARE(rep.DCombo[i]->list(0), QStringLiteral("Last"));
+        QCOMPARE(rep.DCombo[i]->list(1), QStringLiteral("First"));
+        QCOMPARE(rep.DCombo[i]->list(2), QStringLiteral("2"));
+        QCOMPARE(rep.DCombo[i]->list(31), QStringLiteral("31"));
+        QCOMPARE(rep.DCombo[i]->text(), QStringLiteral("Day"));
+        QVERIFY(qobject_cast<QComboBox*>(rep.DCombo[i]->widget())->isEditable());
+    }
+    QCOMPARE(rep.Label1->caption(), QStringLiteral("From:"));
+    QCOMPARE(rep.Label2->caption(), QStringLiteral("To:"));
+    QCOMPARE(rep.Text1->text(), QStringLiteral("1999.01.01"));
+    QCOMPARE(rep.Text2->text(), QStringLiteral("1999.12.31 23:59:59"));
+    QCOMPARE(rep.UpdateButton->caption(), QStringLiteral("&Hours Total"));
+    QCOMPARE(rep.DailyButton->caption(), QStringLiteral("&Daily Hours"));
+    QCOMPARE(rep.UpdateButton->prop(QStringLiteral("FontSize")).toDouble(), 18.0);
+    QCOMPARE(rep.DailyButton->prop(QStringLiteral("FontSize")).toDouble(), 18.0);
+    QCOMPARE(rep.ClipCommand->caption(), QStringLiteral("&Copy"));
+    QCOMPARE(rep.ClipCommand->toolTipText(), QStringLiteral("Copy table to clipboard"));
+    QCOMPARE(rep.PrintCommand->caption(), QStringLiteral("&Print"));
+    QCOMPARE(rep.PrintCommand->toolTipText(), QStringLiteral("Print timesheet"));
+    QCOMPARE(rep.SumData->caption(), QStringLiteral("SumData"));
+    QVERIFY(rep.SumData->data()->isReadOnly());
+    QVERIFY(rep.SumData->data()->recordSource().isEmpty());
+
+    const QStringList captions = {"Day", "Job", "Hours", "Rounded", "Description"};
+    const QStringList fields = {"Day", "JobID", "Hours", "Rounded", "JobName"};
+    const QStringList formats = {"General Number", "", "Fixed", "Fixed", ""};
+    QCOMPARE(rep.SummaryGrid->columnCount(), 5);
+    for (int c = 0; c < 5; ++c) {
+        QCOMPARE(rep.SummaryGrid->column(c).caption, captions[c]);
+        QCOMPARE(rep.SummaryGrid->column(c).dataField, fields[c]);
+        QCOMPARE(rep.SummaryGrid->column(c).numberFormat, formats[c]);
+    }
+}
+
+void TestRepGen::firstOpening()
+{
+    SummaryFixture fixture;
+    auto rep = openSummary();
+    // The default texts: 1 January 1999 to 31 December 1999.
+    QCOMPARE(rep->YearList[0]->listIndex(), 1);
+    QCOMPARE(rep->MonthList[0]->listIndex(), 0);
+    QCOMPARE(rep->DCombo[0]->listIndex(), 1);
+    QCOMPARE(rep->DCombo[0]->text(), QStringLiteral("First"));
+    QCOMPARE(rep->YearList[1]->listIndex(), 1);
+    QCOMPARE(rep->MonthList[1]->listIndex(), 11);
+    QCOMPARE(rep->DCombo[1]->listIndex(), 0);
+    QCOMPARE(rep->DCombo[1]->text(), QStringLiteral("Last"));
+    QCOMPARE(FromDate, QDate(1999, 1, 1));
+    QCOMPARE(ToDate, QDate(1999, 12, 31));
+    QCOMPARE(rep->ReportKind, 0);
+    QVERIFY(!rep->ReportRecords);
+    QCOMPARE(rep->SumData->data()->databaseName(), RecordDbPath);
+    QVERIFY(!rep->SumData->recordset()); // the grid is empty until a query runs
+    QVERIFY(rep->unload());
+}
+
+void TestRepGen::reopening_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QList<int>>("positions"); // YearList(0), MonthList(0), DCombo(0), YearList(1), MonthList(1), DCombo(1)
+
+    QTest::newRow("29 February 2000 reopens as Last")
+        << "2000.02.01" << "2000.02.29 23:59:59" << QList<int>{2, 1, 1, 2, 1, 0};
+    QTest::newRow("28 February 2000 reopens as 28")
+        << "2000.02.01" << "2000.02.28 23:59:59" << QList<int>{2, 1, 1, 2, 1, 28};
+    QTest::newRow("28 February 2001 reopens as Last")
+        << "2001.02.01" << "2001.02.28 23:59:59" << QList<int>{3, 1, 1, 3, 1, 0};
+    QTest::newRow("30 April: last Last, first 30")
+        << "2001.04.30" << "2001.04.30 23:59:59" << QList<int>{3, 3, 30, 3, 3, 0};
+    QTest::newRow("the first day is never Last")
+        << "2001.01.31" << "2001.02.27 23:59:59" << QList<int>{3, 0, 31, 3, 1, 27};
+    QTest::newRow("this year is in the lists")
+        << "2026.01.01" << "2026.12.31 23:59:59" << QList<int>{28, 0, 1, 28, 11, 0};
+    QTest::newRow("a date text without time")
+        << "2003.07.15" << "2003.07.16" << QList<int>{5, 6, 15, 5, 6, 16};
+    QTest::newRow("a text that is no date means today")
+        << "soon" << "later" << QList<int>{28, 2, 2, 28, 2, 2};
+    QTest::newRow("a year outside the lists selects none")
+        << "1990.05.05" << "2031.06.06" << QList<int>{-1, 4, 5, -1, 5, 6};
+}
+
+void TestRepGen::reopening()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(QList<int>, positions);
+    SummaryFixture fixture;
+    {
+        auto rep = openSummary();
+        rep->Text1->setText(first);
+        rep->Text2->setText(last);
+        QVERIFY(rep->unload(tk::UnloadMode::ControlMenu));
+    }
+    auto rep = openSummary();
+    QCOMPARE(rep->Text1->text(), first);
+    QCOMPARE(rep->Text2->text(), last);
+    const QList<int> shown = {rep->YearList[0]->listIndex(), rep->MonthList[0]->listIndex(),
+                              rep->DCombo[0]->listIndex(),   rep->YearList[1]->listIndex(),
+                              rep->MonthList[1]->listIndex(), rep->DCombo[1]->listIndex()};
+    QCOMPARE(shown, positions);
+    QVERIFY(rep->unload());
+}
+
+void TestRepGen::periodComposition_data()
+{
+    QTest::addColumn<QList<int>>("choice"); // from year, month, day box; to year, month, day box
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::newRow("a whole year") << QList<int>{2001, 1, 1, 2001, 12, 0} << "2001.01.01" << "2001.12.31 23:59:59";
+    QTest::newRow("31 with April gives 1 May") << QList<int>{2001, 4, 1, 2001, 4, 31} << "2001.04.01"
+                                              << "2001.05.01 23:59:59";
+    QTest::newRow("Last of February 2000") << QList<int>{2000, 2, 1, 2000, 2, 0} << "2000.02.01" << "2000.02.29 23:59:59";
+    QTest::newRow("Last as the first day") << QList<int>{2000, 2, 0, 2000, 3, 0} << "2000.02.29" << "2000.03.31 23:59:59";
+    QTest::newRow("30 of February carries into March") << QList<int>{2001, 2, 30, 2001, 3, 5} << "2001.03.02"
+                                                       << "2001.03.05 23:59:59";
+    QTest::newRow("next year") << QList<int>{2027, 12, 31, 2027, 12, 0} << "2027.12.31" << "2027.12.31 23:59:59";
+}
+
+void TestRepGen::periodComposition()
+{
+    QFETCH(QList<int>, choice);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    SummaryFixture fixture;
+    auto rep = openSummary();
+    choosePeriod(*rep, choice[0], choice[1], choice[2], choice[3], choice[4], choice[5]);
+    clickButton(rep->UpdateButton);
+    QCOMPARE(rep->Text1->text(), first);
+    QCOMPARE(rep->Text2->text(), last);
+    QCOMPARE(rep->ReportKind, 1);
+    // A "Last" choice is kept as the actual day.
+    QCOMPARE(FromDay, choice[2] == 0 ? DaysInMonth(choice[0], choice[1]) : choice[2]);
+    QVERIFY(rep->unload());
+}
+
+void TestRepGen::lastThenAnotherMonth()
+{
+    SummaryFixture fixture;
+    auto rep = openSummary();
+    choosePeriod(*rep, 2000, 1, 1, 2000, 2, 0);
+    clickEntry(rep->MonthList[1], 5);
+    QCOMPARE(ToMonth, 6); // the click keeps the number in step
+    clickButton(rep->DailyButton);
+    QCOMPARE(rep->Text2->text(), QStringLiteral("2000.06.30 23:59:59"));
+    QCOMPARE(ToDate, QDate(2000, 6, 30));
+    QCOMPARE(rep->ReportKind, 2);
+    QVERIFY(rep->unload());
+}
+
+void TestRepGen::typedDay()
+{
+    SummaryFixture fixture;
+    auto rep = openSummary();
+    choosePeriod(*rep, 2001, 3, 1, 2001, 3, 0);
+    QLineEdit* edit = qobject_cast<QComboBox*>(rep->DCombo[0]->widget())->lineEdit();
+    QVERIFY(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("7"));
+    QCOMPARE(rep->DCombo[0]->listIndex(), -1);
+    clickButton(rep->UpdateButton);
+    // Nothing picked counts as day -1: two days before the first of March.
+    QCOMPARE(rep->Text1->text(), QStringLiteral("2001.02.27"));
+    QVERIFY(rep->unload());
+}
+
+void TestRepGen::typedDateTexts()
+{
+    SummaryFixture fixture;
+    auto rep = openSummary();
+    choosePeriod(*rep, 2001, 3, 1, 2001, 3, 0);
+    rep->Text1->setText(QStringLiteral("2005.05.05"));
+    clickButton(rep->UpdateButton);
+    // The choosers make the period; the query overwrites the typed text.
+    QCOMPARE(rep->Text1->text(), QStringLiteral("2001.03.01"));
+    QCOMPARE(FromDate, QDate(2001, 3, 1));
+    QVERIFY(rep->unload());
+}
+
+void TestRepGen::hoursTotalGrid()
+{
+    SummaryFixture fixture;
+    fixture.addRecord("P100", "Shed", "2001-03-05 08:00:00+01:00", "2001-03-05 15:18:00+01:00");
+    fixture.addRecord("P200", "Roof", "2001-03-06 08:00:00+01:00", "2001-03-06 09:00:00+01:00");
+    fixture.addRecord("P300", "Later", "2001-04-06 08:00:00+02:00", "2001-04-06 09:00:00+02:00");
+    auto rep = openSummary();
+    choosePeriod(*rep, 2001, 3, 1, 2001, 3, 0);
+    clickButton(rep->UpdateButton);
+    QCOMPARE(rep->ReportKind, 1);
+    QVERIFY(rep->ReportRecords);
+    QCOMPARE(rep->ReportRecords->recordCount(), 2);
+    db::Recordset* shown = rep->SumData->recordset();
+    QVERIFY(shown);
+    QCOMPARE(shown->recordCount(), 2);
+    QVERIFY(shown != rep->ReportRecords.get());
+    QCOMPARE(rep->SummaryGrid->cellText(0, 0), QString());
+    QCOMPARE(rep->SummaryGrid->cellText(0, 1), QStringLiteral("P100"));
+    QCOMPARE(rep->SummaryGrid->cellText(0, 2), QStringLiteral("7.30"));
+    QCOMPARE(rep->SummaryGrid->cellText(0, 3), QStringLiteral("7.50"));
+    QCOMPARE(rep->SummaryGrid->cellText(0, 4), QStringLiteral("Shed"));
+    QCOMPARE(rep->SummaryGrid->cellText(1, 1), QStringLiteral("P200"));
+    QCOMPARE(rep->SummaryGrid->cellText(1, 2), QStringLiteral("1.00"));
+    QVERIFY(rep->unload());
+}
+
+void TestRepGen::dailyHoursGrid()
+{
+    SummaryFixture fixture;
+    fixture.addRecord("P1", "Dec", "2000-12-30 08:00:00+01:00", "2000-12-30 09:00:00+01:00");
+    fixture.addRecord("P1", "Jan", "2001-01-05 08:00:00+01:00", "2001-01-05 10:30:00+01:00");
+    auto rep = openSummary();
+    choosePeriod(*rep, 2000, 12, 1, 2001, 1, 0);
+    clickButton(rep->DailyButton);
+    QCOMPARE(rep->ReportKind, 2);
+    db::Recordset* shown = rep->SumData->recordset();
+    QVERIFY(shown);
+    QCOMPARE(shown->recordCount(), 2);
+    QCOMPARE(rep->SummaryGrid->cellText(0, 0), QStringLiteral("5"));
+    QCOMPARE(rep->SummaryGrid->cellText(0, 4), QStringLiteral("Jan"));
+    QCOMPARE(rep->SummaryGrid->cellText(0, 2), QStringLiteral("2.50"));
+    QCOMPARE(rep->SummaryGrid->cellText(1, 0), QStringLiteral("30"));
+    QCOMPARE(rep->SummaryGrid->cellText(1, 4), QStringLiteral("Dec"));
+    // Pressing a button again replaces the result.
+    clickButton(rep->UpdateButton);
+    QCOMPARE(rep->ReportKind, 1);
+    QCOMPARE(rep->SumData->recordset()->recordCount(), 2);
+    QCOMPARE(rep->SummaryGrid->cellText(0, 0), QString());
+    QVERIFY(rep->unload());
+}
+
+void TestRepGen::clipboard_data()
+{
+    QTest::addColumn<bool>("daily");
+    QTest::addColumn<QString>("text");
+    const QString heading = QStringLiteral("TST\t2001.03.01\t2001.03.31 23:59:59\r\n\r\n");
+    QTest::newRow("Hours Total")
+        << false
+        << heading + QStringLiteral("P100") + QString(16, QLatin1Char(' ')) + QStringLiteral("\t07.30\t07.50\tShed\r\n")
+               + QString(20, QLatin1Char(' ')) + QStringLiteral("\t07.30\t07.50\r\n");
+    QTest::newRow("Daily Hours")
+        << true
+        << heading + QStringLiteral("05\tP100") + QString(16, QLatin1Char(' ')) + QStringLiteral("\t02.30\t02.50\tShed\r\n")
+               + QStringLiteral("06\tP100") + QString(16, QLatin1Char(' ')) + QStringLiteral("\t02.00\t02.00\tShed\r\n")
+               + QStringLiteral("07\tP100") + QString(16, QLatin1Char(' ')) + QStringLiteral("\t03.00\t03.00\tShed\r\n")
+               + QStringLiteral("  \t") + QString(20, QLatin1Char(' ')) + QStringLiteral("\t07.30\t07.50\r\n");
+}
+
+void TestRepGen::clipboard()
+{
+    QFETCH(bool, daily);
+    QFETCH(QString, text);
+    SummaryFixture fixture;
+    fixture.addRecord("P100", "Shed", "2001-03-05 08:00:00+01:00", "2001-03-05 10:18:00+01:00");
+    fixture.addRecord("P100", "Shed", "2001-03-06 08:00:00+01:00", "2001-03-06 10:00:00+01:00");
+    fixture.addRecord("P100", "Shed", "2001-03-07 08:00:00+01:00", "2001-03-07 11:00:00+01:00");
+    auto rep = openSummary();
+    choosePeriod(*rep, 2001, 3, 1, 2001, 3, 0);
+    clickButton(daily ? rep->DailyButton : rep->UpdateButton);
+    clickButton(rep->ClipCommand);
+    QCOMPARE(tk::Clipboard::text(), text);
+    // Copying again starts from the first record and gives the same text; the grid is left alone.
+    rep->SumData->data()->moveLast();
+    clickButton(rep->ClipCommand);
+    QCOMPARE(tk::Clipboard::text(), text);
+    QCOMPARE(rep->SumData->recordset()->absolutePosition(), rep->SumData->recordset()->recordCount() - 1);
+    QVERIFY(rep->unload());
+}
+
+void TestRepGen::headingShowsTypedText()
+{
+    SummaryFixture fixture;
+    auto rep = openSummary();
+    choosePeriod(*rep, 2001, 3, 1, 2001, 3, 0);
+    clickButton(rep->UpdateButton);
+    rep->Text2->setText(QStringLiteral("end of March"));
+    clickButton(rep->ClipCommand);
+    QCOMPARE(tk::Clipboard::text(), QStringLiteral("TST\t2001.03.01\tend of March\r\n\r\n") + QString(20, QLatin1Char(' '))
+                                        + QStringLiteral("\t00.00\t00.00\r\n"));
+    QVERIFY(rep->unload());
+}
+
+void TestRepGen::nothingBeforeAQuery()
+{
+    SummaryFixture fixture;
+    fixture.addRecord("P100", "Shed", "1999-03-05 08:00:00+01:00", "1999-03-05 10:18:00+01:00");
+    tk::Clipboard::setText(QStringLiteral("kept"));
+    auto rep = openSummary();
+    clickButton(rep->ClipCommand);
+    QCOMPARE(tk::Clipboard::text(), QStringLiteral("kept"));
+    fixture.platform().yesNoAnswers = {true};
+    fixture.platform().saveFileAnswers = {fixture.dir.file(QStringLiteral("early.pdf"))};
+    clickButton(rep->PrintCommand);
+    QVERIFY(fixture.platform().messages.isEmpty());
+    QVERIFY(!QFile::exists(fixture.dir.file(QStringLiteral("early.pdf"))));
+    QVERIFY(rep->unload());
+}
+
+void TestRepGen::printIntoPdf()
+{
+    if (tk::Printer::hasDefaultPrinter())
+        QSKIP("a default printer is installed here, so the way without one cannot be taken");
+    SummaryFixture fixture;
+    fixture.addRecord("P100", "Shed", "2001-03-05 08:00:00+01:00", "2001-03-05 15:18:00+01:00");
+    fixture.addRecord("LONGJOBIDENTIFIER-12345", "Roof", "2001-03-06 08:00:00+01:00", "2001-03-06 09:00:00+01:00");
+    const QString pdf = fixture.dir.file(QStringLiteral("timesheet.pdf"));
+    fixture.platform().yesNoAnswers = {true};
+    fixture.platform().saveFileAnswers = {pdf};
+    auto rep = openSummary();
+    choosePeriod(*rep, 2001, 3, 1, 2001, 3, 0);
+    clickButton(rep->UpdateButton);
+    clickButton(rep->PrintCommand);
+    QCOMPARE(fixture.platform().messages.size(), 2); // the question and the file name asked for
+    QVERIFY(fixture.platform().messages[0].contains(QStringLiteral("No printer")));
+    QVERIFY(QFile::exists(pdf));
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(QStringLiteral("TST")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("2001.03.01")));
+    QVERIFY(text.contains(QStringLiteral("2001.03.31 23:59:59")));
+    QVERIFY(text.contains(QStringLiteral("P100")));
+    QVERIFY(text.contains(QStringLiteral("07.30")));
+    QVERIFY(text.contains(QStringLiteral("07.50")));
+    QVERIFY(text.contains(QStringLiteral("Shed")));
+    QVERIFY(text.contains(QStringLiteral("LONGJOBIDENTIFIER-12")));
+    QVERIFY(!text.contains(QStringLiteral("LONGJOBIDENTIFIER-123")));
+    QVERIFY(text.contains(QStringLiteral("08.30"))); // the total hours
+    QVERIFY(text.contains(QStringLiteral("08.50"))); // the total rounded
+    QVERIFY(rep->widget()->isVisible());
+    QVERIFY(rep->unload());
+}
+
+void TestRepGen::printDeclined()
+{
+    if (tk::Printer::hasDefaultPrinter())
+        QSKIP("a default printer is installed here, so the way without one cannot be taken");
+    SummaryFixture fixture;
+    const QString pdf = fixture.dir.file(QStringLiteral("timesheet.pdf"));
+    fixture.platform().yesNoAnswers = {false};
+    fixture.platform().saveFileAnswers = {pdf};
+    auto rep = openSummary();
+    clickButton(rep->UpdateButton);
+    clickButton(rep->PrintCommand);
+    QCOMPARE(fixture.platform().messages.size(), 1);
+    QVERIFY(!QFile::exists(pdf));
+    // A file name not given prints nothing either.
+    fixture.platform().yesNoAnswers = {true};
+    fixture.platform().saveFileAnswers = {QString()};
+    clickButton(rep->PrintCommand);
+    QCOMPARE(fixture.platform().messages.size(), 3);
+    QVERIFY(!QFile::exists(pdf));
+    QVERIFY(rep->unload());
+}
+
+void TestRepGen::printFailureReported()
+{
+    if (tk::Printer::hasDefaultPrinter())
+        QSKIP("a default printer is installed here, so the way without one cannot be taken");
+    SummaryFixture fixture;
+    fixture.platform().yesNoAnswers = {true};
+    fixture.platform().saveFileAnswers = {fixture.dir.file(QStringLiteral("no such folder/timesheet.pdf"))};
+    auto rep = openSummary();
+    clickButton(rep->UpdateButton);
+    clickButton(rep->PrintCommand);
+    QCOMPARE(fixture.platform().messages.size(), 3);
+    QVERIFY2(fixture.platform().messages[2].contains(QStringLiteral("could not be printed")),
+             qPrintable(fixture.platform().messages[2]));
+    // The window stays usable.
+    clickButton(rep->ClipCommand);
+    QVERIFY(tk::Clipboard::text().startsWith(QStringLiteral("TST\t")));
+    QVERIFY(rep->unload());
+}
+
+void TestRepGen::failingQueryReported_data()
+{
+    QTest::addColumn<QString>("breakage");
+    QTest::newRow("the Klokk table is missing") << "drop";
+    QTest::newRow("no record database is open") << "close";
+}
+
+void TestRepGen::failingQueryReported()
+{
+    QFETCH(QString, breakage);
+    SummaryFixture fixture;
+    fixture.addRecord("P100", "Shed", "1999-03-05 08:00:00+01:00", "1999-03-05 10:18:00+01:00");
+    auto rep = openSummary();
+    clickButton(rep->UpdateButton);
+    QCOMPARE(rep->ReportKind, 1);
+    if (breakage == QLatin1String("drop")) {
+        QVERIFY(RecordDb->execute(QStringLiteral("DROP VIEW \"OneWeek\"")));
+        QVERIFY(RecordDb->execute(QStringLiteral("DROP TABLE \"Klokk\"")));
+    } else {
+        RecordDb.reset();
+    }
+    clickButton(rep->DailyButton);
+    QCOMPARE(fixture.platform().messages.size(), 1);
+    QVERIFY2(fixture.platform().messages[0].contains(QStringLiteral("could not be made")),
+             qPrintable(fixture.platform().messages[0]));
+    QCOMPARE(rep->ReportKind, 0);
+    QVERIFY(!rep->ReportRecords);
+    // Copy then does nothing, and the window stays usable.
+    tk::Clipboard::setText(QStringLiteral("kept"));
+    clickButton(rep->ClipCommand);
+    QCOMPARE(tk::Clipboard::text(), QStringLiteral("kept"));
+    clickButton(rep->UpdateButton);
+    QCOMPARE(fixture.platform().messages.size(), 2);
+    QVERIFY(rep->widget()->isVisible());
+    QVERIFY(rep->unload());
+}
+
+void TestRepGen::modalShowReturnsOnClose()
+{
+    SummaryFixture fixture;
+    RepGen rep;
+    bool closed = false;
+    whenModal([&](QWidget* modal) {
+        closed = modal == rep.widget();
+        modal->close();
+    });
+    rep.showModal();
+    QVERIFY(closed);
+    QVERIFY(!rep.isLoaded());
+    // Closing stored the window's properties, the date texts among them.
+    auto table = LocalDb->openQuery(QStringLiteral("SELECT \"Value\" FROM \"RepGen\" WHERE \"Name\" = 'Text2'"));
+    QVERIFY(table);
+    QCOMPARE(table->recordCount(), 1);
+    QCOMPARE(table->value(QStringLiteral("Value")).value_or(QVariant()).toString(), QStringLiteral("1999.12.31 23:59:59"));
+}
+
+QTEST_MAIN(TestRepGen)
+#include "test_repgen.moc"
