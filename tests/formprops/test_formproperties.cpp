@@ -339,6 +339,7 @@ private slots:
     void windowIsKeptOnScreen();
     void rowsCreateMembersOfLoadableArrays_data();
     void rowsCreateMembersOfLoadableArrays();
+    void rowsAreReadInNameOrder();
     void toolTips_data();
     void toolTips();
     void optionButtonsMoveIntoFramesAndKeepTheirValues();
@@ -760,6 +761,24 @@ void TestFormProperties::rowsCreateMembersOfLoadableArrays()
     // Rows are never dropped, and never doubled.
     QCOMPARE(rowsNamed(rowName), 1);
     QVERIFY(LocalDb->tableExists(Table));
+}
+
+void TestFormProperties::rowsAreReadInNameOrder()
+{
+    TestProgramDir dir;
+    QVERIFY(openLocalDb(dir));
+    makeDesignedTable();
+    // Added in this order; read in the text order of their names, so "Labels(10)" comes before "Labels(3)".
+    for (const char* name : {"Labels(3)", "Texts(9)", "Labels(10)", "Checks(2)"})
+        QVERIFY(LocalDb->execute(QStringLiteral("INSERT INTO \"PropsWin\" (\"Name\") VALUES (?)"), {QLatin1String(name)}));
+
+    PropsWin win;
+    const int designedCount = win.controlCount();
+    win.load();
+    QStringList created;
+    for (int i = designedCount; i < win.controlCount(); ++i)
+        created << win.control(i)->rowName();
+    QCOMPARE(created, (QStringList{"Checks(2)", "Labels(10)", "Labels(3)", "Texts(9)"}));
 }
 
 void TestFormProperties::toolTips_data()
