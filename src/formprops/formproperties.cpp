@@ -23,9 +23,9 @@ const QString NameIndex = QStringLiteral("NameIndex");
 const QString WindowRow = QStringLiteral("Me");
 
 /** The control arrays that rows of the table may extend with new members. */
-const QStringList LoadableArrays = {QStringLiteral("Labels"), QStringLiteral("Texts"),   QStringLiteral("Commands"),
-                                    QStringLiteral("Frames"), QStringLiteral("Checks"),  QStringLiteral("Options"),
-                                    QStringLiteral("Lines")};
+const QStringList LoadableArrays = {
+    QStringLiteral("Labels"), QStringLiteral("Texts"),   QStringLiteral("Commands"), QStringLiteral("Frames"),
+    QStringLiteral("Checks"), QStringLiteral("Options"), QStringLiteral("Lines")};
 
 constexpr int DbGridColumns = 21;
 constexpr int MaxArrayIndex = 32767;
@@ -38,11 +38,17 @@ QList<db::FieldDef> propertyTableFields()
     auto text = [](const char* name, bool zeroLength) {
         return db::FieldDef{QString::fromLatin1(name), FieldType::Text, 0, zeroLength, false};
     };
-    auto memo = [](const char* name) { return db::FieldDef{QString::fromLatin1(name), FieldType::Memo, 0, true, false}; };
-    auto single = [](const char* name) { return db::FieldDef{QString::fromLatin1(name), FieldType::Single, 0, false, false}; };
-    return {text("Name", false), text("Value", true),  text("CapEnglish", true), text("CapDanish", true),
-            text("TipEnglish", true), text("TipDanish", true), memo("HelpEnglish"), memo("HelpDanish"),
-            single("Left"), single("Top"), single("Width"), single("Height"), text("Tag", true)};
+    auto memo = [](const char* name) {
+        return db::FieldDef{QString::fromLatin1(name), FieldType::Memo, 0, true, false};
+    };
+    auto single = [](const char* name) {
+        return db::FieldDef{QString::fromLatin1(name), FieldType::Single, 0, false, false};
+    };
+    return {text("Name", false),     text("Value", true),      text("CapEnglish", true),
+            text("CapDanish", true), text("TipEnglish", true), text("TipDanish", true),
+            memo("HelpEnglish"),     memo("HelpDanish"),       single("Left"),
+            single("Top"),           single("Width"),          single("Height"),
+            text("Tag", true)};
 }
 
 // --- Reading a row ------------------------------------------------------------------------------
@@ -353,8 +359,8 @@ std::unique_ptr<db::Recordset> openPropertyTable(const QString& table)
 
 bool createPropertyTable(const QString& table)
 {
-    return LocalDb->createTable(table, propertyTableFields())
-           && LocalDb->createIndex(table, NameIndex, QStringLiteral("Name"), true);
+    return LocalDb->createTable(table, propertyTableFields()) &&
+           LocalDb->createIndex(table, NameIndex, QStringLiteral("Name"), true);
 }
 
 /**
@@ -365,8 +371,9 @@ bool addNameIndex(const QString& table)
 {
     if (!LocalDb->fieldNames(table).contains(QStringLiteral("Name"), Qt::CaseInsensitive))
         return false;
-    const QString unnamed = QStringLiteral("SELECT COUNT(*) AS Unnamed FROM %1 WHERE \"Name\" IS NULL OR \"Name\" = ''")
-                                .arg(db::quoteIdentifier(table));
+    const QString unnamed =
+        QStringLiteral("SELECT COUNT(*) AS Unnamed FROM %1 WHERE \"Name\" IS NULL OR \"Name\" = ''")
+            .arg(db::quoteIdentifier(table));
     std::unique_ptr<db::Recordset> count = LocalDb->openQuery(unnamed);
     if (!count || !count->moveFirst())
         return false;
@@ -565,8 +572,8 @@ void LoadFormProperties(tk::Form& form, std::unique_ptr<db::Recordset>& Property
         return;
     if (PropertyTable->recordCount() == 0)
         return;
-    if (DevMode
-        && !tk::Platform::current().askYesNo(QStringLiteral("Load '") + table + QStringLiteral("' properties from DATABASE?")))
+    if (DevMode && !tk::Platform::current().askYesNo(QStringLiteral("Load '") + table +
+                                                     QStringLiteral("' properties from DATABASE?")))
         return;
 
     if (addLanguageColumns(table, *PropertyTable)) {
@@ -600,8 +607,8 @@ void SaveFormProperties(tk::Form& form, std::unique_ptr<db::Recordset>& Property
         EndEditMode(form);
     if (!PropertyTable || !PropertyTable->isOpen())
         return;
-    if (DevMode
-        && !tk::Platform::current().askYesNo(QStringLiteral("Save '") + form.name() + QStringLiteral("' properties to DATABASE?")))
+    if (DevMode && !tk::Platform::current().askYesNo(QStringLiteral("Save '") + form.name() +
+                                                     QStringLiteral("' properties to DATABASE?")))
         return;
 
     db::Recordset& rs = *PropertyTable;
@@ -620,7 +627,8 @@ std::optional<double> LeadingNumber(const QString& text)
 {
     QString s;
     for (const QChar ch : text)
-        if (ch != QLatin1Char(' ') && ch != QLatin1Char('\t') && ch != QLatin1Char('\n') && ch != QLatin1Char('\r'))
+        if (ch != QLatin1Char(' ') && ch != QLatin1Char('\t') && ch != QLatin1Char('\n') &&
+            ch != QLatin1Char('\r'))
             s += ch;
 
     int i = 0;

@@ -39,8 +39,7 @@ const QString Table = QStringLiteral("PropsWin");
 class PropsWin : public tk::Form
 {
 public:
-    explicit PropsWin(bool withFrames = true, bool extraControl = false)
-        : tk::Form(Table)
+    explicit PropsWin(bool withFrames = true, bool extraControl = false) : tk::Form(Table)
     {
         setCaption(QStringLiteral("Properties test"));
         move(1200, 900, 9000, 7005);
@@ -114,9 +113,10 @@ public:
 
         KlokkGrid = add<tk::DBGrid>(QStringLiteral("KlokkGrid"));
         KlokkGrid->move(4300, 4700, 4500, 1200);
-        KlokkGrid->setColumns({{QStringLiteral("Job"), QStringLiteral("JobID"), QString(), 1500},
-                               {QStringLiteral("Hours"), QStringLiteral("Hours"), QStringLiteral("Fixed"), 600},
-                               {QStringLiteral("Description"), QStringLiteral("JobName"), QString(), 3000}});
+        KlokkGrid->setColumns(
+            {{QStringLiteral("Job"), QStringLiteral("JobID"), QString(), 1500},
+             {QStringLiteral("Hours"), QStringLiteral("Hours"), QStringLiteral("Fixed"), 600},
+             {QStringLiteral("Description"), QStringLiteral("JobName"), QString(), 3000}});
 
         KlokkData = add<tk::DataWidget>(QStringLiteral("KlokkData"));
         KlokkData->setCaption(QStringLiteral("Records"));
@@ -230,8 +230,8 @@ bool setOn(tk::Form& form, const QString& rowName, const QString& what, const QV
 
 bool openLocalDb(const TestProgramDir& dir)
 {
-    if (!QFile::exists(dir.file(QStringLiteral("Klokk.mdb")))
-        && !dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")))
+    if (!QFile::exists(dir.file(QStringLiteral("Klokk.mdb"))) &&
+        !dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")))
         return false;
     LocalDb = db::Database::open(dir.file(QStringLiteral("Klokk.mdb")), db::OpenMode::Exclusive);
     return LocalDb != nullptr;
@@ -274,15 +274,17 @@ int rowCount()
 
 int rowsNamed(const QString& rowName)
 {
-    return scalar(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE \"Name\" = ?").arg(db::quoteIdentifier(Table)),
-                  {rowName});
+    return scalar(
+        QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE \"Name\" = ?").arg(db::quoteIdentifier(Table)),
+        {rowName});
 }
 
 /** Every row of the table as "column=value" texts, to see that nothing changed. */
 QStringList tableDump()
 {
     QStringList dump;
-    auto rs = LocalDb->openQuery(QStringLiteral("SELECT * FROM %1 ORDER BY \"Name\"").arg(db::quoteIdentifier(Table)));
+    auto rs = LocalDb->openQuery(
+        QStringLiteral("SELECT * FROM %1 ORDER BY \"Name\"").arg(db::quoteIdentifier(Table)));
     if (!rs)
         return {QStringLiteral("<no table>")};
     const QStringList fields = rs->fieldNames();
@@ -383,8 +385,8 @@ void TestFormProperties::firstLoadCreatesTable()
     win.load();
     QVERIFY(LocalDb->tableExists(Table));
     QCOMPARE(LocalDb->fieldNames(Table),
-             (QStringList{"Name", "Value", "CapEnglish", "CapDanish", "TipEnglish", "TipDanish", "HelpEnglish",
-                          "HelpDanish", "Left", "Top", "Width", "Height", "Tag"}));
+             (QStringList{"Name", "Value", "CapEnglish", "CapDanish", "TipEnglish", "TipDanish",
+                          "HelpEnglish", "HelpDanish", "Left", "Top", "Width", "Height", "Tag"}));
     QVERIFY(LocalDb->indexExists(Table, QStringLiteral("NameIndex")));
     QVERIFY(win.PropertyTable);
     QVERIFY(win.PropertyTable->isOpen());
@@ -403,7 +405,8 @@ void TestFormProperties::firstLoadCreatesTable()
 
     // The declared types: text without a width for short text, a long text for memo, a real for single.
     QStringList types;
-    auto info = LocalDb->openQuery(QStringLiteral("SELECT type FROM pragma_table_info('PropsWin') ORDER BY cid"));
+    auto info =
+        LocalDb->openQuery(QStringLiteral("SELECT type FROM pragma_table_info('PropsWin') ORDER BY cid"));
     QVERIFY(info);
     for (bool more = info->moveFirst(); more && !info->eof(); more = info->moveNext())
         types << info->value(QStringLiteral("type"))->toString().toUpper();
@@ -424,8 +427,8 @@ void TestFormProperties::firstLoadKeepsDesign()
     PropsWin win;
     win.load();
     for (const QString& row : rowNamesOf(designed)) {
-        for (const char* what : {"Left", "Top", "Width", "Height", "Caption", "Text", "Value", "X1", "Y2", "BorderColor",
-                                 "ColWidth:1", "Column:2", "ColumnWidth:0", "Tag"}) {
+        for (const char* what : {"Left", "Top", "Width", "Height", "Caption", "Text", "Value", "X1", "Y2",
+                                 "BorderColor", "ColWidth:1", "Column:2", "ColumnWidth:0", "Tag"}) {
             if (row == QLatin1String("Me") && QByteArray(what).contains(':'))
                 continue;
             QCOMPARE(probe(win, row, QLatin1String(what)), probe(designed, row, QLatin1String(what)));
@@ -440,7 +443,8 @@ void TestFormProperties::createdColumnsRefuseAndAllowEmptyText_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<bool>("emptyAllowed");
     QTest::newRow("Name") << "Name" << false;
-    for (const char* column : {"Value", "CapEnglish", "CapDanish", "TipEnglish", "TipDanish", "HelpEnglish", "HelpDanish", "Tag"})
+    for (const char* column :
+         {"Value", "CapEnglish", "CapDanish", "TipEnglish", "TipDanish", "HelpEnglish", "HelpDanish", "Tag"})
         QTest::newRow(column) << QString::fromLatin1(column) << true;
 }
 
@@ -470,47 +474,88 @@ void TestFormProperties::designedRowsHoldColumnsByKind_data()
     QTest::addColumn<QVariant>("expected"); // an invalid QVariant: no value stored
 
     const QVariant none;
-    QTest::newRow("window caption") << "Me" << "CapEnglish" << QVariant("Properties test");
-    QTest::newRow("window left") << "Me" << "Left" << QVariant(1200.0);
-    QTest::newRow("window width") << "Me" << "Width" << QVariant(9000.0);
-    QTest::newRow("window has no value") << "Me" << "Value" << none;
-    QTest::newRow("window has no tag") << "Me" << "Tag" << none;
-    QTest::newRow("text box text") << "NameText" << "Value" << QVariant("designed text");
-    QTest::newRow("text box has no caption") << "NameText" << "CapEnglish" << none;
-    QTest::newRow("text box place") << "NameText" << "Left" << QVariant(5000.0);
-    QTest::newRow("tag written empty") << "NameText" << "Tag" << QVariant("");
-    QTest::newRow("no tips while tips are off") << "NameText" << "TipEnglish" << none;
-    QTest::newRow("help never written") << "NameText" << "HelpEnglish" << none;
-    QTest::newRow("other language never written") << "TitleLabel" << "CapDanish" << none;
-    QTest::newRow("check caption") << "AgreeCheck" << "CapEnglish" << QVariant("Agree");
-    QTest::newRow("check value") << "AgreeCheck" << "Value" << QVariant("1");
-    QTest::newRow("option set") << "Options(0)" << "Value" << QVariant("True");
-    QTest::newRow("option clear") << "Options(11)" << "Value" << QVariant("False");
-    QTest::newRow("option caption") << "Options(10)" << "CapEnglish" << QVariant("Option 10");
-    QTest::newRow("combo text") << "PickCombo" << "Value" << QVariant("B : second");
-    QTest::newRow("combo has no caption") << "PickCombo" << "CapEnglish" << none;
-    QTest::newRow("list box has no caption") << "PickList" << "CapEnglish" << none;
-    QTest::newRow("list box has no value") << "PickList" << "Value" << none;
-    QTest::newRow("label caption") << "TitleLabel" << "CapEnglish" << QVariant("Title");
-    QTest::newRow("label has no value") << "TitleLabel" << "Value" << none;
-    QTest::newRow("array label caption") << "Labels(1)" << "CapEnglish" << QVariant("Second");
-    QTest::newRow("button caption") << "OkButton" << "CapEnglish" << QVariant("&OK");
-    QTest::newRow("frame caption") << "Frames(1)" << "CapEnglish" << QVariant("Group 1");
-    QTest::newRow("line X1") << "Lines(0)" << "Left" << QVariant(100.0);
-    QTest::newRow("line Y1") << "Lines(0)" << "Top" << QVariant(4500.0);
-    QTest::newRow("line X2") << "Lines(0)" << "Width" << QVariant(3000.0);
-    QTest::newRow("line Y2") << "Lines(0)" << "Height" << QVariant(4500.0);
-    QTest::newRow("line colour") << "Lines(0)" << "Value" << QVariant(QString::number(0x808080));
-    QTest::newRow("line has no caption") << "Lines(0)" << "CapEnglish" << none;
-    QTest::newRow("flexible grid format") << "UserGrid" << "CapEnglish" << QVariant("Name|State|Comment");
-    QTest::newRow("flexible grid widths") << "UserGrid" << "Value" << QVariant(" 1005; 810; 1995;");
-    QTest::newRow("data grid headers") << "KlokkGrid" << "CapEnglish" << QVariant("Job|Hours|Description|");
-    QTest::newRow("data grid widths") << "KlokkGrid" << "Value" << QVariant(" 1500; 600; 3000;");
-    QTest::newRow("data control caption") << "KlokkData" << "CapEnglish" << QVariant("Records");
-    QTest::newRow("timer has no size") << "RefreshTimer" << "Width" << none;
-    QTest::newRow("timer has no caption") << "RefreshTimer" << "CapEnglish" << none;
-    QTest::newRow("timer tag") << "RefreshTimer" << "Tag" << QVariant("");
-    QTest::newRow("file dialog has no size") << "FileDialog" << "Width" << none;
+    QTest::newRow("window caption") << "Me"
+                                    << "CapEnglish" << QVariant("Properties test");
+    QTest::newRow("window left") << "Me"
+                                 << "Left" << QVariant(1200.0);
+    QTest::newRow("window width") << "Me"
+                                  << "Width" << QVariant(9000.0);
+    QTest::newRow("window has no value") << "Me"
+                                         << "Value" << none;
+    QTest::newRow("window has no tag") << "Me"
+                                       << "Tag" << none;
+    QTest::newRow("text box text") << "NameText"
+                                   << "Value" << QVariant("designed text");
+    QTest::newRow("text box has no caption") << "NameText"
+                                             << "CapEnglish" << none;
+    QTest::newRow("text box place") << "NameText"
+                                    << "Left" << QVariant(5000.0);
+    QTest::newRow("tag written empty") << "NameText"
+                                       << "Tag" << QVariant("");
+    QTest::newRow("no tips while tips are off") << "NameText"
+                                                << "TipEnglish" << none;
+    QTest::newRow("help never written") << "NameText"
+                                        << "HelpEnglish" << none;
+    QTest::newRow("other language never written") << "TitleLabel"
+                                                  << "CapDanish" << none;
+    QTest::newRow("check caption") << "AgreeCheck"
+                                   << "CapEnglish" << QVariant("Agree");
+    QTest::newRow("check value") << "AgreeCheck"
+                                 << "Value" << QVariant("1");
+    QTest::newRow("option set") << "Options(0)"
+                                << "Value" << QVariant("True");
+    QTest::newRow("option clear") << "Options(11)"
+                                  << "Value" << QVariant("False");
+    QTest::newRow("option caption") << "Options(10)"
+                                    << "CapEnglish" << QVariant("Option 10");
+    QTest::newRow("combo text") << "PickCombo"
+                                << "Value" << QVariant("B : second");
+    QTest::newRow("combo has no caption") << "PickCombo"
+                                          << "CapEnglish" << none;
+    QTest::newRow("list box has no caption") << "PickList"
+                                             << "CapEnglish" << none;
+    QTest::newRow("list box has no value") << "PickList"
+                                           << "Value" << none;
+    QTest::newRow("label caption") << "TitleLabel"
+                                   << "CapEnglish" << QVariant("Title");
+    QTest::newRow("label has no value") << "TitleLabel"
+                                        << "Value" << none;
+    QTest::newRow("array label caption") << "Labels(1)"
+                                         << "CapEnglish" << QVariant("Second");
+    QTest::newRow("button caption") << "OkButton"
+                                    << "CapEnglish" << QVariant("&OK");
+    QTest::newRow("frame caption") << "Frames(1)"
+                                   << "CapEnglish" << QVariant("Group 1");
+    QTest::newRow("line X1") << "Lines(0)"
+                             << "Left" << QVariant(100.0);
+    QTest::newRow("line Y1") << "Lines(0)"
+                             << "Top" << QVariant(4500.0);
+    QTest::newRow("line X2") << "Lines(0)"
+                             << "Width" << QVariant(3000.0);
+    QTest::newRow("line Y2") << "Lines(0)"
+                             << "Height" << QVariant(4500.0);
+    QTest::newRow("line colour") << "Lines(0)"
+                                 << "Value" << QVariant(QString::number(0x808080));
+    QTest::newRow("line has no caption") << "Lines(0)"
+                                         << "CapEnglish" << none;
+    QTest::newRow("flexible grid format") << "UserGrid"
+                                          << "CapEnglish" << QVariant("Name|State|Comment");
+    QTest::newRow("flexible grid widths") << "UserGrid"
+                                          << "Value" << QVariant(" 1005; 810; 1995;");
+    QTest::newRow("data grid headers") << "KlokkGrid"
+                                       << "CapEnglish" << QVariant("Job|Hours|Description|");
+    QTest::newRow("data grid widths") << "KlokkGrid"
+                                      << "Value" << QVariant(" 1500; 600; 3000;");
+    QTest::newRow("data control caption") << "KlokkData"
+                                          << "CapEnglish" << QVariant("Records");
+    QTest::newRow("timer has no size") << "RefreshTimer"
+                                       << "Width" << none;
+    QTest::newRow("timer has no caption") << "RefreshTimer"
+                                          << "CapEnglish" << none;
+    QTest::newRow("timer tag") << "RefreshTimer"
+                               << "Tag" << QVariant("");
+    QTest::newRow("file dialog has no size") << "FileDialog"
+                                             << "Width" << none;
 }
 
 void TestFormProperties::designedRowsHoldColumnsByKind()
@@ -539,7 +584,8 @@ void TestFormProperties::emptyTableAppliesNothingAndIsFilledOnClose()
     QVERIFY(openLocalDb(dir));
     makeDesignedTable();
     QVERIFY(LocalDb->execute(QStringLiteral("DELETE FROM \"PropsWin\"")));
-    QVERIFY(LocalDb->execute(QStringLiteral("INSERT INTO \"PropsWin\" (\"Name\", \"Value\") VALUES ('x', 'y')")));
+    QVERIFY(
+        LocalDb->execute(QStringLiteral("INSERT INTO \"PropsWin\" (\"Name\", \"Value\") VALUES ('x', 'y')")));
     QVERIFY(LocalDb->execute(QStringLiteral("DELETE FROM \"PropsWin\"")));
 
     PropsWin win;
@@ -564,78 +610,180 @@ void TestFormProperties::loadAppliesStoredValues_data()
     QTest::addColumn<QString>("expected"); // Designed: as the window was designed
 
     const QVariant null;
-    QTest::newRow("window caption") << "Me" << "CapEnglish" << QVariant("Stored caption") << "Caption" << "Stored caption";
-    QTest::newRow("window caption empty") << "Me" << "CapEnglish" << QVariant("") << "Caption" << "";
-    QTest::newRow("window caption missing") << "Me" << "CapEnglish" << null << "Caption" << Designed;
-    QTest::newRow("window width") << "Me" << "Width" << QVariant(6000.0) << "Width" << "6000";
-    QTest::newRow("window height") << "Me" << "Height" << QVariant(4005.0) << "Height" << "4005";
-    QTest::newRow("window left as text") << "Me" << "Left" << QVariant("abc") << "Left" << Designed;
+    QTest::newRow("window caption") << "Me"
+                                    << "CapEnglish" << QVariant("Stored caption") << "Caption"
+                                    << "Stored caption";
+    QTest::newRow("window caption empty") << "Me"
+                                          << "CapEnglish" << QVariant("") << "Caption"
+                                          << "";
+    QTest::newRow("window caption missing") << "Me"
+                                            << "CapEnglish" << null << "Caption" << Designed;
+    QTest::newRow("window width") << "Me"
+                                  << "Width" << QVariant(6000.0) << "Width"
+                                  << "6000";
+    QTest::newRow("window height") << "Me"
+                                   << "Height" << QVariant(4005.0) << "Height"
+                                   << "4005";
+    QTest::newRow("window left as text") << "Me"
+                                         << "Left" << QVariant("abc") << "Left" << Designed;
 
-    QTest::newRow("text box text") << "NameText" << "Value" << QVariant("typed") << "Text" << "typed";
-    QTest::newRow("text box empty text") << "NameText" << "Value" << QVariant("") << "Text" << "";
-    QTest::newRow("text box no text") << "NameText" << "Value" << null << "Text" << Designed;
-    QTest::newRow("text box caption is no property") << "NameText" << "CapEnglish" << QVariant("x") << "Text" << Designed;
-    QTest::newRow("left") << "NameText" << "Left" << QVariant(-120.5) << "Left" << "-120.5";
-    QTest::newRow("top") << "NameText" << "Top" << QVariant(33.25) << "Top" << "33.25";
-    QTest::newRow("width") << "NameText" << "Width" << QVariant(2500.0) << "Width" << "2500";
-    QTest::newRow("height") << "NameText" << "Height" << QVariant(450.0) << "Height" << "450";
-    QTest::newRow("left as text") << "NameText" << "Left" << QVariant("abc") << "Left" << Designed;
-    QTest::newRow("left as number and text") << "NameText" << "Left" << QVariant("12x") << "Left" << Designed;
-    QTest::newRow("left null") << "NameText" << "Left" << null << "Left" << Designed;
-    QTest::newRow("left far off") << "NameText" << "Left" << QVariant(1e30) << "Left" << Designed;
-    QTest::newRow("bad left leaves top") << "NameText" << "Left" << QVariant("abc") << "Top" << Designed;
-    QTest::newRow("negative width") << "NameText" << "Width" << QVariant(-10.0) << "Width" << Designed;
-    QTest::newRow("tag") << "NameText" << "Tag" << QVariant("my 'tag'") << "Tag" << "my 'tag'";
-    QTest::newRow("tag null") << "NameText" << "Tag" << null << "Tag" << Designed;
+    QTest::newRow("text box text") << "NameText"
+                                   << "Value" << QVariant("typed") << "Text"
+                                   << "typed";
+    QTest::newRow("text box empty text") << "NameText"
+                                         << "Value" << QVariant("") << "Text"
+                                         << "";
+    QTest::newRow("text box no text") << "NameText"
+                                      << "Value" << null << "Text" << Designed;
+    QTest::newRow("text box caption is no property") << "NameText"
+                                                     << "CapEnglish" << QVariant("x") << "Text" << Designed;
+    QTest::newRow("left") << "NameText"
+                          << "Left" << QVariant(-120.5) << "Left"
+                          << "-120.5";
+    QTest::newRow("top") << "NameText"
+                         << "Top" << QVariant(33.25) << "Top"
+                         << "33.25";
+    QTest::newRow("width") << "NameText"
+                           << "Width" << QVariant(2500.0) << "Width"
+                           << "2500";
+    QTest::newRow("height") << "NameText"
+                            << "Height" << QVariant(450.0) << "Height"
+                            << "450";
+    QTest::newRow("left as text") << "NameText"
+                                  << "Left" << QVariant("abc") << "Left" << Designed;
+    QTest::newRow("left as number and text") << "NameText"
+                                             << "Left" << QVariant("12x") << "Left" << Designed;
+    QTest::newRow("left null") << "NameText"
+                               << "Left" << null << "Left" << Designed;
+    QTest::newRow("left far off") << "NameText"
+                                  << "Left" << QVariant(1e30) << "Left" << Designed;
+    QTest::newRow("bad left leaves top") << "NameText"
+                                         << "Left" << QVariant("abc") << "Top" << Designed;
+    QTest::newRow("negative width") << "NameText"
+                                    << "Width" << QVariant(-10.0) << "Width" << Designed;
+    QTest::newRow("tag") << "NameText"
+                         << "Tag" << QVariant("my 'tag'") << "Tag"
+                         << "my 'tag'";
+    QTest::newRow("tag null") << "NameText"
+                              << "Tag" << null << "Tag" << Designed;
 
-    QTest::newRow("check value 0") << "AgreeCheck" << "Value" << QVariant("0") << "Value" << "0";
-    QTest::newRow("check value 2") << "AgreeCheck" << "Value" << QVariant("2") << "Value" << "2";
-    QTest::newRow("check value out of range") << "AgreeCheck" << "Value" << QVariant("7") << "Value" << Designed;
-    QTest::newRow("check value text") << "AgreeCheck" << "Value" << QVariant("maybe") << "Value" << Designed;
-    QTest::newRow("check caption") << "AgreeCheck" << "CapEnglish" << QVariant("I agree") << "Caption" << "I agree";
-    QTest::newRow("option caption") << "Options(10)" << "CapEnglish" << QVariant("Ten") << "Caption" << "Ten";
-    QTest::newRow("option value") << "Options(1)" << "Value" << QVariant("True") << "Value" << "true";
-    QTest::newRow("option value text") << "Options(1)" << "Value" << QVariant("perhaps") << "Value" << Designed;
-    QTest::newRow("combo text") << "PickCombo" << "Value" << QVariant("Z : typed") << "Text" << "Z : typed";
+    QTest::newRow("check value 0") << "AgreeCheck"
+                                   << "Value" << QVariant("0") << "Value"
+                                   << "0";
+    QTest::newRow("check value 2") << "AgreeCheck"
+                                   << "Value" << QVariant("2") << "Value"
+                                   << "2";
+    QTest::newRow("check value out of range") << "AgreeCheck"
+                                              << "Value" << QVariant("7") << "Value" << Designed;
+    QTest::newRow("check value text") << "AgreeCheck"
+                                      << "Value" << QVariant("maybe") << "Value" << Designed;
+    QTest::newRow("check caption") << "AgreeCheck"
+                                   << "CapEnglish" << QVariant("I agree") << "Caption"
+                                   << "I agree";
+    QTest::newRow("option caption") << "Options(10)"
+                                    << "CapEnglish" << QVariant("Ten") << "Caption"
+                                    << "Ten";
+    QTest::newRow("option value") << "Options(1)"
+                                  << "Value" << QVariant("True") << "Value"
+                                  << "true";
+    QTest::newRow("option value text") << "Options(1)"
+                                       << "Value" << QVariant("perhaps") << "Value" << Designed;
+    QTest::newRow("combo text") << "PickCombo"
+                                << "Value" << QVariant("Z : typed") << "Text"
+                                << "Z : typed";
 
-    QTest::newRow("label caption") << "TitleLabel" << "CapEnglish" << QVariant("New title") << "Caption" << "New title";
-    QTest::newRow("label caption empty") << "TitleLabel" << "CapEnglish" << QVariant("") << "Caption" << "";
-    QTest::newRow("label caption missing") << "TitleLabel" << "CapEnglish" << null << "Caption" << "";
-    QTest::newRow("label caption very long") << "TitleLabel" << "CapEnglish" << QVariant(QString(70000, QLatin1Char('W')))
+    QTest::newRow("label caption") << "TitleLabel"
+                                   << "CapEnglish" << QVariant("New title") << "Caption"
+                                   << "New title";
+    QTest::newRow("label caption empty") << "TitleLabel"
+                                         << "CapEnglish" << QVariant("") << "Caption"
+                                         << "";
+    QTest::newRow("label caption missing") << "TitleLabel"
+                                           << "CapEnglish" << null << "Caption"
+                                           << "";
+    QTest::newRow("label caption very long") << "TitleLabel"
+                                             << "CapEnglish" << QVariant(QString(70000, QLatin1Char('W')))
                                              << "Caption" << QString(70000, QLatin1Char('W'));
-    QTest::newRow("very long caption leaves the rest") << "TitleLabel" << "CapEnglish"
-                                                       << QVariant(QString(70000, QLatin1Char('W'))) << "Left" << Designed;
-    QTest::newRow("array label caption") << "Labels(1)" << "CapEnglish" << QVariant("Zweite") << "Caption" << "Zweite";
-    QTest::newRow("button caption") << "OkButton" << "CapEnglish" << QVariant("&Yes") << "Caption" << "&Yes";
-    QTest::newRow("frame caption") << "Frames(1)" << "CapEnglish" << QVariant("Other") << "Caption" << "Other";
-    QTest::newRow("data control caption") << "KlokkData" << "CapEnglish" << QVariant("Data!") << "Caption" << "Data!";
+    QTest::newRow("very long caption leaves the rest")
+        << "TitleLabel"
+        << "CapEnglish" << QVariant(QString(70000, QLatin1Char('W'))) << "Left" << Designed;
+    QTest::newRow("array label caption") << "Labels(1)"
+                                         << "CapEnglish" << QVariant("Zweite") << "Caption"
+                                         << "Zweite";
+    QTest::newRow("button caption") << "OkButton"
+                                    << "CapEnglish" << QVariant("&Yes") << "Caption"
+                                    << "&Yes";
+    QTest::newRow("frame caption") << "Frames(1)"
+                                   << "CapEnglish" << QVariant("Other") << "Caption"
+                                   << "Other";
+    QTest::newRow("data control caption") << "KlokkData"
+                                          << "CapEnglish" << QVariant("Data!") << "Caption"
+                                          << "Data!";
 
-    QTest::newRow("line X1") << "Lines(0)" << "Left" << QVariant(10.0) << "X1" << "10";
-    QTest::newRow("line Y1") << "Lines(0)" << "Top" << QVariant(-20.5) << "Y1" << "-20.5";
-    QTest::newRow("line X2") << "Lines(0)" << "Width" << QVariant(-5.0) << "X2" << "-5";
-    QTest::newRow("line Y2") << "Lines(0)" << "Height" << QVariant(4000.0) << "Y2" << "4000";
-    QTest::newRow("line colour") << "Lines(0)" << "Value" << QVariant("255") << "BorderColor" << "255";
-    QTest::newRow("line colour as text") << "Lines(0)" << "Value" << QVariant("red") << "BorderColor" << Designed;
+    QTest::newRow("line X1") << "Lines(0)"
+                             << "Left" << QVariant(10.0) << "X1"
+                             << "10";
+    QTest::newRow("line Y1") << "Lines(0)"
+                             << "Top" << QVariant(-20.5) << "Y1"
+                             << "-20.5";
+    QTest::newRow("line X2") << "Lines(0)"
+                             << "Width" << QVariant(-5.0) << "X2"
+                             << "-5";
+    QTest::newRow("line Y2") << "Lines(0)"
+                             << "Height" << QVariant(4000.0) << "Y2"
+                             << "4000";
+    QTest::newRow("line colour") << "Lines(0)"
+                                 << "Value" << QVariant("255") << "BorderColor"
+                                 << "255";
+    QTest::newRow("line colour as text") << "Lines(0)"
+                                         << "Value" << QVariant("red") << "BorderColor" << Designed;
 
-    QTest::newRow("flexible grid format") << "UserGrid" << "CapEnglish" << QVariant("A|B") << "Cols" << "2";
-    QTest::newRow("flexible grid widths") << "UserGrid" << "Value" << QVariant(" 600; 900; 1200;") << "ColWidth:1" << "900";
-    QTest::newRow("bad width list, first") << "UserGrid" << "Value" << QVariant("abc;; 1200x;") << "ColWidth:0" << Designed;
-    QTest::newRow("bad width list, second") << "UserGrid" << "Value" << QVariant("abc;; 1200x;") << "ColWidth:1" << Designed;
-    QTest::newRow("bad width list, third") << "UserGrid" << "Value" << QVariant("abc;; 1200x;") << "ColWidth:2" << "1200";
-    QTest::newRow("width list without final ;") << "UserGrid" << "Value" << QVariant(" 600; 900") << "ColWidth:1" << Designed;
-    QTest::newRow("negative grid width") << "UserGrid" << "Value" << QVariant("-50;") << "ColWidth:0" << Designed;
+    QTest::newRow("flexible grid format") << "UserGrid"
+                                          << "CapEnglish" << QVariant("A|B") << "Cols"
+                                          << "2";
+    QTest::newRow("flexible grid widths") << "UserGrid"
+                                          << "Value" << QVariant(" 600; 900; 1200;") << "ColWidth:1"
+                                          << "900";
+    QTest::newRow("bad width list, first") << "UserGrid"
+                                           << "Value" << QVariant("abc;; 1200x;") << "ColWidth:0" << Designed;
+    QTest::newRow("bad width list, second")
+        << "UserGrid"
+        << "Value" << QVariant("abc;; 1200x;") << "ColWidth:1" << Designed;
+    QTest::newRow("bad width list, third") << "UserGrid"
+                                           << "Value" << QVariant("abc;; 1200x;") << "ColWidth:2"
+                                           << "1200";
+    QTest::newRow("width list without final ;")
+        << "UserGrid"
+        << "Value" << QVariant(" 600; 900") << "ColWidth:1" << Designed;
+    QTest::newRow("negative grid width") << "UserGrid"
+                                         << "Value" << QVariant("-50;") << "ColWidth:0" << Designed;
 
-    QTest::newRow("data grid headers") << "KlokkGrid" << "CapEnglish" << QVariant("J|H|D|") << "Column:2" << "D";
-    QTest::newRow("header list without final |") << "KlokkGrid" << "CapEnglish" << QVariant("J|H|D") << "Column:2" << Designed;
-    QTest::newRow("header list without final |, second") << "KlokkGrid" << "CapEnglish" << QVariant("J|H|D") << "Column:1" << "H";
-    QTest::newRow("more headers than columns") << "KlokkGrid" << "CapEnglish" << QVariant("a|b|c|d|e|") << "Column:2" << "c";
-    QTest::newRow("data grid widths") << "KlokkGrid" << "Value" << QVariant(" 100; 200;") << "ColumnWidth:1" << "200";
-    QTest::newRow("short width list") << "KlokkGrid" << "Value" << QVariant(" 100; 200;") << "ColumnWidth:2" << Designed;
+    QTest::newRow("data grid headers") << "KlokkGrid"
+                                       << "CapEnglish" << QVariant("J|H|D|") << "Column:2"
+                                       << "D";
+    QTest::newRow("header list without final |")
+        << "KlokkGrid"
+        << "CapEnglish" << QVariant("J|H|D") << "Column:2" << Designed;
+    QTest::newRow("header list without final |, second") << "KlokkGrid"
+                                                         << "CapEnglish" << QVariant("J|H|D") << "Column:1"
+                                                         << "H";
+    QTest::newRow("more headers than columns") << "KlokkGrid"
+                                               << "CapEnglish" << QVariant("a|b|c|d|e|") << "Column:2"
+                                               << "c";
+    QTest::newRow("data grid widths") << "KlokkGrid"
+                                      << "Value" << QVariant(" 100; 200;") << "ColumnWidth:1"
+                                      << "200";
+    QTest::newRow("short width list") << "KlokkGrid"
+                                      << "Value" << QVariant(" 100; 200;") << "ColumnWidth:2" << Designed;
 
-    QTest::newRow("timer has no caption") << "RefreshTimer" << "CapEnglish" << QVariant("x") << "Interval" << Designed;
-    QTest::newRow("timer has no place") << "RefreshTimer" << "Left" << QVariant(100.0) << "Interval" << Designed;
-    QTest::newRow("file dialog has no size") << "FileDialog" << "Width" << QVariant(100.0) << "Tag" << Designed;
-    QTest::newRow("list box has no caption") << "PickList" << "CapEnglish" << QVariant("x") << "Width" << Designed;
+    QTest::newRow("timer has no caption") << "RefreshTimer"
+                                          << "CapEnglish" << QVariant("x") << "Interval" << Designed;
+    QTest::newRow("timer has no place") << "RefreshTimer"
+                                        << "Left" << QVariant(100.0) << "Interval" << Designed;
+    QTest::newRow("file dialog has no size") << "FileDialog"
+                                             << "Width" << QVariant(100.0) << "Tag" << Designed;
+    QTest::newRow("list box has no caption") << "PickList"
+                                             << "CapEnglish" << QVariant("x") << "Width" << Designed;
 }
 
 void TestFormProperties::loadAppliesStoredValues()
@@ -650,15 +798,18 @@ void TestFormProperties::loadAppliesStoredValues()
     makeDesignedTable();
     QVERIFY(storeCell(row, column, stored));
     // Another row of the same table is applied whatever happens to this one.
-    QVERIFY(storeCell(QStringLiteral("Labels(0)"), QStringLiteral("CapEnglish"), QStringLiteral("still applied")));
+    QVERIFY(storeCell(QStringLiteral("Labels(0)"), QStringLiteral("CapEnglish"),
+                      QStringLiteral("still applied")));
 
     PropsWin designed;
     // The grid gets its stored format before its widths, and a format sizes the columns to their headers.
-    designed.UserGrid->setFormatString(storedCell(QStringLiteral("UserGrid"), QStringLiteral("CapEnglish"))->toString());
+    designed.UserGrid->setFormatString(
+        storedCell(QStringLiteral("UserGrid"), QStringLiteral("CapEnglish"))->toString());
     PropsWin win;
     win.load();
     QCOMPARE(probe(win, row, what), expected == Designed ? probe(designed, row, what) : expected);
-    QCOMPARE(probe(win, QStringLiteral("Labels(0)"), QStringLiteral("Caption")), QStringLiteral("still applied"));
+    QCOMPARE(probe(win, QStringLiteral("Labels(0)"), QStringLiteral("Caption")),
+             QStringLiteral("still applied"));
 }
 
 void TestFormProperties::windowIsKeptOnScreen_data()
@@ -700,8 +851,8 @@ void TestFormProperties::rowsCreateMembersOfLoadableArrays_data()
     QTest::addColumn<QString>("rowName");
     QTest::addColumn<bool>("created");
 
-    for (const char* name : {"Labels(7)", "Texts(3)", "Commands(2)", "Frames(2)", "Checks(1)", "Options(5)", "Lines(4)",
-                             "Labels(32767)"})
+    for (const char* name : {"Labels(7)", "Texts(3)", "Commands(2)", "Frames(2)", "Checks(1)", "Options(5)",
+                             "Lines(4)", "Labels(32767)"})
         QTest::newRow(name) << QString::fromLatin1(name) << true;
     QTest::newRow("text after the bracket") << "Labels(3)x" << false;
     QTest::newRow("array outside the seven") << "Combos(1)" << false;
@@ -727,9 +878,10 @@ void TestFormProperties::rowsCreateMembersOfLoadableArrays()
     TestProgramDir dir;
     QVERIFY(openLocalDb(dir));
     makeDesignedTable();
-    QVERIFY(LocalDb->execute(QStringLiteral("INSERT INTO \"PropsWin\" (\"Name\", \"Left\", \"Top\", \"Width\", \"Height\", "
-                                            "\"CapEnglish\", \"TipEnglish\", \"Tag\") VALUES (?, 300, 5100, 1700, 350, ?, ?, ?)"),
-                             {rowName, QStringLiteral("Added"), QStringLiteral("Added tip"), QStringLiteral("added")}));
+    QVERIFY(LocalDb->execute(
+        QStringLiteral("INSERT INTO \"PropsWin\" (\"Name\", \"Left\", \"Top\", \"Width\", \"Height\", "
+                       "\"CapEnglish\", \"TipEnglish\", \"Tag\") VALUES (?, 300, 5100, 1700, 350, ?, ?, ?)"),
+        {rowName, QStringLiteral("Added"), QStringLiteral("Added tip"), QStringLiteral("added")}));
     ShowTips = true;
 
     PropsWin win;
@@ -770,7 +922,8 @@ void TestFormProperties::rowsAreReadInNameOrder()
     makeDesignedTable();
     // Added in this order; read in the text order of their names, so "Labels(10)" comes before "Labels(3)".
     for (const char* name : {"Labels(3)", "Texts(9)", "Labels(10)", "Checks(2)"})
-        QVERIFY(LocalDb->execute(QStringLiteral("INSERT INTO \"PropsWin\" (\"Name\") VALUES (?)"), {QLatin1String(name)}));
+        QVERIFY(LocalDb->execute(QStringLiteral("INSERT INTO \"PropsWin\" (\"Name\") VALUES (?)"),
+                                 {QLatin1String(name)}));
 
     PropsWin win;
     const int designedCount = win.controlCount();
@@ -795,9 +948,12 @@ void TestFormProperties::toolTips_data()
     QTest::newRow("on, stored tip") << true << "English" << QVariant("stored") << null << "stored";
     QTest::newRow("on, empty tip") << true << "English" << QVariant("") << null << "";
     QTest::newRow("on, no tip") << true << "English" << null << null << "";
-    QTest::newRow("on, Danish tip") << true << "Danish" << QVariant("english") << QVariant("dansk") << "dansk";
-    QTest::newRow("on, empty Danish tip falls back") << true << "Danish" << QVariant("english") << QVariant("") << "english";
-    QTest::newRow("on, no Danish tip falls back") << true << "Danish" << QVariant("english") << null << "english";
+    QTest::newRow("on, Danish tip") << true << "Danish" << QVariant("english") << QVariant("dansk")
+                                    << "dansk";
+    QTest::newRow("on, empty Danish tip falls back")
+        << true << "Danish" << QVariant("english") << QVariant("") << "english";
+    QTest::newRow("on, no Danish tip falls back")
+        << true << "Danish" << QVariant("english") << null << "english";
     QTest::newRow("off, Danish tip") << false << "Danish" << QVariant("english") << QVariant("dansk") << "";
 }
 
@@ -813,7 +969,8 @@ void TestFormProperties::toolTips()
     makeDesignedTable();
     QVERIFY(storeCell(QStringLiteral("NameText"), QStringLiteral("TipEnglish"), english));
     QVERIFY(storeCell(QStringLiteral("NameText"), QStringLiteral("TipDanish"), danish));
-    QVERIFY(storeCell(QStringLiteral("OkButton"), QStringLiteral("TipEnglish"), QStringLiteral("button tip")));
+    QVERIFY(
+        storeCell(QStringLiteral("OkButton"), QStringLiteral("TipEnglish"), QStringLiteral("button tip")));
     ShowTips = showTips;
     LanguageName = language;
     CapField = QStringLiteral("Cap") + language;
@@ -839,10 +996,14 @@ void TestFormProperties::optionButtonsMoveIntoFramesAndKeepTheirValues()
 
     PropsWin win;
     win.load();
-    QCOMPARE(probe(win, QStringLiteral("Options(0)"), QStringLiteral("Container")), QStringLiteral("Frames(0)"));
-    QCOMPARE(probe(win, QStringLiteral("Options(1)"), QStringLiteral("Container")), QStringLiteral("Frames(0)"));
-    QCOMPARE(probe(win, QStringLiteral("Options(10)"), QStringLiteral("Container")), QStringLiteral("Frames(1)"));
-    QCOMPARE(probe(win, QStringLiteral("Options(11)"), QStringLiteral("Container")), QStringLiteral("Frames(1)"));
+    QCOMPARE(probe(win, QStringLiteral("Options(0)"), QStringLiteral("Container")),
+             QStringLiteral("Frames(0)"));
+    QCOMPARE(probe(win, QStringLiteral("Options(1)"), QStringLiteral("Container")),
+             QStringLiteral("Frames(0)"));
+    QCOMPARE(probe(win, QStringLiteral("Options(10)"), QStringLiteral("Container")),
+             QStringLiteral("Frames(1)"));
+    QCOMPARE(probe(win, QStringLiteral("Options(11)"), QStringLiteral("Container")),
+             QStringLiteral("Frames(1)"));
     QCOMPARE(probe(win, QStringLiteral("Options(0)"), QStringLiteral("Value")), QStringLiteral("false"));
     QCOMPARE(probe(win, QStringLiteral("Options(1)"), QStringLiteral("Value")), QStringLiteral("true"));
     QCOMPARE(probe(win, QStringLiteral("Options(10)"), QStringLiteral("Value")), QStringLiteral("false"));
@@ -878,10 +1039,14 @@ void TestFormProperties::languageColumns_data()
     QTest::addColumn<QString>("expectedCaption");
     QTest::addColumn<QString>("expectedWindowCaption");
 
-    QTest::newRow("new language falls back to English") << "Deutsch" << QVariant() << "Title" << "Properties test";
-    QTest::newRow("Danish") << "Danish" << QVariant("Titel") << "Titel" << "Properties test";
-    QTest::newRow("empty Danish falls back") << "Danish" << QVariant("") << "Title" << "Properties test";
-    QTest::newRow("no Danish falls back") << "Danish" << QVariant() << "Title" << "Properties test";
+    QTest::newRow("new language falls back to English") << "Deutsch" << QVariant() << "Title"
+                                                        << "Properties test";
+    QTest::newRow("Danish") << "Danish" << QVariant("Titel") << "Titel"
+                            << "Properties test";
+    QTest::newRow("empty Danish falls back") << "Danish" << QVariant("") << "Title"
+                                             << "Properties test";
+    QTest::newRow("no Danish falls back") << "Danish" << QVariant() << "Title"
+                                          << "Properties test";
 }
 
 void TestFormProperties::languageColumns()
@@ -918,7 +1083,8 @@ void TestFormProperties::languageColumns()
     QCOMPARE(LocalDb->fieldNames(Table), expectedFields);
     // Saving writes the caption into the current language's column.
     QCOMPARE(storedCell(QStringLiteral("TitleLabel"), CapField)->toString(), expectedCaption);
-    QCOMPARE(storedCell(QStringLiteral("TitleLabel"), QStringLiteral("CapEnglish"))->toString(), QStringLiteral("Title"));
+    QCOMPARE(storedCell(QStringLiteral("TitleLabel"), QStringLiteral("CapEnglish"))->toString(),
+             QStringLiteral("Title"));
 
     // A second load adds nothing more.
     PropsWin again;
@@ -932,20 +1098,25 @@ void TestFormProperties::otherLanguagesAndHelpSurviveSaves()
     TestProgramDir dir;
     QVERIFY(openLocalDb(dir));
     makeDesignedTable();
-    QVERIFY(storeCell(QStringLiteral("TitleLabel"), QStringLiteral("CapDanish"), QString::fromUtf8("Tæt på")));
+    QVERIFY(
+        storeCell(QStringLiteral("TitleLabel"), QStringLiteral("CapDanish"), QString::fromUtf8("Tæt på")));
     QVERIFY(storeCell(QStringLiteral("TitleLabel"), QStringLiteral("TipDanish"), QStringLiteral("Et tip")));
-    QVERIFY(storeCell(QStringLiteral("TitleLabel"), QStringLiteral("HelpEnglish"), QStringLiteral("Help\nin two lines")));
+    QVERIFY(storeCell(QStringLiteral("TitleLabel"), QStringLiteral("HelpEnglish"),
+                      QStringLiteral("Help\nin two lines")));
     QVERIFY(storeCell(QStringLiteral("Me"), QStringLiteral("HelpDanish"), QStringLiteral("Hjælp")));
     for (int i = 0; i < 3; ++i) {
         PropsWin win;
         win.load();
         win.unload();
     }
-    QCOMPARE(storedCell(QStringLiteral("TitleLabel"), QStringLiteral("CapDanish"))->toString(), QString::fromUtf8("Tæt på"));
-    QCOMPARE(storedCell(QStringLiteral("TitleLabel"), QStringLiteral("TipDanish"))->toString(), QStringLiteral("Et tip"));
+    QCOMPARE(storedCell(QStringLiteral("TitleLabel"), QStringLiteral("CapDanish"))->toString(),
+             QString::fromUtf8("Tæt på"));
+    QCOMPARE(storedCell(QStringLiteral("TitleLabel"), QStringLiteral("TipDanish"))->toString(),
+             QStringLiteral("Et tip"));
     QCOMPARE(storedCell(QStringLiteral("TitleLabel"), QStringLiteral("HelpEnglish"))->toString(),
              QStringLiteral("Help\nin two lines"));
-    QCOMPARE(storedCell(QStringLiteral("Me"), QStringLiteral("HelpDanish"))->toString(), QString::fromUtf8("Hjælp"));
+    QCOMPARE(storedCell(QStringLiteral("Me"), QStringLiteral("HelpDanish"))->toString(),
+             QString::fromUtf8("Hjælp"));
 }
 
 void TestFormProperties::saveFindsRowsByName()
@@ -962,10 +1133,12 @@ void TestFormProperties::saveFindsRowsByName()
         win.unload();
     }
     QCOMPARE(rowCount(), rows);
-    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT \"Name\" FROM \"PropsWin\" GROUP BY \"Name\" "
-                                   "HAVING COUNT(*) > 1)")),
+    QCOMPARE(scalar(QStringLiteral(
+                 "SELECT COUNT(*) AS n FROM (SELECT \"Name\" FROM \"PropsWin\" GROUP BY \"Name\" "
+                 "HAVING COUNT(*) > 1)")),
              0);
-    QCOMPARE(storedCell(QStringLiteral("NameText"), QStringLiteral("Value"))->toString(), QStringLiteral("round 1"));
+    QCOMPARE(storedCell(QStringLiteral("NameText"), QStringLiteral("Value"))->toString(),
+             QStringLiteral("round 1"));
 }
 
 void TestFormProperties::saveAddsRowsForNewControlsAndKeepsVanishedOnes()
@@ -973,8 +1146,9 @@ void TestFormProperties::saveAddsRowsForNewControlsAndKeepsVanishedOnes()
     TestProgramDir dir;
     QVERIFY(openLocalDb(dir));
     makeDesignedTable();
-    QVERIFY(LocalDb->execute(QStringLiteral("INSERT INTO \"PropsWin\" (\"Name\", \"CapEnglish\", \"Left\", \"Value\") "
-                                            "VALUES ('GoneButton', 'old', 5, 'kept')")));
+    QVERIFY(LocalDb->execute(
+        QStringLiteral("INSERT INTO \"PropsWin\" (\"Name\", \"CapEnglish\", \"Left\", \"Value\") "
+                       "VALUES ('GoneButton', 'old', 5, 'kept')")));
     const int rows = rowCount();
     QCOMPARE(rowsNamed(QStringLiteral("ExtraCheck")), 0);
     {
@@ -983,10 +1157,13 @@ void TestFormProperties::saveAddsRowsForNewControlsAndKeepsVanishedOnes()
         win.unload();
     }
     QCOMPARE(rowCount(), rows + 1);
-    QCOMPARE(storedCell(QStringLiteral("ExtraCheck"), QStringLiteral("CapEnglish"))->toString(), QStringLiteral("Extra"));
-    QCOMPARE(storedCell(QStringLiteral("GoneButton"), QStringLiteral("CapEnglish"))->toString(), QStringLiteral("old"));
+    QCOMPARE(storedCell(QStringLiteral("ExtraCheck"), QStringLiteral("CapEnglish"))->toString(),
+             QStringLiteral("Extra"));
+    QCOMPARE(storedCell(QStringLiteral("GoneButton"), QStringLiteral("CapEnglish"))->toString(),
+             QStringLiteral("old"));
     QCOMPARE(storedCell(QStringLiteral("GoneButton"), QStringLiteral("Left"))->toDouble(), 5.0);
-    QCOMPARE(storedCell(QStringLiteral("GoneButton"), QStringLiteral("Value"))->toString(), QStringLiteral("kept"));
+    QCOMPARE(storedCell(QStringLiteral("GoneButton"), QStringLiteral("Value"))->toString(),
+             QStringLiteral("kept"));
 }
 
 void TestFormProperties::saveWritesTipsOnlyWhileTipsAreOn_data()
@@ -1006,7 +1183,8 @@ void TestFormProperties::saveWritesTipsOnlyWhileTipsAreOn()
     TestProgramDir dir;
     QVERIFY(openLocalDb(dir));
     makeDesignedTable();
-    QVERIFY(storeCell(QStringLiteral("NameText"), QStringLiteral("TipEnglish"), QStringLiteral("stored tip")));
+    QVERIFY(
+        storeCell(QStringLiteral("NameText"), QStringLiteral("TipEnglish"), QStringLiteral("stored tip")));
     ShowTips = showTips;
     {
         PropsWin win;
@@ -1016,7 +1194,8 @@ void TestFormProperties::saveWritesTipsOnlyWhileTipsAreOn()
             win.NameText->setToolTipText(QStringLiteral("new tip"));
         win.unload();
     }
-    QCOMPARE(storedCell(QStringLiteral("NameText"), QStringLiteral("TipEnglish"))->toString(), expectedNameText.toString());
+    QCOMPARE(storedCell(QStringLiteral("NameText"), QStringLiteral("TipEnglish"))->toString(),
+             expectedNameText.toString());
     const QVariant label = *storedCell(QStringLiteral("TitleLabel"), QStringLiteral("TipEnglish"));
     QCOMPARE(label.isValid(), expectedLabel.isValid());
     QCOMPARE(label.toString(), expectedLabel.toString());
@@ -1035,7 +1214,8 @@ void TestFormProperties::visibleColumn()
     TestProgramDir dir;
     QVERIFY(openLocalDb(dir));
     makeDesignedTable();
-    QVERIFY(LocalDb->appendField(Table, db::FieldDef{QStringLiteral("Visible"), db::FieldType::Boolean, 0, false, false}));
+    QVERIFY(LocalDb->appendField(
+        Table, db::FieldDef{QStringLiteral("Visible"), db::FieldType::Boolean, 0, false, false}));
     QVERIFY(storeCell(QStringLiteral("Labels(0)"), QStringLiteral("Visible"), false));
     QVERIFY(storeCell(QStringLiteral("Labels(1)"), QStringLiteral("Visible"), true));
     {
@@ -1071,35 +1251,62 @@ void TestFormProperties::roundTrip_data()
 
     const QString quotes = QStringLiteral("It's \"quoted\" ; | ' -- ");
     const QString letters = QString::fromUtf8("Æble, Øl og Århus: æøå");
-    QTest::newRow("text with quotes") << "NameText" << "Text" << QVariant(quotes) << quotes;
-    QTest::newRow("text with letters") << "NameText" << "Text" << QVariant(letters) << letters;
-    QTest::newRow("empty text") << "NameText" << "Text" << QVariant(QString(QLatin1String(""))) << "";
+    QTest::newRow("text with quotes") << "NameText"
+                                      << "Text" << QVariant(quotes) << quotes;
+    QTest::newRow("text with letters") << "NameText"
+                                       << "Text" << QVariant(letters) << letters;
+    QTest::newRow("empty text") << "NameText"
+                                << "Text" << QVariant(QString(QLatin1String(""))) << "";
     // A multi-line box has CR LF line ends.
-    QTest::newRow("text with line breaks") << "Texts(0)" << "Text" << QVariant("one\r\ntwo\r\n\r\nthree\r\n")
-                                           << "one\r\ntwo\r\n\r\nthree\r\n";
-    QTest::newRow("combo text") << "PickCombo" << "Text" << QVariant(letters) << letters;
-    QTest::newRow("check 0") << "AgreeCheck" << "Value" << QVariant(0) << "0";
-    QTest::newRow("check 1") << "Checks(0)" << "Value" << QVariant(1) << "1";
-    QTest::newRow("check 2") << "AgreeCheck" << "Value" << QVariant(2) << "2";
-    QTest::newRow("option set") << "Options(1)" << "Value" << QVariant(true) << "true";
-    QTest::newRow("label caption") << "TitleLabel" << "Caption" << QVariant(letters) << letters;
-    QTest::newRow("button caption with quotes") << "OkButton" << "Caption" << QVariant(quotes) << quotes;
-    QTest::newRow("check caption") << "AgreeCheck" << "Caption" << QVariant(letters) << letters;
-    QTest::newRow("frame caption") << "Frames(0)" << "Caption" << QVariant(quotes) << quotes;
-    QTest::newRow("tag with line breaks") << "PickList" << "Tag" << QVariant("a\nb 'c'") << "a\nb 'c'";
-    QTest::newRow("negative fractional left") << "NameText" << "Left" << QVariant(-240.5) << "-240.5";
-    QTest::newRow("fractional top") << "AgreeCheck" << "Top" << QVariant(17.75) << "17.75";
-    QTest::newRow("fractional width") << "OkButton" << "Width" << QVariant(1234.5) << "1234.5";
-    QTest::newRow("height") << "PickList" << "Height" << QVariant(1500.0) << "1500";
-    QTest::newRow("line start") << "Lines(0)" << "X1" << QVariant(-100.0) << "-100";
-    QTest::newRow("line end") << "Lines(0)" << "Y2" << QVariant(50.5) << "50.5";
-    QTest::newRow("line colour") << "Lines(0)" << "BorderColor" << QVariant(0x00FF8040u) << QString::number(0x00FF8040u);
-    QTest::newRow("flexible grid width") << "UserGrid" << "ColWidth:1" << QVariant(1230.0) << "1230";
-    QTest::newRow("data grid caption") << "KlokkGrid" << "Column:1" << QVariant(letters) << letters;
-    QTest::newRow("data grid width") << "KlokkGrid" << "ColumnWidth:2" << QVariant(2222.0) << "2222";
-    QTest::newRow("window caption") << "Me" << "Caption" << QVariant(letters) << letters;
-    QTest::newRow("window left") << "Me" << "Left" << QVariant(2400.0) << "2400";
-    QTest::newRow("window width") << "Me" << "Width" << QVariant(8010.0) << "8010";
+    QTest::newRow("text with line breaks")
+        << "Texts(0)"
+        << "Text" << QVariant("one\r\ntwo\r\n\r\nthree\r\n") << "one\r\ntwo\r\n\r\nthree\r\n";
+    QTest::newRow("combo text") << "PickCombo"
+                                << "Text" << QVariant(letters) << letters;
+    QTest::newRow("check 0") << "AgreeCheck"
+                             << "Value" << QVariant(0) << "0";
+    QTest::newRow("check 1") << "Checks(0)"
+                             << "Value" << QVariant(1) << "1";
+    QTest::newRow("check 2") << "AgreeCheck"
+                             << "Value" << QVariant(2) << "2";
+    QTest::newRow("option set") << "Options(1)"
+                                << "Value" << QVariant(true) << "true";
+    QTest::newRow("label caption") << "TitleLabel"
+                                   << "Caption" << QVariant(letters) << letters;
+    QTest::newRow("button caption with quotes") << "OkButton"
+                                                << "Caption" << QVariant(quotes) << quotes;
+    QTest::newRow("check caption") << "AgreeCheck"
+                                   << "Caption" << QVariant(letters) << letters;
+    QTest::newRow("frame caption") << "Frames(0)"
+                                   << "Caption" << QVariant(quotes) << quotes;
+    QTest::newRow("tag with line breaks") << "PickList"
+                                          << "Tag" << QVariant("a\nb 'c'") << "a\nb 'c'";
+    QTest::newRow("negative fractional left") << "NameText"
+                                              << "Left" << QVariant(-240.5) << "-240.5";
+    QTest::newRow("fractional top") << "AgreeCheck"
+                                    << "Top" << QVariant(17.75) << "17.75";
+    QTest::newRow("fractional width") << "OkButton"
+                                      << "Width" << QVariant(1234.5) << "1234.5";
+    QTest::newRow("height") << "PickList"
+                            << "Height" << QVariant(1500.0) << "1500";
+    QTest::newRow("line start") << "Lines(0)"
+                                << "X1" << QVariant(-100.0) << "-100";
+    QTest::newRow("line end") << "Lines(0)"
+                              << "Y2" << QVariant(50.5) << "50.5";
+    QTest::newRow("line colour") << "Lines(0)"
+                                 << "BorderColor" << QVariant(0x00FF8040u) << QString::number(0x00FF8040u);
+    QTest::newRow("flexible grid width") << "UserGrid"
+                                         << "ColWidth:1" << QVariant(1230.0) << "1230";
+    QTest::newRow("data grid caption") << "KlokkGrid"
+                                       << "Column:1" << QVariant(letters) << letters;
+    QTest::newRow("data grid width") << "KlokkGrid"
+                                     << "ColumnWidth:2" << QVariant(2222.0) << "2222";
+    QTest::newRow("window caption") << "Me"
+                                    << "Caption" << QVariant(letters) << letters;
+    QTest::newRow("window left") << "Me"
+                                 << "Left" << QVariant(2400.0) << "2400";
+    QTest::newRow("window width") << "Me"
+                                  << "Width" << QVariant(8010.0) << "8010";
 }
 
 void TestFormProperties::roundTrip()
@@ -1138,9 +1345,12 @@ void TestFormProperties::devModeQuestions_data()
 
     const QString save = QStringLiteral("Save 'PropsWin' properties to DATABASE?");
     const QString load = QStringLiteral("Load 'PropsWin' properties from DATABASE?");
-    QTest::newRow("new table, save declined") << false << QList<bool>{false} << QStringList{save} << 0 << false;
-    QTest::newRow("new table, load declined") << false << QList<bool>{true, false} << QStringList{save, load} << -1 << false;
-    QTest::newRow("new table, both accepted") << false << QList<bool>{true, true} << QStringList{save, load} << -1 << true;
+    QTest::newRow("new table, save declined")
+        << false << QList<bool>{false} << QStringList{save} << 0 << false;
+    QTest::newRow("new table, load declined")
+        << false << QList<bool>{true, false} << QStringList{save, load} << -1 << false;
+    QTest::newRow("new table, both accepted")
+        << false << QList<bool>{true, true} << QStringList{save, load} << -1 << true;
     QTest::newRow("table, load declined") << true << QList<bool>{false} << QStringList{load} << -1 << false;
     QTest::newRow("table, load accepted") << true << QList<bool>{true} << QStringList{load} << -1 << true;
 }
@@ -1156,7 +1366,8 @@ void TestFormProperties::devModeQuestions()
     QVERIFY(openLocalDb(dir));
     if (tableMade) {
         makeDesignedTable();
-        QVERIFY(storeCell(QStringLiteral("TitleLabel"), QStringLiteral("CapEnglish"), QStringLiteral("from table")));
+        QVERIFY(storeCell(QStringLiteral("TitleLabel"), QStringLiteral("CapEnglish"),
+                          QStringLiteral("from table")));
         QVERIFY(storeCell(QStringLiteral("Me"), QStringLiteral("Left"), 3330.0));
     }
     DevMode = true;
@@ -1197,10 +1408,12 @@ void TestFormProperties::devModeSaveQuestion()
     win.NameText->setText(QStringLiteral("changed"));
     win.setLeft(4320);
     win.unload();
-    QCOMPARE(dir.platform().messages, (QStringList{QStringLiteral("Load 'PropsWin' properties from DATABASE?"),
-                                                    QStringLiteral("Save 'PropsWin' properties to DATABASE?")}));
+    QCOMPARE(dir.platform().messages,
+             (QStringList{QStringLiteral("Load 'PropsWin' properties from DATABASE?"),
+                          QStringLiteral("Save 'PropsWin' properties to DATABASE?")}));
     if (answer) {
-        QCOMPARE(storedCell(QStringLiteral("NameText"), QStringLiteral("Value"))->toString(), QStringLiteral("changed"));
+        QCOMPARE(storedCell(QStringLiteral("NameText"), QStringLiteral("Value"))->toString(),
+                 QStringLiteral("changed"));
         QCOMPARE(storedCell(QStringLiteral("Me"), QStringLiteral("Left"))->toDouble(), 4320.0);
     } else {
         QCOMPARE(tableDump(), before);
@@ -1213,14 +1426,16 @@ void TestFormProperties::tableWithoutNameIndex_data()
     QTest::addColumn<QStringList>("rows"); // "Name|Value" pairs, "<null>" for no name
     QTest::addColumn<bool>("indexAdded");
 
-    const QString all = QStringLiteral(
-        "\"Name\" TEXT, \"Value\" TEXT, \"CapEnglish\" TEXT, \"CapDanish\" TEXT, \"TipEnglish\" TEXT, \"TipDanish\" TEXT, "
-        "\"HelpEnglish\" TEXT, \"HelpDanish\" TEXT, \"Left\" REAL, \"Top\" REAL, \"Width\" REAL, \"Height\" REAL, \"Tag\" TEXT");
+    const QString all = QStringLiteral("\"Name\" TEXT, \"Value\" TEXT, \"CapEnglish\" TEXT, \"CapDanish\" "
+                                       "TEXT, \"TipEnglish\" TEXT, \"TipDanish\" TEXT, "
+                                       "\"HelpEnglish\" TEXT, \"HelpDanish\" TEXT, \"Left\" REAL, \"Top\" "
+                                       "REAL, \"Width\" REAL, \"Height\" REAL, \"Tag\" TEXT");
     QTest::newRow("names allow the index") << all << QStringList{"NameText|from table", "Me|"} << true;
     QTest::newRow("a name twice") << all << QStringList{"NameText|from table", "NameText|again"} << false;
     QTest::newRow("a row without name") << all << QStringList{"NameText|from table", "<null>|x"} << false;
     QTest::newRow("an empty name") << all << QStringList{"NameText|from table", "|x"} << false;
-    QTest::newRow("no Name column") << QStringLiteral("\"Label\" TEXT, \"Value\" TEXT") << QStringList{} << false;
+    QTest::newRow("no Name column") << QStringLiteral("\"Label\" TEXT, \"Value\" TEXT") << QStringList{}
+                                    << false;
 }
 
 void TestFormProperties::tableWithoutNameIndex()
@@ -1233,22 +1448,25 @@ void TestFormProperties::tableWithoutNameIndex()
     QVERIFY(LocalDb->execute(QStringLiteral("CREATE TABLE \"PropsWin\" (%1)").arg(columns)));
     for (const QString& r : rows) {
         const QString name = r.section(QLatin1Char('|'), 0, 0);
-        QVERIFY(LocalDb->execute(QStringLiteral("INSERT INTO \"PropsWin\" (\"Name\", \"Value\") VALUES (?, ?)"),
-                                 {name == QLatin1String("<null>") ? QVariant() : QVariant(name), r.section(QLatin1Char('|'), 1)}));
+        QVERIFY(LocalDb->execute(
+            QStringLiteral("INSERT INTO \"PropsWin\" (\"Name\", \"Value\") VALUES (?, ?)"),
+            {name == QLatin1String("<null>") ? QVariant() : QVariant(name), r.section(QLatin1Char('|'), 1)}));
     }
     const QStringList before = tableDump();
 
     PropsWin win;
     win.load();
     QCOMPARE(LocalDb->indexExists(Table, QStringLiteral("NameIndex")), indexAdded);
-    QCOMPARE(win.NameText->text(), indexAdded ? QStringLiteral("from table") : QStringLiteral("designed text"));
+    QCOMPARE(win.NameText->text(),
+             indexAdded ? QStringLiteral("from table") : QStringLiteral("designed text"));
     QCOMPARE(win.caption(), QStringLiteral("Properties test"));
     win.NameText->setText(QStringLiteral("typed"));
     win.unload();
 
     if (indexAdded) {
         QCOMPARE(rowCount(), rowNamesOf(win).size());
-        QCOMPARE(storedCell(QStringLiteral("NameText"), QStringLiteral("Value"))->toString(), QStringLiteral("typed"));
+        QCOMPARE(storedCell(QStringLiteral("NameText"), QStringLiteral("Value"))->toString(),
+                 QStringLiteral("typed"));
     } else {
         // The user's table is neither dropped nor written: nothing can be found in it by name.
         QCOMPARE(tableDump(), before);
@@ -1273,16 +1491,26 @@ void TestFormProperties::findControlIndex_data()
     QTest::addColumn<QString>("controlName"); // empty: none
     QTest::addColumn<int>("controlIndex");
 
-    QTest::newRow("array member") << "Options(10)" << "Options" << 10;
-    QTest::newRow("first array member by plain name") << "Options" << "Options" << 0;
-    QTest::newRow("frame member") << "Frames(1)" << "Frames" << 1;
-    QTest::newRow("plain control") << "NameText" << "NameText" << -1;
-    QTest::newRow("plain control in array form") << "NameText(0)" << "" << -1;
-    QTest::newRow("missing member") << "Options(5)" << "" << -1;
-    QTest::newRow("case differs") << "nametext" << "" << -1;
-    QTest::newRow("missing control") << "GoneButton" << "" << -1;
-    QTest::newRow("empty name") << "" << "" << -1;
-    QTest::newRow("blank in the index") << "Options( 1)" << "" << -1;
+    QTest::newRow("array member") << "Options(10)"
+                                  << "Options" << 10;
+    QTest::newRow("first array member by plain name") << "Options"
+                                                      << "Options" << 0;
+    QTest::newRow("frame member") << "Frames(1)"
+                                  << "Frames" << 1;
+    QTest::newRow("plain control") << "NameText"
+                                   << "NameText" << -1;
+    QTest::newRow("plain control in array form") << "NameText(0)"
+                                                 << "" << -1;
+    QTest::newRow("missing member") << "Options(5)"
+                                    << "" << -1;
+    QTest::newRow("case differs") << "nametext"
+                                  << "" << -1;
+    QTest::newRow("missing control") << "GoneButton"
+                                     << "" << -1;
+    QTest::newRow("empty name") << ""
+                                << "" << -1;
+    QTest::newRow("blank in the index") << "Options( 1)"
+                                        << "" << -1;
 }
 
 void TestFormProperties::findControlIndex()

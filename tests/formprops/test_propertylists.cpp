@@ -74,14 +74,15 @@ void TestPropertyLists::parseHeaderList_data()
     QTest::addColumn<int>("maxCount");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("as written") << "Job|Hours|Description|" << 21 << QStringList{"Job", "Hours", "Description"};
+    QTest::newRow("as written") << "Job|Hours|Description|" << 21
+                                << QStringList{"Job", "Hours", "Description"};
     QTest::newRow("no final separator") << "Job|Hours|Description" << 21 << QStringList{"Job", "Hours"};
     QTest::newRow("empty pieces") << "a||b|" << 21 << QStringList{"a", "", "b"};
     QTest::newRow("one empty piece") << "|" << 21 << QStringList{""};
     QTest::newRow("at most maxCount") << "a|b|c|" << 2 << QStringList{"a", "b"};
     QTest::newRow("empty") << "" << 21 << QStringList{};
-    QTest::newRow("quotes and letters kept") << QString::fromUtf8("\"Æ\"|'Ø'|Å|") << 21
-                                             << QStringList{"\"Æ\"", "'Ø'", "Å"};
+    QTest::newRow("quotes and letters kept")
+        << QString::fromUtf8("\"Æ\"|'Ø'|Å|") << 21 << QStringList{"\"Æ\"", "'Ø'", "Å"};
 }
 
 void TestPropertyLists::parseHeaderList()
