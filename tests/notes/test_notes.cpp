@@ -1,0 +1,527 @@
+#include "notes/notes.h"
+
+#include "startup/globals.h"
+#include "storage/database.h"
+#include "storage/datacontrol.h"
+#include "storage/recordset.h"
+#include "testenv.h"
+#include "toolkit/commandbutton.h"
+#include "toolkit/datawidget.h"
+#include "toolkit/dbgrid.h"
+#include "toolkit/textbox.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+using Note = QPair<QString, QString>; // JobID, Note
+
+const QString Today = QStringLiteral("2026.03.02"); // the scripted clock's date
+
+/** A program directory with a local database open as the program opens it. */
+struct LocalDatabase
+{
+    TestProgramDir dir;
+    QString path;
+
+    LocalDatabase()
+    {
+        path = dir.file(QStringLiteral("Klokk.mdb"));
+        if (!dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")))
+            qFatal("template missing");
+        QString error;
+        LocalDb = db::Database::open(path, db::OpenMode::Exclusive, false, &error);
+        if (!LocalDb)
+            qFatal("cannot open the local database: %s", qPrintable(error));
+        LocalDbPath = path;
+        FormDbPath = path;
+    }
+
+    void addNote(const QString& job, const QString& note)
+    {
+        QString error;
+        if (!LocalDb->execute(QStringLiteral("INSERT INTO \"NotesList\" (\"JobID\", \"Note\") VALUES (?, ?)"),
+                              {job, note}, &error))
+            qFatal("insert failed: %s", qPrintable(error));
+    }
+
+    QList<Note> notes() const
+    {
+        QList<Note> result;
+        auto rs = LocalDb->openQuery(
+            QStringLiteral("SELECT \"JobID\", \"Note\" FROM \"NotesList\" ORDER BY rowid"));
+        if (!rs)
+            return result;
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+            result << Note(rs->value(QStringLiteral("JobID")).value_or(QVariant()).toString(),
+                           rs->value(QStringLiteral("Note")).value_or(QVariant()).toString());
+        return result;
+    }
+
+    ScriptedPlatform& platform() { return dir.platform(); }
+};
+
+/** Gives the control's widget the focus as a user would, by clicking into it. */
+void clickInto(QWidget* widget)
+{
+    QWidget* target = widget;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
+        target = area->viewport();
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(waitFor([widget] { return widget->hasFocus(); }));
+}
+
+/** Replaces the text of a text box by typing, the way a user overwrites it. */
+void typeOver(tk::TextBox* box, const QString& text)
+{
+    clickInto(box->widget());
+    QTest::keyClick(box->widget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box->widget(), Qt::Key_Delete);
+    QTest::keyClicks(box->widget(), text);
+}
+
+void click(tk::CommandButton* button)
+{
+    QTest::mouseClick(button->widget(), Qt::LeftButton);
+}
+
+QTableView* viewOf(tk::DBGrid* grid)
+{
+    return qobject_cast<QTableView*>(grid->widget());
+}
+
+/** The notes the grid lists, without its line for a new row. */
+int gridRows(tk::DBGrid* grid)
+{
+    return grid->rowCount();
+}
+
+/** The JobID of the notes' current row; nullopt when no row is current. */
+std::optional<QString> currentJob(Notes& notes)
+{
+    db::Recordset* rs = notes.NotesData->recordset();
+    if (!rs || !rs->hasCurrent())
+        return std::nullopt;
+    return rs->value(QStringLiteral("JobID")).value_or(QVariant()).toString();
+}
+
+} // namespace
+
+class TestNotes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void design();
+    void saveNote_data();
+    void saveNote();
+    void jobBox_data();
+    void jobBox();
+    void twoNotesOnOneDay();
+    void positionOnCurrentJob_data();
+    void positionOnCurrentJob();
+    void showingAgainTakesTheCurrentJobAnew();
+    void editInGrid();
+    void deleteInGrid();
+    void failedSaveKeepsText_data();
+    void failedSaveKeepsText();
+    void missingNotesListAtLoad();
+    void modalAndExit();
+    void unloadStoresProperties();
+};
+
+void TestNotes::design()
+{
+    LocalDatabase local;
+    ShowTips = true;
+    Notes notes;
+    notes.load();
+    QCOMPARE(notes.name(), QStringLiteral("Notes"));
+    QCOMPARE(notes.caption(), QStringLiteral("Notes"));
+    QCOMPARE(notes.controlCount(), 6);
+    QCOMPARE(notes.OKButton->caption(), QStringLiteral("&Exit"));
+    QCOMPARE(notes.SaveButton->caption(), QStringLiteral("&Save"));
+    QCOMPARE(notes.SaveButton->toolTipText(), QStringLiteral("Save textbox in table"));
+    QVERIFY(notes.NoteText->multiLine());
+    QVERIFY(!notes.JobText->multiLine());
+    QCOMPARE(notes.NotesData->data()->recordSource(), QStringLiteral("NotesList"));
+    QCOMPARE(notes.NotesData->data()->databaseName(), local.path);
+    QVERIFY(!notes.NotesData->data()->isReadOnly());
+    QCOMPARE(notes.NotesGrid->dataSource(), notes.NotesData);
+    QCOMPARE(notes.NotesGrid->columnCount(), 2);
+    QCOMPARE(notes.NotesGrid->column(0).caption, QStringLiteral("JobID"));
+    QCOMPARE(notes.NotesGrid->column(0).dataField, QStringLiteral("JobID"));
+    QCOMPARE(notes.NotesGrid->column(1).caption, QStringLiteral("Note"));
+    QCOMPARE(notes.NotesGrid->column(1).dataField, QStringLiteral("Note"));
+
+    struct Place { tk::Control* control; double left, top, width, height; };
+    const Place places[] = {
+        {notes.OKButton, 60, 60, 735, 315},     {notes.SaveButton, 1020, 60, 735, 315},
+        {notes.NoteText, 1800, 0, 7995, 735},   {notes.JobText, 60, 420, 1695, 315},
+        {notes.NotesData, 2640, 1860, 2475, 375}, {notes.NotesGrid, 0, 780, 9795, 2415},
+    };
+    for (const Place& p : places) {
+        QCOMPARE(p.control->left(), p.left);
+        QCOMPARE(p.control->top(), p.top);
+        QCOMPARE(p.control->width(), p.width);
+        QCOMPARE(p.control->height(), p.height);
+    }
+    QCOMPARE(notes.width(), 9825.0);
+    QCOMPARE(notes.height(), 3165.0);
+
+    notes.show();
+    QCOMPARE(notes.NotesGrid->rowHeight(), notes.NoteText->height());
+    // No close box: the window is left by its Exit button.
+    const Qt::WindowFlags flags = notes.widget()->windowFlags();
+    QVERIFY(flags & Qt::CustomizeWindowHint);
+    QVERIFY(!(flags & Qt::WindowCloseButtonHint));
+    QVERIFY(!(flags & Qt::WindowSystemMenuHint));
+}
+
+void TestNotes::saveNote_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // empty: nothing is stored
+
+    const QString fifty = QString(50, QLatin1Char('a'));
+    const QString fiftyOne = QString(51, QLatin1Char('b'));
+    QTest::newRow("spaces only") << QStringLiteral("      ") << QString();
+    QTest::newRow("short") << QStringLiteral("Ring the client") << Today + QStringLiteral(" - Ring the client");
+    QTest::newRow("50 characters") << fifty << Today + QStringLiteral(" - ") + fifty;
+    QTest::newRow("51 characters") << fiftyOne << Today + QStringLiteral("\r\n") + fiftyOne;
+    QTest::newRow("52 ending in two spaces") << fifty + QStringLiteral("  ") << Today + QStringLiteral(" - ") + fifty;
+    QTest::newRow("leading spaces") << QStringLiteral("   late") << Today + QStringLiteral(" - late");
+}
+
+void TestNotes::saveNote()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+
+    LocalDatabase local;
+    local.addNote(QStringLiteral("OLD"), QStringLiteral("2026.01.01 - an older note"));
+    CurrentJobID = QStringLiteral("J100");
+    Notes notes;
+    notes.show();
+
+    typeOver(notes.NoteText, typed);
+    QCOMPARE(notes.NoteText->text(), typed);
+    click(notes.SaveButton);
+
+    const QList<Note> rows = local.notes();
+    QVERIFY(local.platform().messages.isEmpty());
+    if (stored.isEmpty()) {
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(notes.NoteText->text(), typed);
+        QCOMPARE(gridRows(notes.NotesGrid), 1);
+        return;
+    }
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(1), Note(QStringLiteral("J100"), stored));
+    QCOMPARE(notes.NoteText->text(), QString());
+    // The grid lists the new note beside the old one.
+    QCOMPARE(gridRows(notes.NotesGrid), 2);
+    QCOMPARE(notes.NotesGrid->cellText(1, 0), QStringLiteral("J100"));
+    QCOMPARE(notes.NotesGrid->cellText(1, 1), stored);
+}
+
+void TestNotes::jobBox_data()
+{
+    QTest::addColumn<QString>("typedJob");
+    QTest::addColumn<QString>("storedJob");
+    QTest::newRow("overwritten") << QStringLiteral("  NEW-7 ") << QStringLiteral("NEW-7");
+    QTest::newRow("a job that does not exist") << QStringLiteral("nowhere") << QStringLiteral("nowhere");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("quotes") << QStringLiteral("O'Neil \"x\"") << QStringLiteral("O'Neil \"x\"");
+}
+
+void TestNotes::jobBox()
+{
+    QFETCH(QString, typedJob);
+    QFETCH(QString, storedJob);
+
+    LocalDatabase local;
+    CurrentJobID = QStringLiteral("J100");
+    Notes notes;
+    notes.show();
+    QCOMPARE(notes.JobText->text(), QStringLiteral("J100"));
+
+    typeOver(notes.JobText, typedJob);
+    typeOver(notes.NoteText, QStringLiteral("agreed on Friday"));
+    click(notes.SaveButton);
+
+    const QList<Note> rows = local.notes();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.at(0), Note(storedJob, Today + QStringLiteral(" - agreed on Friday")));
+    QCOMPARE(notes.NoteText->text(), QString());
+}
+
+void TestNotes::twoNotesOnOneDay()
+{
+    LocalDatabase local;
+    CurrentJobID = QStringLiteral("J100");
+    Notes notes;
+    notes.show();
+
+    typeOver(notes.NoteText, QStringLiteral("first"));
+    click(notes.SaveButton);
+    typeOver(notes.NoteText, QStringLiteral("second"));
+    click(notes.SaveButton);
+
+    const QList<Note> expected = {
+        Note(QStringLiteral("J100"), Today + QStringLiteral(" - first")),
+        Note(QStringLiteral("J100"), Today + QStringLiteral(" - second")),
+    };
+    QCOMPARE(local.notes(), expected);
+    QCOMPARE(gridRows(notes.NotesGrid), 2);
+    QCOMPARE(notes.NotesGrid->cellText(0, 1), expected.at(0).second);
+    QCOMPARE(notes.NotesGrid->cellText(1, 1), expected.at(1).second);
+}
+
+void TestNotes::positionOnCurrentJob_data()
+{
+    QTest::addColumn<QStringList>("jobs"); // the stored notes' jobs, in order
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<int>("row");          // the grid's row of the job's first note, -1 for none
+
+    const QString tricky = QStringLiteral("x' OR \"JobID\" <> '");
+    QTest::newRow("first of two notes") << QStringList{"A", "B", "C", "B"} << QStringLiteral("B") << 1;
+    QTest::newRow("the very first row") << QStringList{"B", "A", "B"} << QStringLiteral("B") << 0;
+    QTest::newRow("no note of the job") << QStringList{"A", "C"} << QStringLiteral("B") << -1;
+    QTest::newRow("no notes at all") << QStringList{} << QStringLiteral("B") << -1;
+    QTest::newRow("exact match only") << QStringList{"b", "B ", "B"} << QStringLiteral("B") << 2;
+    QTest::newRow("quotes compared as a value") << QStringList{"A", "x", tricky} << tricky << 2;
+    QTest::newRow("no current job") << QStringList{"A", ""} << QString() << 1;
+}
+
+void TestNotes::positionOnCurrentJob()
+{
+    QFETCH(QStringList, jobs);
+    QFETCH(QString, current);
+    QFETCH(int, row);
+
+    LocalDatabase local;
+    for (int i = 0; i < jobs.size(); ++i)
+        local.addNote(jobs.at(i), QStringLiteral("note %1").arg(i));
+    CurrentJobID = current;
+    Notes notes;
+    notes.show();
+
+    QCOMPARE(notes.JobText->text(), current);
+    // Positioning never filters: every note of every job stays listed.
+    QCOMPARE(gridRows(notes.NotesGrid), int(jobs.size()));
+    if (row >= 0) {
+        QCOMPARE(notes.NotesGrid->currentRow(), row);
+        QCOMPARE(currentJob(notes), std::optional<QString>(current));
+        QCOMPARE(notes.NotesData->recordset()->value(QStringLiteral("Note")).value_or(QVariant()).toString(),
+                 QStringLiteral("note %1").arg(row));
+    } else {
+        QVERIFY(currentJob(notes) != std::optional<QString>(current));
+    }
+    QVERIFY(local.platform().messages.isEmpty());
+}
+
+void TestNotes::showingAgainTakesTheCurrentJobAnew()
+{
+    LocalDatabase local;
+    local.addNote(QStringLiteral("A"), QStringLiteral("note a"));
+    local.addNote(QStringLiteral("B"), QStringLiteral("note b"));
+    CurrentJobID = QStringLiteral("A");
+    Notes notes;
+    notes.show();
+    QCOMPARE(notes.NotesGrid->currentRow(), 0);
+
+    typeOver(notes.JobText, QStringLiteral("typed"));
+    typeOver(notes.NoteText, QStringLiteral("half a note"));
+    click(notes.OKButton);
+    QVERIFY(!notes.visible());
+    QVERIFY(notes.isLoaded());
+
+    CurrentJobID = QStringLiteral("B");
+    notes.show();
+    QCOMPARE(notes.JobText->text(), QStringLiteral("B"));
+    QCOMPARE(notes.NotesGrid->currentRow(), 1);
+    // The window stayed loaded, so the half-typed note is still there.
+    QCOMPARE(notes.NoteText->text(), QStringLiteral("half a note"));
+}
+
+void TestNotes::editInGrid()
+{
+    LocalDatabase local;
+    local.addNote(QStringLiteral("A"), QStringLiteral("2026.01.05 - first"));
+    local.addNote(QStringLiteral("B"), QStringLiteral("2026.01.06 - second"));
+    CurrentJobID = QStringLiteral("A");
+    Notes notes;
+    notes.show();
+
+    QTableView* view = viewOf(notes.NotesGrid);
+    QVERIFY(view);
+    const QModelIndex cell = view->model()->index(1, 1);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    QLineEdit* editor = nullptr;
+    QVERIFY(waitFor([&] {
+        editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return editor != nullptr;
+    }));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("2026.01.06 - second, changed"));
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    QVERIFY(waitFor([&] { return local.notes().value(1).second == QStringLiteral("2026.01.06 - second, changed"); }));
+    const QList<Note> expected = {
+        Note(QStringLiteral("A"), QStringLiteral("2026.01.05 - first")),
+        Note(QStringLiteral("B"), QStringLiteral("2026.01.06 - second, changed")),
+    };
+    QCOMPARE(local.notes(), expected);
+    QCOMPARE(notes.NotesGrid->cellText(1, 1), expected.at(1).second);
+}
+
+void TestNotes::deleteInGrid()
+{
+    LocalDatabase local;
+    local.addNote(QStringLiteral("A"), QStringLiteral("keep"));
+    local.addNote(QStringLiteral("B"), QStringLiteral("drop"));
+    CurrentJobID = QStringLiteral("B");
+    Notes notes;
+    notes.show();
+
+    QTableView* view = viewOf(notes.NotesGrid);
+    QVERIFY(view);
+    view->setFocus();
+    view->selectRow(1);
+    QTest::keyClick(view, Qt::Key_Delete);
+
+    QVERIFY(waitFor([&] { return local.notes().size() == 1; }));
+    QCOMPARE(local.notes(), QList<Note>{Note(QStringLiteral("A"), QStringLiteral("keep"))});
+    QCOMPARE(gridRows(notes.NotesGrid), 1);
+}
+
+void TestNotes::failedSaveKeepsText_data()
+{
+    QTest::addColumn<QString>("sabotage");
+    QTest::newRow("table dropped") << QStringLiteral("DROP TABLE \"NotesList\"");
+    QTest::newRow("table renamed") << QStringLiteral("ALTER TABLE \"NotesList\" RENAME TO \"OldNotes\"");
+    QTest::newRow("value refused")
+        << QStringLiteral("CREATE TRIGGER \"NoNotes\" BEFORE INSERT ON \"NotesList\" "
+                          "BEGIN SELECT RAISE(ABORT, 'notes are closed'); END");
+}
+
+void TestNotes::failedSaveKeepsText()
+{
+    QFETCH(QString, sabotage);
+
+    LocalDatabase local;
+    local.addNote(QStringLiteral("A"), QStringLiteral("kept"));
+    CurrentJobID = QStringLiteral("A");
+    Notes notes;
+    notes.show();
+    QCOMPARE(gridRows(notes.NotesGrid), 1);
+
+    QString error;
+    QVERIFY2(LocalDb->execute(sabotage, {}, &error), qPrintable(error));
+    typeOver(notes.NoteText, QStringLiteral("must not be lost"));
+    click(notes.SaveButton);
+
+    QCOMPARE(local.platform().messages.size(), 1);
+    QVERIFY(local.platform().messages.at(0).contains(QStringLiteral("NotesList")));
+    QCOMPARE(notes.NoteText->text(), QStringLiteral("must not be lost"));
+    auto rows = LocalDb->openQuery(QStringLiteral("SELECT count(*) AS n FROM \"OldNotes\""));
+    if (!rows)
+        rows = LocalDb->openQuery(QStringLiteral("SELECT count(*) AS n FROM \"NotesList\""));
+    if (rows)
+        QCOMPARE(rows->value(QStringLiteral("n")).value_or(QVariant()).toInt(), 1);
+
+    // Once the table is back in order the same note is stored.
+    LocalDb->execute(QStringLiteral("DROP TRIGGER IF EXISTS \"NoNotes\""));
+    LocalDb->execute(QStringLiteral("DROP TABLE IF EXISTS \"OldNotes\""));
+    if (!LocalDb->tableExists(QStringLiteral("NotesList")))
+        QVERIFY(LocalDb->execute(QStringLiteral("CREATE TABLE \"NotesList\" (\"JobID\" TEXT, \"Note\" TEXT)")));
+    notes.NotesData->data()->refresh();
+    click(notes.SaveButton);
+    QCOMPARE(local.platform().messages.size(), 1);
+    QCOMPARE(notes.NoteText->text(), QString());
+    QVERIFY(local.notes().contains(Note(QStringLiteral("A"), Today + QStringLiteral(" - must not be lost"))));
+}
+
+void TestNotes::missingNotesListAtLoad()
+{
+    LocalDatabase local;
+    QVERIFY(LocalDb->execute(QStringLiteral("DROP TABLE \"NotesList\"")));
+    CurrentJobID = QStringLiteral("A");
+    Notes notes;
+    notes.show();
+    QVERIFY(notes.visible());
+    QCOMPARE(notes.JobText->text(), QStringLiteral("A"));
+    QVERIFY(local.platform().messages.isEmpty());
+
+    typeOver(notes.NoteText, QStringLiteral("nowhere to go"));
+    click(notes.SaveButton);
+    QCOMPARE(local.platform().messages.size(), 1);
+    QCOMPARE(notes.NoteText->text(), QStringLiteral("nowhere to go"));
+    QVERIFY(!LocalDb->tableExists(QStringLiteral("NotesList")));
+}
+
+void TestNotes::modalAndExit()
+{
+    LocalDatabase local;
+    local.addNote(QStringLiteral("A"), QStringLiteral("note a"));
+    CurrentJobID = QStringLiteral("A");
+    Notes notes;
+
+    bool wasModal = false;
+    whenModal([&](QWidget* modal) {
+        wasModal = modal == notes.widget() && notes.isModal();
+        typeOver(notes.NoteText, QStringLiteral("typed while shown"));
+        click(notes.OKButton);
+    });
+    notes.showModal();
+    QVERIFY(wasModal);
+    QVERIFY(!notes.visible());
+    QVERIFY(notes.isLoaded());
+    QVERIFY(local.notes().size() == 1);
+
+    // Shown again, the loaded window comes back as it was left; Alt+E is its Exit.
+    bool typedKept = false;
+    whenModal([&](QWidget* modal) {
+        typedKept = notes.NoteText->text() == QStringLiteral("typed while shown");
+        QTest::keyClick(modal, Qt::Key_E, Qt::AltModifier);
+    });
+    notes.showModal();
+    QVERIFY(typedKept);
+    QVERIFY(!notes.visible());
+}
+
+void TestNotes::unloadStoresProperties()
+{
+    LocalDatabase local;
+    {
+        Notes notes;
+        notes.show();
+        QVERIFY(notes.PropertyTable);
+        notes.SaveButton->setLeft(1110);
+        QVERIFY(notes.unload());
+        QVERIFY(!notes.PropertyTable);
+    }
+    auto table = LocalDb->openTable(QStringLiteral("Notes"));
+    QVERIFY(table);
+    QVERIFY(table->setIndex(QStringLiteral("NameIndex")));
+    QVERIFY(table->seek(QStringLiteral("SaveButton")));
+    QVERIFY(!table->noMatch());
+    QCOMPARE(table->value(QStringLiteral("Left")).value_or(QVariant()).toDouble(), 1110.0);
+
+    // The next load brings the place back.
+    Notes again;
+    again.load();
+    QCOMPARE(again.SaveButton->left(), 1110.0);
+}
+
+QTEST_MAIN(TestNotes)
+#include "test_notes.moc"
