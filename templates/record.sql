@@ -14,13 +14,14 @@ CREATE TABLE "Klokk" (
 );
 CREATE INDEX "Klokk.KlokkInTime" ON "Klokk" ("KlokkInTime");
 
--- The last seven days' records and always the newest one, oldest first. klokk_week_start() is
--- registered by the program on every connection: the local text of the present moment less 7 days,
--- taken once per statement. Rows are added, changed and deleted through the view's triggers.
+-- The last seven days' records and always the newest one, oldest first: every record from the
+-- earlier of a week ago and the newest klokk-in time on, so that the index on KlokkInTime is used.
+-- klokk_week_start() is registered by the program on every connection: the local text of the
+-- present moment less 7 days, taken once per statement. Rows are added, changed and deleted
+-- through the view's triggers.
 CREATE VIEW "OneWeek" AS
     SELECT "RowKey", "JobID", "JobName", "KlokkInTime", "KlokkOutTime" FROM "Klokk"
-    WHERE "KlokkInTime" >= klokk_week_start()
-       OR "RowKey" = (SELECT "RowKey" FROM "Klokk" ORDER BY "KlokkInTime" DESC, "RowKey" DESC LIMIT 1)
+    WHERE "KlokkInTime" >= min(klokk_week_start(), (SELECT max("KlokkInTime") FROM "Klokk"))
     ORDER BY "KlokkInTime", "RowKey";
 
 CREATE TRIGGER "OneWeekInsert" INSTEAD OF INSERT ON "OneWeek" BEGIN

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace db {
 
@@ -84,6 +85,14 @@ bool sameValue(const QVariant& a, const QVariant& b, bool noCase)
     return noCase ? foldAscii(x) == foldAscii(y) : x == y;
 }
 
+// One stored value, kept compact: numbers in place, text and blobs as UTF-8 bytes in a shared arena.
+struct Cell
+{
+    qint64 payload = 0; // the integer, the double's bits, or the offset in the arena
+    quint32 size = 0;
+    quint8 type = SQLITE_NULL;
+};
+
 } // namespace
 
 struct Recordset::Impl
@@ -102,7 +111,10 @@ struct Recordset::Impl
     int keyColumn = -1;  // views: the column "RowKey"
 
     int cols = 0;
-    QVector<QVariant> values;
+    static constexpr int BlockRows = 256;
+    mutable QVector<Cell> cells;
+    mutable QByteArray arena;
+    mutable QVector<bool> loaded; // per row: its values are in cells
     QVector<qint64> keys;
     mutable QHash<qint64, int> rowOfKey;
     mutable bool rowOfKeyValid = false;
@@ -167,16 +179,11 @@ struct Recordset::Impl
         return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
     }
 
+    // What a view or a query reads; tables read their keys and then blocks of rows.
     QString loadSql() const
     {
-        switch (kind) {
-        case Kind::Table:
-            return QStringLiteral("SELECT %1, %2 FROM %3%4").arg(rowidAlias, selectList(), quoteIdentifier(source), orderBy());
-        case Kind::View:
+        if (kind == Kind::View)
             return QStringLiteral("SELECT %1 FROM %2").arg(selectList(), quoteIdentifier(source));
-        case Kind::Query:
-            break;
-        }
         return source;
     }
 
@@ -193,9 +200,103 @@ struct Recordset::Impl
         return QString::fromUtf8(collation);
     }
 
-    // Reads all rows; on a failure the rows held so far stay as they were.
+    // Reads one value into a compact cell, its bytes going to the arena.
+    static Cell readCell(const Statement& statement, int column, QByteArray& into)
+    {
+        Cell cell;
+        cell.type = quint8(statement.type(column));
+        switch (cell.type) {
+        case SQLITE_INTEGER:
+            cell.payload = statement.int64(column);
+            break;
+        case SQLITE_FLOAT: {
+            const double real = statement.real(column);
+            std::memcpy(&cell.payload, &real, sizeof real);
+            break;
+        }
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            int size = 0;
+            const char* data = statement.bytes(column, &size);
+            cell.payload = into.size();
+            cell.size = quint32(size);
+            into.append(data, size);
+            break;
+        }
+        default:
+            break;
+        }
+        return cell;
+    }
+
+    // The columns as a statement over them describes them.
+    void describeColumns(const Statement& statement, int first, QStringList* newNames, QVector<ColumnKind>* newKinds,
+                         QVector<bool>* newNoCase) const
+    {
+        const int count = statement.columnCount() - first;
+        for (int i = 0; i < count; ++i) {
+            *newNames << statement.columnName(first + i);
+            if (kind == Kind::Query) {
+                *newKinds << ColumnKind::Other;
+                *newNoCase << false;
+            } else {
+                *newKinds << kindOfDeclType(statement.columnDeclType(first + i));
+                const QString table = kind == Kind::Table ? source : statement.columnOriginTable(first + i);
+                const QString column = kind == Kind::Table ? newNames->last() : statement.columnOriginName(first + i);
+                *newNoCase << (!table.isEmpty()
+                               && collationOf(table, column).compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0);
+            }
+        }
+    }
+
+    // A table reads only its keys, in order; the rows' values are read in blocks when first asked for,
+    // so that a large table opens fast. On a failure the rows held so far stay as they were.
+    bool loadKeys(QString* error)
+    {
+        QStringList tableColumns;
+        {
+            Statement info(handle(), QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+            info.bind({source});
+            while (info.next())
+                tableColumns << info.value(0).toString();
+            if (info.failed() || tableColumns.isEmpty())
+                return fail(info.failed() ? info.errorText() : QStringLiteral("There is no table %1.").arg(source), error);
+        }
+        const QStringList oldNames = names;
+        names = tableColumns;
+        Statement describe(handle(), QStringLiteral("SELECT %1 FROM %2").arg(selectList(), quoteIdentifier(source)));
+        Statement order(handle(), QStringLiteral("SELECT %1 FROM %2%3").arg(rowidAlias, quoteIdentifier(source), orderBy()));
+        if (!describe.isValid() || !order.isValid()) {
+            names = oldNames;
+            return fail(describe.isValid() ? order.errorText() : describe.errorText(), error);
+        }
+        QStringList newNames;
+        QVector<ColumnKind> newKinds;
+        QVector<bool> newNoCase;
+        describeColumns(describe, 0, &newNames, &newKinds, &newNoCase);
+        QVector<qint64> newKeys;
+        while (order.next())
+            newKeys.append(order.int64(0));
+        if (order.failed()) {
+            names = oldNames;
+            return fail(order.errorText(), error);
+        }
+        names = newNames;
+        kinds = newKinds;
+        noCase = newNoCase;
+        cols = int(names.size());
+        keys = std::move(newKeys);
+        cells = QVector<Cell>(keys.size() * cols);
+        loaded = QVector<bool>(keys.size(), false);
+        arena.clear();
+        rowOfKeyValid = false;
+        return true;
+    }
+
     bool load(QString* error)
     {
+        if (kind == Kind::Table)
+            return loadKeys(error);
         Statement statement(handle(), loadSql());
         if (!statement.isValid())
             return fail(statement.errorText(), error);
@@ -205,24 +306,11 @@ struct Recordset::Impl
             if (!statement.bind(params))
                 return fail(statement.errorText(), error);
         }
-        const int first = kind == Kind::Table ? 1 : 0;
-        const int count = statement.columnCount() - first;
+        const int count = statement.columnCount();
         QStringList newNames;
         QVector<ColumnKind> newKinds;
         QVector<bool> newNoCase;
-        for (int i = 0; i < count; ++i) {
-            newNames << statement.columnName(first + i);
-            if (kind == Kind::Query) {
-                newKinds << ColumnKind::Other;
-                newNoCase << false;
-            } else {
-                newKinds << kindOfDeclType(statement.columnDeclType(first + i));
-                const QString table = kind == Kind::Table ? source : statement.columnOriginTable(first + i);
-                const QString column = kind == Kind::Table ? newNames.last() : statement.columnOriginName(first + i);
-                newNoCase << (!table.isEmpty()
-                              && collationOf(table, column).compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0);
-            }
-        }
+        describeColumns(statement, 0, &newNames, &newKinds, &newNoCase);
         int newKeyColumn = -1;
         for (int i = 0; kind == Kind::View && i < newNames.size(); ++i) {
             if (newNames[i].compare(QLatin1String("RowKey"), Qt::CaseInsensitive) == 0) {
@@ -230,18 +318,14 @@ struct Recordset::Impl
                 break;
             }
         }
-        QVector<QVariant> newValues;
+        QVector<Cell> newCells;
+        QByteArray newArena;
         QVector<qint64> newKeys;
         qint64 serial = 0;
         while (statement.next()) {
             for (int i = 0; i < count; ++i)
-                newValues.append(statement.value(first + i));
-            if (kind == Kind::Table)
-                newKeys.append(statement.int64(0));
-            else if (newKeyColumn >= 0)
-                newKeys.append(newValues[newValues.size() - count + newKeyColumn].toLongLong());
-            else
-                newKeys.append(serial++);
+                newCells.append(readCell(statement, i, newArena));
+            newKeys.append(newKeyColumn >= 0 ? statement.int64(newKeyColumn) : serial++);
         }
         if (statement.failed())
             return fail(statement.errorText(), error);
@@ -250,10 +334,46 @@ struct Recordset::Impl
         noCase = newNoCase;
         keyColumn = newKeyColumn;
         cols = count;
-        values = std::move(newValues);
+        cells = std::move(newCells);
+        arena = std::move(newArena);
         keys = std::move(newKeys);
+        loaded = QVector<bool>(keys.size(), true);
         rowOfKeyValid = false;
         return true;
+    }
+
+    // Reads the block of table rows around `row` whose values were not read yet.
+    void ensureLoaded(int row) const
+    {
+        if (loaded[row])
+            return;
+        const int start = row - row % BlockRows;
+        const int end = qMin(start + BlockRows, rowCount());
+        QHash<qint64, int> rowOf;
+        QVariantList ids;
+        QStringList marks;
+        for (int r = start; r < end; ++r) {
+            if (!loaded[r]) {
+                rowOf.insert(keys[r], r);
+                ids << keys[r];
+                marks << QStringLiteral("?");
+            }
+        }
+        Statement statement(handle(), QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
+                                          .arg(rowidAlias, selectList(), quoteIdentifier(source),
+                                               marks.join(QLatin1Char(','))));
+        if (statement.bind(ids)) {
+            while (statement.next()) {
+                const int r = rowOf.value(statement.int64(0), -1);
+                if (r < 0)
+                    continue;
+                for (int i = 0; i < cols; ++i)
+                    cells[qsizetype(r) * cols + i] = readCell(statement, 1 + i, arena);
+            }
+        }
+        // A row another program deleted meanwhile reads as empty.
+        for (auto it = rowOf.cbegin(); it != rowOf.cend(); ++it)
+            loaded[it.value()] = true;
     }
 
     int rowForKey(qint64 key) const
@@ -266,6 +386,78 @@ struct Recordset::Impl
             rowOfKeyValid = true;
         }
         return rowOfKey.value(key, -1);
+    }
+
+    QVariant cellValue(const Cell& cell) const
+    {
+        switch (cell.type) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(cell.payload));
+        case SQLITE_FLOAT: {
+            double real = 0;
+            std::memcpy(&real, &cell.payload, sizeof real);
+            return QVariant(real);
+        }
+        case SQLITE_TEXT:
+            return QVariant(QString::fromUtf8(arena.constData() + cell.payload, qsizetype(cell.size)));
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(arena.constData() + cell.payload, qsizetype(cell.size)));
+        default:
+            return {};
+        }
+    }
+
+    Cell makeCell(const QVariant& value)
+    {
+        Cell cell;
+        if (value.isNull() || !value.isValid())
+            return cell;
+        switch (value.metaType().id()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            cell.type = SQLITE_INTEGER;
+            cell.payload = value.toLongLong();
+            return cell;
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            cell.type = SQLITE_FLOAT;
+            const double real = value.toDouble();
+            std::memcpy(&cell.payload, &real, sizeof real);
+            return cell;
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            cell.type = SQLITE_BLOB;
+            cell.payload = arena.size();
+            cell.size = quint32(bytes.size());
+            arena.append(bytes);
+            return cell;
+        }
+        default: {
+            const QByteArray bytes = toStoredValue(value).toString().toUtf8();
+            cell.type = SQLITE_TEXT;
+            cell.payload = arena.size();
+            cell.size = quint32(bytes.size());
+            arena.append(bytes);
+            return cell;
+        }
+        }
+    }
+
+    QVector<QVariant> rowValues(int row) const
+    {
+        ensureLoaded(row);
+        QVector<QVariant> data(cols);
+        for (int i = 0; i < cols; ++i)
+            data[i] = cellValue(cells[qsizetype(row) * cols + i]);
+        return data;
     }
 
     QVariant convert(int column, const QVariant& raw) const
@@ -434,9 +626,10 @@ struct Recordset::Impl
     {
         if (listener)
             listener->rowAboutToBeInserted(at);
-        values.insert(qsizetype(at) * cols, cols, QVariant());
+        cells.insert(qsizetype(at) * cols, cols, Cell());
         for (int i = 0; i < cols; ++i)
-            values[qsizetype(at) * cols + i] = row[i];
+            cells[qsizetype(at) * cols + i] = makeCell(row[i]);
+        loaded.insert(at, true);
         keys.insert(at, key);
         rowOfKeyValid = false;
         if (pos >= at)
@@ -449,7 +642,8 @@ struct Recordset::Impl
     {
         if (listener)
             listener->rowAboutToBeRemoved(row);
-        values.remove(qsizetype(row) * cols, cols);
+        cells.remove(qsizetype(row) * cols, cols);
+        loaded.remove(row);
         keys.remove(row);
         rowOfKeyValid = false;
         if (row == pos && !deletedCurrent)
@@ -463,7 +657,8 @@ struct Recordset::Impl
     void setRow(int row, const QVector<QVariant>& data)
     {
         for (int i = 0; i < cols; ++i)
-            values[qsizetype(row) * cols + i] = data[i];
+            cells[qsizetype(row) * cols + i] = makeCell(data[i]);
+        loaded[row] = true;
         if (listener)
             listener->rowChanged(row);
     }
@@ -490,7 +685,7 @@ struct Recordset::Impl
         const int target = qMin(wanted, rowCount() - 1);
         if (target == row)
             return row;
-        QVector<QVariant> data(values.begin() + qsizetype(row) * cols, values.begin() + qsizetype(row + 1) * cols);
+        const QVector<QVariant> data = rowValues(row);
         const bool wasCurrent = row == pos && !deletedCurrent;
         const bool wasDeleted = deletedCurrent;
         removeRow(row);
@@ -868,7 +1063,8 @@ QVariant Recordset::valueAt(int row, int column) const
 {
     if (row < 0 || row >= d->rowCount() || column < 0 || column >= d->cols)
         return {};
-    return d->convert(column, d->values[qsizetype(row) * d->cols + column]);
+    d->ensureLoaded(row);
+    return d->convert(column, d->cellValue(d->cells[qsizetype(row) * d->cols + column]));
 }
 
 bool Recordset::isDateTimeField(int column) const
@@ -893,8 +1089,7 @@ bool Recordset::edit()
     if (!hasCurrent())
         return d->fail(QStringLiteral("No current record."));
     d->mode = EditMode::Editing;
-    d->buffer = QVector<QVariant>(d->values.begin() + qsizetype(d->pos) * d->cols,
-                                  d->values.begin() + qsizetype(d->pos + 1) * d->cols);
+    d->buffer = d->rowValues(d->pos);
     d->touched = QVector<bool>(d->cols, false);
     return true;
 }
@@ -1038,8 +1233,7 @@ bool Recordset::writeValue(int row, int column, const QVariant& value, QString* 
         return d->fail(QStringLiteral("The row has been deleted by another program."), error);
     QVector<QVariant> data;
     if (!d->readRow(key, &data, nullptr)) {
-        data = QVector<QVariant>(d->values.begin() + qsizetype(row) * d->cols,
-                                 d->values.begin() + qsizetype(row + 1) * d->cols);
+        data = d->rowValues(row);
         data[column] = stored;
     }
     if (d->mode != EditMode::None && row == d->pos)
@@ -1080,7 +1274,9 @@ void Recordset::close()
     d->cancelEdit();
     if (d->listener)
         d->listener->rowsAboutToBeReset();
-    d->values.clear();
+    d->cells.clear();
+    d->arena.clear();
+    d->loaded.clear();
     d->keys.clear();
     d->rowOfKeyValid = false;
     d->pos = -1;

@@ -190,6 +190,25 @@ qint64 Statement::int64(int column) const
     return sqlite3_column_int64(m_stmt, column);
 }
 
+double Statement::real(int column) const
+{
+    return sqlite3_column_double(m_stmt, column);
+}
+
+int Statement::type(int column) const
+{
+    return sqlite3_column_type(m_stmt, column);
+}
+
+const char* Statement::bytes(int column, int* size) const
+{
+    const char* data = sqlite3_column_type(m_stmt, column) == SQLITE_BLOB
+                           ? static_cast<const char*>(sqlite3_column_blob(m_stmt, column))
+                           : reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    *size = sqlite3_column_bytes(m_stmt, column);
+    return data;
+}
+
 bool Statement::isReadOnly() const
 {
     return m_stmt && sqlite3_stmt_readonly(m_stmt);

@@ -36,6 +36,11 @@ public:
     QString columnOriginName(int column) const;
     QVariant value(int column) const;
     qint64 int64(int column) const;
+    double real(int column) const;
+    /** SQLite's storage class of the column in the current row (SQLITE_INTEGER ... SQLITE_NULL). */
+    int type(int column) const;
+    /** The column's text or blob bytes in the current row, valid until the next step. */
+    const char* bytes(int column, int* size) const;
     bool isReadOnly() const;
 
 private:
