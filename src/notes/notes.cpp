@@ -18,8 +18,7 @@ const QString NotesSource = QStringLiteral("NotesList");
 
 } // namespace
 
-Notes::Notes()
-    : tk::Form(QStringLiteral("Notes"))
+Notes::Notes() : tk::Form(QStringLiteral("Notes"))
 {
     setCaption(QStringLiteral("Notes"));
     setControlBox(false);

@@ -45,13 +45,16 @@ void TestComposeNote::composeNote_data()
 
     QTest::newRow("only spaces store nothing") << day << QStringLiteral("    ") << QString();
     QTest::newRow("empty stores nothing") << day << QString() << QString();
-    QTest::newRow("short note") << day << QStringLiteral("call Ann") << QStringLiteral("2000.09.04 - call Ann");
+    QTest::newRow("short note") << day << QStringLiteral("call Ann")
+                                << QStringLiteral("2000.09.04 - call Ann");
     QTest::newRow("50 characters on one line") << day << fifty << QStringLiteral("2000.09.04 - ") + fifty;
-    QTest::newRow("51 characters on the next line") << day << fiftyOne << QStringLiteral("2000.09.04\r\n") + fiftyOne;
+    QTest::newRow("51 characters on the next line")
+        << day << fiftyOne << QStringLiteral("2000.09.04\r\n") + fiftyOne;
     QTest::newRow("52 ending in two spaces count as 50")
         << day << fifty + QStringLiteral("  ") << QStringLiteral("2000.09.04 - ") + fifty;
     QTest::newRow("52 with a space each side count as 50")
-        << day << QStringLiteral(" ") + fifty + QStringLiteral(" ") << QStringLiteral("2000.09.04 - ") + fifty;
+        << day << QStringLiteral(" ") + fifty + QStringLiteral(" ")
+        << QStringLiteral("2000.09.04 - ") + fifty;
     QTest::newRow("a line break is a character")
         << day << QString(49, QLatin1Char('z')) + QStringLiteral("\n\n")
         << QStringLiteral("2000.09.04\r\n") + QString(49, QLatin1Char('z')) + QStringLiteral("\n\n");
@@ -63,7 +66,8 @@ void TestComposeNote::composeNote_data()
         << QStringLiteral("2000.09.04 - ") + QString(49, QLatin1Char('w')) + smile;
     QTest::newRow("two-digit month and day")
         << QDate(2026, 1, 2) << QStringLiteral("x") << QStringLiteral("2026.01.02 - x");
-    QTest::newRow("end of year") << QDate(1999, 12, 31) << QStringLiteral("x") << QStringLiteral("1999.12.31 - x");
+    QTest::newRow("end of year") << QDate(1999, 12, 31) << QStringLiteral("x")
+                                 << QStringLiteral("1999.12.31 - x");
 }
 
 void TestComposeNote::composeNote()

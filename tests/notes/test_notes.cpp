@@ -98,6 +98,23 @@ QTableView* viewOf(tk::DBGrid* grid)
     return qobject_cast<QTableView*>(grid->widget());
 }
 
+/** Opens the editor of a grid cell as a double click does and returns it. */
+QLineEdit* editCell(tk::DBGrid* grid, int row, int column)
+{
+    QTableView* view = viewOf(grid);
+    if (!view)
+        return nullptr;
+    const QModelIndex cell = view->model()->index(row, column);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    QLineEdit* editor = nullptr;
+    waitFor([&] {
+        editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return editor != nullptr;
+    });
+    return editor;
+}
+
 /** The notes the grid lists, without its line for a new row. */
 int gridRows(tk::DBGrid* grid)
 {
@@ -130,6 +147,8 @@ private slots:
     void showingAgainTakesTheCurrentJobAnew();
     void editInGrid();
     void deleteInGrid();
+    void addInGrid();
+    void refusedGridEdit();
     void failedSaveKeepsText_data();
     void failedSaveKeepsText();
     void missingNotesListAtLoad();
@@ -161,10 +180,14 @@ void TestNotes::design()
     QCOMPARE(notes.NotesGrid->column(1).caption, QStringLiteral("Note"));
     QCOMPARE(notes.NotesGrid->column(1).dataField, QStringLiteral("Note"));
 
-    struct Place { tk::Control* control; double left, top, width, height; };
+    struct Place
+    {
+        tk::Control* control;
+        double left, top, width, height;
+    };
     const Place places[] = {
-        {notes.OKButton, 60, 60, 735, 315},     {notes.SaveButton, 1020, 60, 735, 315},
-        {notes.NoteText, 1800, 0, 7995, 735},   {notes.JobText, 60, 420, 1695, 315},
+        {notes.OKButton, 60, 60, 735, 315},       {notes.SaveButton, 1020, 60, 735, 315},
+        {notes.NoteText, 1800, 0, 7995, 735},     {notes.JobText, 60, 420, 1695, 315},
         {notes.NotesData, 2640, 1860, 2475, 375}, {notes.NotesGrid, 0, 780, 9795, 2415},
     };
     for (const Place& p : places) {
@@ -193,10 +216,12 @@ void TestNotes::saveNote_data()
     const QString fifty = QString(50, QLatin1Char('a'));
     const QString fiftyOne = QString(51, QLatin1Char('b'));
     QTest::newRow("spaces only") << QStringLiteral("      ") << QString();
-    QTest::newRow("short") << QStringLiteral("Ring the client") << Today + QStringLiteral(" - Ring the client");
+    QTest::newRow("short") << QStringLiteral("Ring the client")
+                           << Today + QStringLiteral(" - Ring the client");
     QTest::newRow("50 characters") << fifty << Today + QStringLiteral(" - ") + fifty;
     QTest::newRow("51 characters") << fiftyOne << Today + QStringLiteral("\r\n") + fiftyOne;
-    QTest::newRow("52 ending in two spaces") << fifty + QStringLiteral("  ") << Today + QStringLiteral(" - ") + fifty;
+    QTest::newRow("52 ending in two spaces")
+        << fifty + QStringLiteral("  ") << Today + QStringLiteral(" - ") + fifty;
     QTest::newRow("leading spaces") << QStringLiteral("   late") << Today + QStringLiteral(" - late");
 }
 
@@ -289,7 +314,7 @@ void TestNotes::positionOnCurrentJob_data()
 {
     QTest::addColumn<QStringList>("jobs"); // the stored notes' jobs, in order
     QTest::addColumn<QString>("current");
-    QTest::addColumn<int>("row");          // the grid's row of the job's first note, -1 for none
+    QTest::addColumn<int>("row"); // the grid's row of the job's first note, -1 for none
 
     const QString tricky = QStringLiteral("x' OR \"JobID\" <> '");
     QTest::newRow("first of two notes") << QStringList{"A", "B", "C", "B"} << QStringLiteral("B") << 1;
@@ -361,21 +386,14 @@ void TestNotes::editInGrid()
     Notes notes;
     notes.show();
 
-    QTableView* view = viewOf(notes.NotesGrid);
-    QVERIFY(view);
-    const QModelIndex cell = view->model()->index(1, 1);
-    view->setCurrentIndex(cell);
-    view->edit(cell);
-    QLineEdit* editor = nullptr;
-    QVERIFY(waitFor([&] {
-        editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        return editor != nullptr;
-    }));
+    QLineEdit* editor = editCell(notes.NotesGrid, 1, 1);
+    QVERIFY(editor);
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("2026.01.06 - second, changed"));
     QTest::keyClick(editor, Qt::Key_Return);
 
-    QVERIFY(waitFor([&] { return local.notes().value(1).second == QStringLiteral("2026.01.06 - second, changed"); }));
+    QVERIFY(waitFor(
+        [&] { return local.notes().value(1).second == QStringLiteral("2026.01.06 - second, changed"); }));
     const QList<Note> expected = {
         Note(QStringLiteral("A"), QStringLiteral("2026.01.05 - first")),
         Note(QStringLiteral("B"), QStringLiteral("2026.01.06 - second, changed")),
@@ -404,14 +422,60 @@ void TestNotes::deleteInGrid()
     QCOMPARE(gridRows(notes.NotesGrid), 1);
 }
 
+void TestNotes::addInGrid()
+{
+    LocalDatabase local;
+    local.addNote(QStringLiteral("A"), QStringLiteral("first"));
+    Notes notes;
+    notes.show();
+
+    // The line after the last note takes a new one.
+    QLineEdit* editor = editCell(notes.NotesGrid, 1, 0);
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("TYPED"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(waitFor([&] { return local.notes().size() == 2; }));
+    QCOMPARE(local.notes().at(1), Note(QStringLiteral("TYPED"), QString()));
+    QCOMPARE(gridRows(notes.NotesGrid), 2);
+
+    editor = editCell(notes.NotesGrid, 1, 1);
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("typed in the grid"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(waitFor([&] { return local.notes().at(1).second == QStringLiteral("typed in the grid"); }));
+    QCOMPARE(local.notes().at(1), Note(QStringLiteral("TYPED"), QStringLiteral("typed in the grid")));
+    QVERIFY(local.platform().messages.isEmpty());
+}
+
+void TestNotes::refusedGridEdit()
+{
+    LocalDatabase local;
+    local.addNote(QStringLiteral("A"), QStringLiteral("as it was"));
+    QVERIFY(LocalDb->execute(QStringLiteral("CREATE TRIGGER \"Frozen\" BEFORE UPDATE ON \"NotesList\" "
+                                            "BEGIN SELECT RAISE(ABORT, 'notes are frozen'); END")));
+    Notes notes;
+    notes.show();
+
+    QLineEdit* editor = editCell(notes.NotesGrid, 0, 1);
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("changed"));
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    QVERIFY(waitFor([&] { return !local.platform().messages.isEmpty(); }));
+    QVERIFY(local.platform().messages.at(0).contains(QStringLiteral("frozen")));
+    QCOMPARE(local.notes(), QList<Note>{Note(QStringLiteral("A"), QStringLiteral("as it was"))});
+    QCOMPARE(notes.NotesGrid->cellText(0, 1), QStringLiteral("as it was"));
+}
+
 void TestNotes::failedSaveKeepsText_data()
 {
     QTest::addColumn<QString>("sabotage");
     QTest::newRow("table dropped") << QStringLiteral("DROP TABLE \"NotesList\"");
     QTest::newRow("table renamed") << QStringLiteral("ALTER TABLE \"NotesList\" RENAME TO \"OldNotes\"");
-    QTest::newRow("value refused")
-        << QStringLiteral("CREATE TRIGGER \"NoNotes\" BEFORE INSERT ON \"NotesList\" "
-                          "BEGIN SELECT RAISE(ABORT, 'notes are closed'); END");
+    QTest::newRow("value refused") << QStringLiteral(
+        "CREATE TRIGGER \"NoNotes\" BEFORE INSERT ON \"NotesList\" "
+        "BEGIN SELECT RAISE(ABORT, 'notes are closed'); END");
 }
 
 void TestNotes::failedSaveKeepsText()
@@ -443,7 +507,8 @@ void TestNotes::failedSaveKeepsText()
     LocalDb->execute(QStringLiteral("DROP TRIGGER IF EXISTS \"NoNotes\""));
     LocalDb->execute(QStringLiteral("DROP TABLE IF EXISTS \"OldNotes\""));
     if (!LocalDb->tableExists(QStringLiteral("NotesList")))
-        QVERIFY(LocalDb->execute(QStringLiteral("CREATE TABLE \"NotesList\" (\"JobID\" TEXT, \"Note\" TEXT)")));
+        QVERIFY(
+            LocalDb->execute(QStringLiteral("CREATE TABLE \"NotesList\" (\"JobID\" TEXT, \"Note\" TEXT)")));
     notes.NotesData->data()->refresh();
     click(notes.SaveButton);
     QCOMPARE(local.platform().messages.size(), 1);
