@@ -204,6 +204,8 @@ Kind GridModel::kindOf(int sourceCol) const
     if (it != m_kinds.constEnd())
         return it.value();
     Kind kind = Kind::Unknown;
+    if (db::Recordset* rs = m_grid->d->data ? m_grid->d->data->recordset() : nullptr; rs && rs->isDateTimeField(sourceCol))
+        kind = Kind::DateTime;
     const int rows = qMin(m_source->rowCount(), 500);
     for (int r = 0; r < rows && kind == Kind::Unknown; ++r) {
         const QVariant v = m_source->index(r, sourceCol).data(Qt::EditRole);
