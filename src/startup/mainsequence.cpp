@@ -5,6 +5,8 @@
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
+#include "storage/database.h"
+#include "storage/datacontrol.h"
 #include "storage/recordset.h"
 #include "toolkit/combobox.h"
 #include "toolkit/datawidget.h"
@@ -85,7 +87,8 @@ bool ChooseLocalDatabase(QString* error)
             LocalDbPath = PerUserLocalDb();
             return true;
         }
-        if (UsableAsInitials(UserName) && FileExists(AppFile(QStringLiteral("Jobs.mdb")))) {
+        // The company's Users table may turn a login name into initials, so any name is looked up there.
+        if (!UserName.isEmpty() && FileExists(AppFile(QStringLiteral("Jobs.mdb")))) {
             OpenCompanyDatabase(AppFile(QStringLiteral("Jobs.mdb")));
             if (IdentifyUser() && UsableAsInitials(UserName))
                 LocalDbPath = PerUserLocalDb();
