@@ -52,12 +52,15 @@ Notes::Notes() : tk::Form(QStringLiteral("Notes"))
     NotesGrid = add<tk::DBGrid>(QStringLiteral("NotesGrid"));
     NotesGrid->move(0, 780, 9795, 2415);
     NotesGrid->bind(NotesData);
+    // The note column is as wide as the note box, so a row shows what the box showed.
     tk::GridColumn jobColumn;
     jobColumn.caption = QStringLiteral("JobID");
     jobColumn.dataField = QStringLiteral("JobID");
+    jobColumn.width = 1500;
     tk::GridColumn noteColumn;
     noteColumn.caption = QStringLiteral("Note");
     noteColumn.dataField = QStringLiteral("Note");
+    noteColumn.width = 7995;
     NotesGrid->setColumns({jobColumn, noteColumn});
     NotesGrid->setColumnHeaders(false);
     NotesGrid->setAllowAddNew(true);
@@ -134,7 +137,6 @@ bool Notes::StoreNote(const QString& job, const QString& note, QString* error)
         notes->cancelUpdate();
         return false;
     }
-    NotesGrid->refresh();
     // The new note is the last row; showing it is a courtesy, so a failing move is let go.
     if (!data->moveLast()) {
     }

@@ -14,6 +14,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
 
@@ -201,6 +202,9 @@ void TestNotes::design()
 
     notes.show();
     QCOMPARE(notes.NotesGrid->rowHeight(), notes.NoteText->height());
+    // A row shows as much of a note as the note box does, and both columns fit in the grid.
+    QCOMPARE(notes.NotesGrid->column(1).width, notes.NoteText->width());
+    QVERIFY(!viewOf(notes.NotesGrid)->horizontalScrollBar()->isVisible());
     // No close box: the window is left by its Exit button.
     const Qt::WindowFlags flags = notes.widget()->windowFlags();
     QVERIFY(flags & Qt::CustomizeWindowHint);
@@ -255,6 +259,7 @@ void TestNotes::saveNote()
     QCOMPARE(gridRows(notes.NotesGrid), 2);
     QCOMPARE(notes.NotesGrid->cellText(1, 0), QStringLiteral("J100"));
     QCOMPARE(notes.NotesGrid->cellText(1, 1), stored);
+    QCOMPARE(notes.NotesGrid->currentRow(), 1);
 }
 
 void TestNotes::jobBox_data()
@@ -497,6 +502,7 @@ void TestNotes::failedSaveKeepsText()
     QCOMPARE(local.platform().messages.size(), 1);
     QVERIFY(local.platform().messages.at(0).contains(QStringLiteral("NotesList")));
     QCOMPARE(notes.NoteText->text(), QStringLiteral("must not be lost"));
+    QCOMPARE(gridRows(notes.NotesGrid), 1); // no half-added row is left in the list
     auto rows = LocalDb->openQuery(QStringLiteral("SELECT count(*) AS n FROM \"OldNotes\""));
     if (!rows)
         rows = LocalDb->openQuery(QStringLiteral("SELECT count(*) AS n FROM \"NotesList\""));
