@@ -108,6 +108,11 @@ Recordset* DataControl::recordset() const
     return d->set.get();
 }
 
+Database* DataControl::database() const
+{
+    return d->database.get();
+}
+
 QString DataControl::lastError() const
 {
     return d->lastError;

@@ -15,6 +15,9 @@ class Recordset;
 /**
  * A data control: a database file, a record source (table, stored query or SQL text with parameters)
  * and the current record set, shared by the code and the grids bound to it through model().
+ * It opens its file through the process's shared connection, so it can bind to a file the program
+ * already holds exclusively. refresh() reopens the record set; currentChanged() follows the
+ * record set's position, and the model follows its rows.
  */
 class DataControl : public QObject
 {
@@ -35,6 +38,7 @@ public:
     /** Opens (or reopens) the record source; false with lastError() when it cannot. */
     bool refresh();
     Recordset* recordset() const; ///< nullptr until a refresh succeeded
+    Database* database() const;   ///< the control's handle on its file; nullptr until a refresh opened it
     QString lastError() const;
 
     bool moveLast();

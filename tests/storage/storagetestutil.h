@@ -13,6 +13,7 @@
 #include <memory>
 
 #ifdef Q_OS_UNIX
+#include <ctime>
 #include <unistd.h>
 #endif
 
@@ -103,6 +104,15 @@ public:
 private:
     QProcess m_process;
 };
+
+/** The tests' time zone, one with summer time, whatever the machine's is. */
+inline void useTestTimeZone()
+{
+    qputenv("TZ", "Europe/Copenhagen");
+#ifdef Q_OS_UNIX
+    ::tzset();
+#endif
+}
 
 inline bool runningAsRoot()
 {

@@ -35,6 +35,7 @@ class DatabaseTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -68,6 +69,11 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+void DatabaseTest::initTestCase()
+{
+    storagetest::useTestTimeZone();
+}
 
 void DatabaseTest::init()
 {

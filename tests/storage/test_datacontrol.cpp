@@ -31,6 +31,7 @@ class DataControlTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -52,6 +53,11 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_recordPath;
 };
+
+void DataControlTest::initTestCase()
+{
+    storagetest::useTestTimeZone();
+}
 
 void DataControlTest::init()
 {

@@ -48,6 +48,7 @@ class RecordsetTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -76,6 +77,7 @@ private slots:
     void oneWeekAlwaysHoldsTheNewest();
     void oneWeekWritesThroughToKlokk();
     void tableWithoutRowsOrTable();
+    void largeTableReadsItsRowsInBlocks();
 
 private:
     std::unique_ptr<Database> copyTemplateDatabase();
@@ -88,6 +90,11 @@ std::unique_ptr<Database> RecordsetTest::copyTemplateDatabase()
     if (path.isEmpty())
         return nullptr;
     return Database::open(path, OpenMode::Exclusive);
+}
+
+void RecordsetTest::initTestCase()
+{
+    storagetest::useTestTimeZone();
 }
 
 void RecordsetTest::init()
@@ -656,6 +663,43 @@ void RecordsetTest::tableWithoutRowsOrTable()
     QVERIFY(!database->openTable(QStringLiteral("NoSuchTable"), &error));
     QVERIFY(error.contains(QLatin1String("NoSuchTable")));
     QVERIFY(database->openTable(QStringLiteral("projects")));
+}
+
+void RecordsetTest::largeTableReadsItsRowsInBlocks()
+{
+    auto database = jobDatabase(*m_dir, {});
+    QVERIFY(database);
+    QVERIFY(database->execute(QStringLiteral("BEGIN")));
+    for (int i = 1999; i >= 0; --i)
+        QVERIFY(database->execute(QStringLiteral("INSERT INTO Projects (JobID, JobName) VALUES (?, ?)"),
+                                  {QStringLiteral("J%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("job %1").arg(i)}));
+    QVERIFY(database->execute(QStringLiteral("COMMIT")));
+    auto rows = database->openTable(QStringLiteral("Projects"));
+    QVERIFY(rows && rows->setIndex(QStringLiteral("JobID")));
+    QCOMPARE(rows->recordCount(), 2000);
+    // Rows far apart are read before the ones between them.
+    QCOMPARE(rows->valueAt(1500, 1), QVariant(QStringLiteral("job 1500")));
+    QCOMPARE(rows->valueAt(3, 0), QVariant(QStringLiteral("J0003")));
+    // A row deleted by another handle before it was read reads as empty.
+    QVERIFY(database->execute(QStringLiteral("DELETE FROM Projects WHERE JobID = 'J1900'")));
+    QVERIFY(rows->valueAt(1900, 0).isNull());
+    QVERIFY(rows->writeValue(1000, 1, QStringLiteral("changed")));
+    int row = 0;
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext(), ++row) {
+        if (row == 1900)
+            continue;
+        QCOMPARE(rows->value(QStringLiteral("JobID"))->toString(), QStringLiteral("J%1").arg(row, 4, 10, QLatin1Char('0')));
+        QCOMPARE(rows->value(QStringLiteral("JobName"))->toString(),
+                 row == 1000 ? QStringLiteral("changed") : QStringLiteral("job %1").arg(row));
+    }
+    QCOMPARE(row, 2000);
+    QVERIFY(rows->addNew() && rows->setValue(QStringLiteral("JobID"), QStringLiteral("J0999a")) && rows->update());
+    QCOMPARE(rows->absolutePosition(), 1000);
+    QCOMPARE(rows->valueAt(1001, 1), QVariant(QStringLiteral("changed")));
+    QVERIFY(rows->requery());
+    QCOMPARE(rows->recordCount(), 2000);
+    QCOMPARE(rows->valueAt(1000, 0), QVariant(QStringLiteral("J0999a")));
+    QCOMPARE(rows->valueAt(1900, 0), QVariant(QStringLiteral("J1899")));
 }
 
 QTEST_GUILESS_MAIN(RecordsetTest)
