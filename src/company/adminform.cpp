@@ -9,6 +9,7 @@
 #include "toolkit/checkbox.h"
 #include "toolkit/commandbutton.h"
 #include "toolkit/commondialog.h"
+#include "toolkit/keys.h"
 #include "toolkit/label.h"
 #include "toolkit/textbox.h"
 
@@ -82,7 +83,11 @@ AdminForm::AdminForm()
     EnterpriseMDBCommonDialog->fileName = QStringLiteral("Jobs.mdb");
     EnterpriseMDBCommonDialog->filter = QStringLiteral("*.mdb");
 
-    EnterpriseMDBText->onClick = [this] { EnterpriseMDBText_Click(); };
+    // A text box reports a click as the release of the left button over it.
+    EnterpriseMDBText->onMouseUp = [this](int button, int, double, double) {
+        if (button == tk::MouseButton::Left)
+            EnterpriseMDBText_Click();
+    };
     OKButton->onClick = [this] { OKButton_Click(); };
 }
 

@@ -1,0 +1,147 @@
+#pragma once
+
+// A program directory with the local database open, as the main window finds it when it loads,
+// and small helpers to fill company files and to reach the controls of a modal window.
+
+#include "testenv.h"
+
+#include "company/adminform.h"
+#include "startup/globals.h"
+#include "startup/module1.h"
+#include "storage/database.h"
+#include "storage/recordset.h"
+#include "toolkit/control.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class CompanyFixture
+{
+public:
+    TestProgramDir dir;
+
+    CompanyFixture() { openLocalDatabase(); }
+
+    bool openLocalDatabase()
+    {
+        const QString local = dir.file(QStringLiteral("Klokk.mdb"));
+        if (!QFile::exists(local) && !dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")))
+            return false;
+        LocalDbPath = local;
+        FormDbPath = local;
+        LocalDb = db::Database::open(local, db::OpenMode::Exclusive);
+        return LocalDb != nullptr;
+    }
+
+    /** A folder of the program directory that the platform reports as a network file system. */
+    QString networkFolder()
+    {
+        const QString net = dir.file(QStringLiteral("net"));
+        QDir().mkpath(net);
+        if (!dir.platform().networkPrefixes.contains(net))
+            dir.platform().networkPrefixes << net;
+        return net;
+    }
+
+    /** A new company database made from the blank template at path. */
+    bool makeCompany(const QString& path) const
+    {
+        return QFile::copy(TestProgramDir::buildProgramDir() + QStringLiteral("/Blank Jobs.mdb"), path);
+    }
+
+    /** Runs fill on a company file opened on its own, for rows that are there before the program looks. */
+    static bool fillCompany(const QString& path, const std::function<void(db::Database&)>& fill)
+    {
+        auto company = db::Database::open(path, db::OpenMode::Shared);
+        if (!company)
+            return false;
+        fill(*company);
+        company->close();
+        return true;
+    }
+
+    static bool addJob(db::Database& company, const QString& id, const QString& name)
+    {
+        return company.execute(QStringLiteral("INSERT INTO \"Projects\" (\"JobID\", \"JobName\") VALUES (?, ?)"),
+                               {id, name});
+    }
+
+    static bool addUser(db::Database& company, const QVariant& user, const QVariant& fullName,
+                        const QVariant& state = QVariant(), const QVariant& comment = QVariant())
+    {
+        return company.execute(
+            QStringLiteral("INSERT INTO \"Users\" (\"User\", \"FullName\", \"State\", \"Comment\") VALUES (?, ?, ?, ?)"),
+            {user, fullName, state, comment});
+    }
+
+    /** Loads the settings window, lets change set its controls and unloads it, which stores them. */
+    static void storeSettings(const std::function<void(AdminForm&)>& change)
+    {
+        AdminForm admin;
+        admin.load();
+        change(admin);
+        admin.unload();
+    }
+
+    /** What a new run of the program finds: every database closed, the local one opened again. */
+    bool restart(const QString& userName)
+    {
+        CloseDatabases();
+        EnterpriseOn = CompanyLocal = false;
+        ShowTips = CanAddJobs = CanSetOthersStatus = AutoUpdateJobs = false;
+        KlokkInCount = 0;
+        NewLocalDatabase = false;
+        RecordDbPath.clear();
+        CompanyDbPath.clear();
+        UserName = userName;
+        return openLocalDatabase();
+    }
+
+    /** Rows of a query as "a|b|c" texts, for comparing whole tables. */
+    static QStringList rows(db::Database& database, const QString& sql)
+    {
+        QStringList out;
+        auto result = database.openQuery(sql);
+        if (!result)
+            return {QStringLiteral("<query failed>")};
+        const QStringList fields = result->fieldNames();
+        for (bool more = result->moveFirst(); more && !result->eof(); more = result->moveNext()) {
+            QStringList values;
+            for (const QString& field : fields) {
+                const QVariant v = result->value(field).value_or(QVariant());
+                values << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            }
+            out << values.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+};
+
+/** The control called name among the widgets of a window (a modal window seen only as a widget). */
+inline tk::Control* controlIn(QWidget* window, const QString& name)
+{
+    if (!window)
+        return nullptr;
+    const auto widgets = window->findChildren<QWidget*>();
+    for (QWidget* w : widgets) {
+        tk::Control* c = tk::Control::ofWidget(w);
+        if (c && c->name() == name)
+            return c;
+    }
+    return nullptr;
+}
+
+/** The line edit of a text box control (its widget or the edit inside it). */
+inline QLineEdit* lineEditOf(tk::Control* control)
+{
+    if (!control || !control->widget())
+        return nullptr;
+    if (auto* edit = qobject_cast<QLineEdit*>(control->widget()))
+        return edit;
+    return control->widget()->findChild<QLineEdit*>();
+}
