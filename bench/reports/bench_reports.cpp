@@ -105,9 +105,11 @@ QString literal(const QVariant& v)
 std::vector<double> shellTimes(const QString& file, const Case& c, int runs)
 {
     const QVariantList params = PeriodParameters(c.from, c.to);
-    QString script = QStringLiteral(".timer on\n.output /dev/null\n.parameter set ?1 %1\n.parameter set ?2 %2\n")
-                         .arg(literal(params[0]), literal(params[1]));
-    const QString sql = QString(c.daily ? DailyHoursSql() : HoursTotalSql()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QString script =
+        QStringLiteral(".timer on\n.output /dev/null\n.parameter set ?1 %1\n.parameter set ?2 %2\n")
+            .arg(literal(params[0]), literal(params[1]));
+    const QString sql =
+        QString(c.daily ? DailyHoursSql() : HoursTotalSql()).replace(QLatin1Char('\n'), QLatin1Char(' '));
     for (int i = 0; i < runs; ++i)
         script += sql + QStringLiteral(";\n");
     QProcess shell;

@@ -56,12 +56,14 @@ FROM (SELECT "JobID", "JobName", SUM("Seconds") AS "Seconds"
       WHERE %4)
   GROUP BY "JobID", "JobName")
 ORDER BY "JobID", "JobName")")
-        .arg(RoundedHoursExpression(QStringLiteral(R"("Seconds")")), Seconds, InPeriod(), BackwardsIntoPeriod());
+        .arg(RoundedHoursExpression(QStringLiteral(R"("Seconds")")), Seconds, InPeriod(),
+             BackwardsIntoPeriod());
 }
 
 QString DailyHoursSql()
 {
-    return QStringLiteral(R"(SELECT CAST(substr("Date", 4, 2) AS INTEGER) AS "Day", "JobID", "Seconds" / 3600.0 AS "Hours",
+    return QStringLiteral(
+               R"(SELECT CAST(substr("Date", 4, 2) AS INTEGER) AS "Day", "JobID", "Seconds" / 3600.0 AS "Hours",
   %1 AS "Rounded", "JobName", CAST(substr("Date", 1, 2) AS INTEGER) AS "Month"
 FROM (SELECT "JobID", "JobName", substr("Date", 6, 5) AS "Date", SUM("Seconds") AS "Seconds"
   FROM (SELECT "JobID", "JobName", substr("KlokkInTime", 1, 10) AS "Date", SUM(%2) AS "Seconds" FROM "Klokk"
@@ -72,7 +74,8 @@ FROM (SELECT "JobID", "JobName", substr("Date", 6, 5) AS "Date", SUM("Seconds") 
       WHERE %4)
   GROUP BY "JobID", "JobName", substr("Date", 6, 5))
 ORDER BY "Date", "JobID", "JobName")")
-        .arg(RoundedHoursExpression(QStringLiteral(R"("Seconds")")), Seconds, InPeriod(), BackwardsIntoPeriod());
+        .arg(RoundedHoursExpression(QStringLiteral(R"("Seconds")")), Seconds, InPeriod(),
+             BackwardsIntoPeriod());
 }
 
 QVariantList PeriodParameters(const QDate& fromDate, const QDate& toDate)

@@ -19,7 +19,8 @@ QString HoursTotalSql();
  */
 QString DailyHoursSql();
 
-/** The two parameters of the queries: FromDate at 00:00:00 and ToDate at 23:59:59, as stored texts without offset. */
+/** The two parameters of the queries: FromDate at 00:00:00 and ToDate at 23:59:59, as stored texts without
+ * offset. */
 QVariantList PeriodParameters(const QDate& fromDate, const QDate& toDate);
 
 /** The SQL expression of a count of seconds rounded to the nearest half hour (halves to even), in hours. */

@@ -77,8 +77,7 @@ void SelectPosition(tk::ComboBox* box, int position)
 
 } // namespace
 
-RepGen::RepGen()
-    : tk::Form(QStringLiteral("RepGen"))
+RepGen::RepGen() : tk::Form(QStringLiteral("RepGen"))
 {
     setCaption(QStringLiteral("Klokk Summary"));
     move(975, 2400, 7365, 5715);
@@ -92,7 +91,10 @@ RepGen::RepGen()
     Label1->setCaption(QStringLiteral("From:"));
     Label1->setAlignment(tk::Alignment::Right);
 
-    struct Place { double left, top, width, height; };
+    struct Place
+    {
+        double left, top, width, height;
+    };
     const Place yearPlaces[] = {{624, 48, 492, 2010}, {2640, 48, 495, 2010}};
     const Place monthPlaces[] = {{1152, 48, 492, 2400}, {3168, 60, 492, 2400}};
     const Place dayPlaces[] = {{420, 2100, 732, 315}, {2400, 2100, 732, 315}};
@@ -104,7 +106,8 @@ RepGen::RepGen()
             Label2->setAlignment(tk::Alignment::Right);
         }
         auto* year = add<tk::ListBox>(QStringLiteral("YearList"), index);
-        year->move(yearPlaces[index].left, yearPlaces[index].top, yearPlaces[index].width, yearPlaces[index].height);
+        year->move(yearPlaces[index].left, yearPlaces[index].top, yearPlaces[index].width,
+                   yearPlaces[index].height);
         year->setItems(years);
         KeepUnselected(year);
         year->onClick = [this, index] { YearList_Click(index); };
@@ -119,7 +122,8 @@ RepGen::RepGen()
         MonthList << month;
 
         auto* day = add<tk::ComboBox>(QStringLiteral("DCombo"), index);
-        day->move(dayPlaces[index].left, dayPlaces[index].top, dayPlaces[index].width, dayPlaces[index].height);
+        day->move(dayPlaces[index].left, dayPlaces[index].top, dayPlaces[index].width,
+                  dayPlaces[index].height);
         for (const QString& entry : days)
             day->addItem(entry);
         day->setText(QStringLiteral("Day"));
@@ -163,11 +167,12 @@ RepGen::RepGen()
     SummaryGrid = add<tk::DBGrid>(QStringLiteral("SummaryGrid"));
     SummaryGrid->move(120, 2520, 7170, 3150);
     SummaryGrid->bind(SumData);
-    SummaryGrid->setColumns({Column(QStringLiteral("Day"), QStringLiteral("Day"), QStringLiteral("General Number")),
-                             Column(QStringLiteral("Job"), QStringLiteral("JobID")),
-                             Column(QStringLiteral("Hours"), QStringLiteral("Hours"), QStringLiteral("Fixed")),
-                             Column(QStringLiteral("Rounded"), QStringLiteral("Rounded"), QStringLiteral("Fixed")),
-                             Column(QStringLiteral("Description"), QStringLiteral("JobName"))});
+    SummaryGrid->setColumns(
+        {Column(QStringLiteral("Day"), QStringLiteral("Day"), QStringLiteral("General Number")),
+         Column(QStringLiteral("Job"), QStringLiteral("JobID")),
+         Column(QStringLiteral("Hours"), QStringLiteral("Hours"), QStringLiteral("Fixed")),
+         Column(QStringLiteral("Rounded"), QStringLiteral("Rounded"), QStringLiteral("Fixed")),
+         Column(QStringLiteral("Description"), QStringLiteral("JobName"))});
     SummaryGrid->setColumnHeaders(true);
     SummaryGrid->setAllowAddNew(false);
     SummaryGrid->setAllowDelete(false);
@@ -316,7 +321,8 @@ void RepGen::ReleaseSummary()
     ReportKind = ReportKinds::None;
     ReportRecords.reset();
     if (RecordDb && !RecordDb->execute(DropResult)) {
-        // The table of a summary that cannot be dropped is replaced by the next one or goes with the connection.
+        // The table of a summary that cannot be dropped is replaced by the next one or goes with the
+        // connection.
     }
 }
 
@@ -338,7 +344,8 @@ void RepGen::PrintCommand_Click()
     tk::Platform& platform = tk::Platform::current();
     tk::Printer printer;
     if (!tk::Printer::hasDefaultPrinter()) {
-        if (!platform.askYesNo(QStringLiteral("No printer is installed.\n\nSave the timesheet as a PDF file instead?")))
+        if (!platform.askYesNo(
+                QStringLiteral("No printer is installed.\n\nSave the timesheet as a PDF file instead?")))
             return;
         const QString file = platform.askSaveFileName(QStringLiteral("Save the timesheet as a PDF file"),
                                                       QStringLiteral("PDF files (*.pdf)"),

@@ -33,9 +33,9 @@ public:
     ~RepGen() override;
 
     tk::Label* Label1;
-    QVector<tk::ListBox*> YearList;   ///< 0: first day's year, 1: last day's year
-    QVector<tk::ListBox*> MonthList;  ///< 0: first day's month, 1: last day's month
-    QVector<tk::ComboBox*> DCombo;    ///< 0: first day, 1: last day ("Last", "First", "2" ... "31")
+    QVector<tk::ListBox*> YearList;  ///< 0: first day's year, 1: last day's year
+    QVector<tk::ListBox*> MonthList; ///< 0: first day's month, 1: last day's month
+    QVector<tk::ComboBox*> DCombo;   ///< 0: first day, 1: last day ("Last", "First", "2" ... "31")
     tk::Label* Label2;
     tk::TextBox* Text1;
     tk::TextBox* Text2;

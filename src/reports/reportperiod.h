@@ -38,7 +38,8 @@ QDate ComposeDate(int year, int month, int day);
  */
 int DayOfDayBox(int year, int month, int position);
 
-/** The day box position that shows the last day of a period: 0 ("Last") on a month's last day, else the day. */
+/** The day box position that shows the last day of a period: 0 ("Last") on a month's last day, else the day.
+ */
 int LastDayBoxPosition(const QDate& day);
 
 /** A moment as the date boxes show it: "yyyy.MM.dd HH:mm:ss", or "yyyy.MM.dd" alone at midnight. */

@@ -24,8 +24,8 @@ QString FixedText(double value, const QString& decimalPoint)
 {
     const qint64 hundredths = std::llround(std::fabs(value) * 100.0);
     const QString sign = value < 0 && hundredths != 0 ? QStringLiteral("-") : QString();
-    return sign + QStringLiteral("%1").arg(hundredths / 100, 2, 10, QLatin1Char('0')) + decimalPoint
-           + QStringLiteral("%1").arg(hundredths % 100, 2, 10, QLatin1Char('0'));
+    return sign + QStringLiteral("%1").arg(hundredths / 100, 2, 10, QLatin1Char('0')) + decimalPoint +
+           QStringLiteral("%1").arg(hundredths % 100, 2, 10, QLatin1Char('0'));
 }
 
 QString FixedText(double value)
@@ -50,13 +50,14 @@ QString TimesheetHeading(TimesheetTarget target, const QString& userName, const 
     return Prefix(target) + userName + Tab + firstText + Tab + lastText + CrLf + CrLf;
 }
 
-QString TimesheetRowLine(TimesheetTarget target, int kind, const TimesheetRow& row, const QString& decimalPoint)
+QString TimesheetRowLine(TimesheetTarget target, int kind, const TimesheetRow& row,
+                         const QString& decimalPoint)
 {
     QString line = Prefix(target);
     if (kind != ReportKinds::HoursTotal)
         line += DayText(row.day) + Tab;
-    return line + JobCell(row.jobId, target) + Tab + FixedText(row.hours, decimalPoint) + Tab
-           + FixedText(row.rounded, decimalPoint) + Tab + row.jobName + CrLf;
+    return line + JobCell(row.jobId, target) + Tab + FixedText(row.hours, decimalPoint) + Tab +
+           FixedText(row.rounded, decimalPoint) + Tab + row.jobName + CrLf;
 }
 
 QString TimesheetTotalsLine(TimesheetTarget target, int kind, double totalHours, double totalRounded,
@@ -103,8 +104,9 @@ QList<TimesheetRow> ReadTimesheetRows(db::Recordset* records, int kind)
     return rows;
 }
 
-QString TimesheetClipboardText(int kind, const QString& userName, const QString& firstText, const QString& lastText,
-                               const QList<TimesheetRow>& rows, const QString& decimalPoint)
+QString TimesheetClipboardText(int kind, const QString& userName, const QString& firstText,
+                               const QString& lastText, const QList<TimesheetRow>& rows,
+                               const QString& decimalPoint)
 {
     QString text = TimesheetHeading(TimesheetTarget::Clipboard, userName, firstText, lastText);
     double totalHours = 0, totalRounded = 0;
@@ -113,11 +115,13 @@ QString TimesheetClipboardText(int kind, const QString& userName, const QString&
         totalRounded += row.rounded;
         text += TimesheetRowLine(TimesheetTarget::Clipboard, kind, row, decimalPoint);
     }
-    return text + TimesheetTotalsLine(TimesheetTarget::Clipboard, kind, totalHours, totalRounded, decimalPoint);
+    return text +
+           TimesheetTotalsLine(TimesheetTarget::Clipboard, kind, totalHours, totalRounded, decimalPoint);
 }
 
-QStringList TimesheetPaperLines(int kind, const QString& userName, const QString& firstText, const QString& lastText,
-                                const QList<TimesheetRow>& rows, const QString& decimalPoint)
+QStringList TimesheetPaperLines(int kind, const QString& userName, const QString& firstText,
+                                const QString& lastText, const QList<TimesheetRow>& rows,
+                                const QString& decimalPoint)
 {
     QStringList lines;
     for (int i = 0; i < 8; ++i)

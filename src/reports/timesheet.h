@@ -43,7 +43,8 @@ struct TimesheetRow
 QString TimesheetHeading(TimesheetTarget target, const QString& userName, const QString& firstText,
                          const QString& lastText);
 /** One row's line, ending in CR LF. */
-QString TimesheetRowLine(TimesheetTarget target, int kind, const TimesheetRow& row, const QString& decimalPoint);
+QString TimesheetRowLine(TimesheetTarget target, int kind, const TimesheetRow& row,
+                         const QString& decimalPoint);
 /** The totals line, ending in CR LF. */
 QString TimesheetTotalsLine(TimesheetTarget target, int kind, double totalHours, double totalRounded,
                             const QString& decimalPoint);
@@ -55,9 +56,11 @@ QString TimesheetTotalsLine(TimesheetTarget target, int kind, double totalHours,
 QList<TimesheetRow> ReadTimesheetRows(db::Recordset* records, int kind);
 
 /** The clipboard text: heading, empty line, one line per row and the totals line, all ending in CR LF. */
-QString TimesheetClipboardText(int kind, const QString& userName, const QString& firstText, const QString& lastText,
-                               const QList<TimesheetRow>& rows, const QString& decimalPoint);
+QString TimesheetClipboardText(int kind, const QString& userName, const QString& firstText,
+                               const QString& lastText, const QList<TimesheetRow>& rows,
+                               const QString& decimalPoint);
 
 /** The printed lines: 8 empty lines, the heading, the rows and the totals line, one print statement each. */
-QStringList TimesheetPaperLines(int kind, const QString& userName, const QString& firstText, const QString& lastText,
-                                const QList<TimesheetRow>& rows, const QString& decimalPoint);
+QStringList TimesheetPaperLines(int kind, const QString& userName, const QString& firstText,
+                                const QString& lastText, const QList<TimesheetRow>& rows,
+                                const QString& decimalPoint);

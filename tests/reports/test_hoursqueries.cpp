@@ -13,9 +13,10 @@ namespace {
 bool AddRecord(db::Database& records, const QString& record)
 {
     const QStringList f = record.split(QLatin1Char('|'));
-    return records.execute(QStringLiteral("INSERT INTO \"Klokk\" (\"JobID\", \"JobName\", \"KlokkInTime\", \"KlokkOutTime\") "
-                                          "VALUES (?, ?, ?, ?)"),
-                           {f[0], f[1], f[2], f[3].isEmpty() ? QVariant() : QVariant(f[3])});
+    return records.execute(
+        QStringLiteral("INSERT INTO \"Klokk\" (\"JobID\", \"JobName\", \"KlokkInTime\", \"KlokkOutTime\") "
+                       "VALUES (?, ?, ?, ?)"),
+        {f[0], f[1], f[2], f[3].isEmpty() ? QVariant() : QVariant(f[3])});
 }
 
 QString Number(const QVariant& value)
@@ -33,7 +34,8 @@ QStringList Rows(db::Recordset& set)
         for (int c = 0; c < fields.size(); ++c) {
             const QVariant v = set.valueAt(row, c);
             const QString name = fields[c];
-            cells << (name == QLatin1String("Hours") || name == QLatin1String("Rounded") ? Number(v) : v.toString());
+            cells << (name == QLatin1String("Hours") || name == QLatin1String("Rounded") ? Number(v)
+                                                                                         : v.toString());
         }
         rows << cells.join(QLatin1Char('|'));
     }
@@ -76,10 +78,12 @@ void TestHoursQueries::cleanup()
 void TestHoursQueries::columns()
 {
     QString error;
-    auto total = RecordDb->openQuery(HoursTotalSql(), PeriodParameters(QDate(2001, 1, 1), QDate(2001, 1, 31)), &error);
+    auto total =
+        RecordDb->openQuery(HoursTotalSql(), PeriodParameters(QDate(2001, 1, 1), QDate(2001, 1, 31)), &error);
     QVERIFY2(total, qPrintable(error));
     QCOMPARE(total->fieldNames(), (QStringList{"JobID", "Hours", "Rounded", "JobName"}));
-    auto daily = RecordDb->openQuery(DailyHoursSql(), PeriodParameters(QDate(2001, 1, 1), QDate(2001, 1, 31)), &error);
+    auto daily =
+        RecordDb->openQuery(DailyHoursSql(), PeriodParameters(QDate(2001, 1, 1), QDate(2001, 1, 31)), &error);
     QVERIFY2(daily, qPrintable(error));
     QCOMPARE(daily->fieldNames(), (QStringList{"Day", "JobID", "Hours", "Rounded", "JobName", "Month"}));
 }
@@ -89,8 +93,8 @@ void TestHoursQueries::summaries_data()
     QTest::addColumn<QStringList>("records");
     QTest::addColumn<QDate>("from");
     QTest::addColumn<QDate>("to");
-    QTest::addColumn<QStringList>("total");  // JobID|Hours|Rounded|JobName
-    QTest::addColumn<QStringList>("daily");  // Day|JobID|Hours|Rounded|JobName|Month
+    QTest::addColumn<QStringList>("total"); // JobID|Hours|Rounded|JobName
+    QTest::addColumn<QStringList>("daily"); // Day|JobID|Hours|Rounded|JobName|Month
 
     const QDate march1(2001, 3, 1), march31(2001, 3, 31);
     QTest::newRow("7.3 hours round to 7.5")
@@ -103,15 +107,16 @@ void TestHoursQueries::summaries_data()
         << QStringList{"P1|Job|2001-03-05 08:00:00+01:00|2001-03-05 08:12:00+01:00",
                        "P1|Job|2001-03-05 09:00:00+01:00|2001-03-05 09:12:00+01:00",
                        "P1|Job|2001-03-05 10:00:00+01:00|2001-03-05 10:12:00+01:00"}
-        << march1 << march31 << QStringList{"P1|0.6000|0.5000|Job"} << QStringList{"5|P1|0.6000|0.5000|Job|3"};
+        << march1 << march31 << QStringList{"P1|0.6000|0.5000|Job"}
+        << QStringList{"5|P1|0.6000|0.5000|Job|3"};
     QTest::newRow("exact halves go to the even half hour")
         << QStringList{"A|quarter|2001-03-05 08:00:00+01:00|2001-03-05 08:15:00+01:00",
                        "B|three quarters|2001-03-05 08:00:00+01:00|2001-03-05 08:45:00+01:00",
                        "C|five quarters|2001-03-05 08:00:00+01:00|2001-03-05 09:15:00+01:00",
                        "D|seven quarters|2001-03-05 08:00:00+01:00|2001-03-05 09:45:00+01:00"}
         << march1 << march31
-        << QStringList{"A|0.2500|0.0000|quarter", "B|0.7500|1.0000|three quarters", "C|1.2500|1.0000|five quarters",
-                       "D|1.7500|2.0000|seven quarters"}
+        << QStringList{"A|0.2500|0.0000|quarter", "B|0.7500|1.0000|three quarters",
+                       "C|1.2500|1.0000|five quarters", "D|1.7500|2.0000|seven quarters"}
         << QStringList{"5|A|0.2500|0.0000|quarter|3", "5|B|0.7500|1.0000|three quarters|3",
                        "5|C|1.2500|1.0000|five quarters|3", "5|D|1.7500|2.0000|seven quarters|3"};
     QTest::newRow("both ends are strict")
@@ -119,7 +124,8 @@ void TestHoursQueries::summaries_data()
                        "IN1|a second later|2001-03-01 00:00:01+01:00|2001-03-01 01:00:01+01:00",
                        "OUT0|at the last moment|2001-03-31 22:59:59+02:00|2001-03-31 23:59:59+02:00",
                        "OUT1|a second earlier|2001-03-31 22:59:58+02:00|2001-03-31 23:59:58+02:00"}
-        << march1 << march31 << QStringList{"IN1|1.0000|1.0000|a second later", "OUT1|1.0000|1.0000|a second earlier"}
+        << march1 << march31
+        << QStringList{"IN1|1.0000|1.0000|a second later", "OUT1|1.0000|1.0000|a second earlier"}
         << QStringList{"1|IN1|1.0000|1.0000|a second later|3", "31|OUT1|1.0000|1.0000|a second earlier|3"};
     QTest::newRow("nothing is cut at the edges")
         << QStringList{"BEFORE|from February|2001-02-28 22:00:00+01:00|2001-03-01 02:00:00+01:00",
@@ -128,8 +134,10 @@ void TestHoursQueries::summaries_data()
         << march1 << march31 << QStringList{"IN|1.0000|1.0000|inside"}
         << QStringList{"10|IN|1.0000|1.0000|inside|3"};
     QTest::newRow("open records are left out")
-        << QStringList{"OPEN|klokked in|2001-03-10 10:00:00+01:00|", "IN|inside|2001-03-10 10:00:00+01:00|2001-03-10 11:00:00+01:00"}
-        << march1 << march31 << QStringList{"IN|1.0000|1.0000|inside"} << QStringList{"10|IN|1.0000|1.0000|inside|3"};
+        << QStringList{"OPEN|klokked in|2001-03-10 10:00:00+01:00|",
+                       "IN|inside|2001-03-10 10:00:00+01:00|2001-03-10 11:00:00+01:00"}
+        << march1 << march31 << QStringList{"IN|1.0000|1.0000|inside"}
+        << QStringList{"10|IN|1.0000|1.0000|inside|3"};
     QTest::newRow("a record past midnight counts to its first day")
         << QStringList{"P7|night|2001-03-05 22:00:00+01:00|2001-03-06 02:00:00+01:00"} << march1 << march31
         << QStringList{"P7|4.0000|4.0000|night"} << QStringList{"5|P7|4.0000|4.0000|night|3"};
@@ -154,11 +162,14 @@ void TestHoursQueries::summaries_data()
         << QStringList{"P1|1.0000|1.0000|Job"} << QStringList{"25|P1|1.0000|1.0000|Job|3"};
     QTest::newRow("records klokked out before they were klokked in")
         << QStringList{"BACK|inside|2001-03-10 10:00:00+01:00|2001-03-10 09:00:00+01:00",
-                       "LATE|in after the period, out inside|2001-04-02 10:00:00+02:00|2001-03-30 10:00:00+02:00",
+                       "LATE|in after the period, out inside|2001-04-02 10:00:00+02:00|2001-03-30 "
+                       "10:00:00+02:00",
                        "EARLY|in before the period|2001-02-20 10:00:00+01:00|2001-02-19 10:00:00+01:00"}
         << march1 << march31
-        << QStringList{"BACK|-1.0000|-1.0000|inside", "LATE|-72.0000|-72.0000|in after the period, out inside"}
-        << QStringList{"10|BACK|-1.0000|-1.0000|inside|3", "2|LATE|-72.0000|-72.0000|in after the period, out inside|4"};
+        << QStringList{"BACK|-1.0000|-1.0000|inside",
+                       "LATE|-72.0000|-72.0000|in after the period, out inside"}
+        << QStringList{"10|BACK|-1.0000|-1.0000|inside|3",
+                       "2|LATE|-72.0000|-72.0000|in after the period, out inside|4"};
     QTest::newRow("totals above 16,383.5 hours")
         << QStringList{"BIG|long|2001-01-01 01:00:00+01:00|2003-04-14 09:15:00+01:00"} << QDate(2001, 1, 1)
         << QDate(2003, 12, 31) << QStringList{"BIG|20000.2500|20000.0000|long"}

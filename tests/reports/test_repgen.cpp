@@ -37,8 +37,8 @@ struct SummaryFixture
     SummaryFixture()
     {
         QString error;
-        if (!dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb"))
-            || !dir.copyTemplate(QStringLiteral("blank.mdb"), QStringLiteral("TST.mdb")))
+        if (!dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")) ||
+            !dir.copyTemplate(QStringLiteral("blank.mdb"), QStringLiteral("TST.mdb")))
             qFatal("templates missing");
         LocalDbPath = FormDbPath = dir.file(QStringLiteral("Klokk.mdb"));
         LocalDb = db::Database::open(LocalDbPath, db::OpenMode::Exclusive, false, &error);
@@ -54,9 +54,10 @@ struct SummaryFixture
     void addRecord(const QString& job, const QString& name, const QString& in, const QString& out)
     {
         QString error;
-        if (!RecordDb->execute(QStringLiteral("INSERT INTO \"Klokk\" (\"JobID\", \"JobName\", \"KlokkInTime\", "
-                                              "\"KlokkOutTime\") VALUES (?, ?, ?, ?)"),
-                               {job, name, in, out}, &error))
+        if (!RecordDb->execute(
+                QStringLiteral("INSERT INTO \"Klokk\" (\"JobID\", \"JobName\", \"KlokkInTime\", "
+                               "\"KlokkOutTime\") VALUES (?, ?, ?, ?)"),
+                {job, name, in, out}, &error))
             qFatal("insert failed: %s", qPrintable(error));
     }
 
@@ -80,7 +81,8 @@ void clickButton(tk::CommandButton* button)
 }
 
 /** Chooses the period in the six choosers: years, months (1-12) and day box positions. */
-void choosePeriod(RepGen& rep, int fromYear, int fromMonth, int fromDayBox, int toYear, int toMonth, int toDayBox)
+void choosePeriod(RepGen& rep, int fromYear, int fromMonth, int fromDayBox, int toYear, int toMonth,
+                  int toDayBox)
 {
     clickEntry(rep.YearList[0], fromYear - FirstReportYear);
     clickEntry(rep.MonthList[0], fromMonth - 1);
@@ -269,26 +271,29 @@ void TestRepGen::reopening_data()
 {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("last");
-    QTest::addColumn<QList<int>>("positions"); // YearList(0), MonthList(0), DCombo(0), YearList(1), MonthList(1), DCombo(1)
+    QTest::addColumn<QList<int>>(
+        "positions"); // YearList(0), MonthList(0), DCombo(0), YearList(1), MonthList(1), DCombo(1)
 
     QTest::newRow("29 February 2000 reopens as Last")
-        << "2000.02.01" << "2000.02.29 23:59:59" << QList<int>{2, 1, 1, 2, 1, 0};
-    QTest::newRow("28 February 2000 reopens as 28")
-        << "2000.02.01" << "2000.02.28 23:59:59" << QList<int>{2, 1, 1, 2, 1, 28};
+        << "2000.02.01"
+        << "2000.02.29 23:59:59" << QList<int>{2, 1, 1, 2, 1, 0};
+    QTest::newRow("28 February 2000 reopens as 28") << "2000.02.01"
+                                                    << "2000.02.28 23:59:59" << QList<int>{2, 1, 1, 2, 1, 28};
     QTest::newRow("28 February 2001 reopens as Last")
-        << "2001.02.01" << "2001.02.28 23:59:59" << QList<int>{3, 1, 1, 3, 1, 0};
-    QTest::newRow("30 April: last Last, first 30")
-        << "2001.04.30" << "2001.04.30 23:59:59" << QList<int>{3, 3, 30, 3, 3, 0};
-    QTest::newRow("the first day is never Last")
-        << "2001.01.31" << "2001.02.27 23:59:59" << QList<int>{3, 0, 31, 3, 1, 27};
-    QTest::newRow("this year is in the lists")
-        << "2026.01.01" << "2026.12.31 23:59:59" << QList<int>{28, 0, 1, 28, 11, 0};
-    QTest::newRow("a date text without time")
-        << "2003.07.15" << "2003.07.16" << QList<int>{5, 6, 15, 5, 6, 16};
-    QTest::newRow("a text that is no date means today")
-        << "soon" << "later" << QList<int>{28, 2, 2, 28, 2, 2};
-    QTest::newRow("a year outside the lists selects none")
-        << "1990.05.05" << "2031.06.06" << QList<int>{-1, 4, 5, -1, 5, 6};
+        << "2001.02.01"
+        << "2001.02.28 23:59:59" << QList<int>{3, 1, 1, 3, 1, 0};
+    QTest::newRow("30 April: last Last, first 30") << "2001.04.30"
+                                                   << "2001.04.30 23:59:59" << QList<int>{3, 3, 30, 3, 3, 0};
+    QTest::newRow("the first day is never Last") << "2001.01.31"
+                                                 << "2001.02.27 23:59:59" << QList<int>{3, 0, 31, 3, 1, 27};
+    QTest::newRow("this year is in the lists") << "2026.01.01"
+                                               << "2026.12.31 23:59:59" << QList<int>{28, 0, 1, 28, 11, 0};
+    QTest::newRow("a date text without time") << "2003.07.15"
+                                              << "2003.07.16" << QList<int>{5, 6, 15, 5, 6, 16};
+    QTest::newRow("a text that is no date means today") << "soon"
+                                                        << "later" << QList<int>{28, 2, 2, 28, 2, 2};
+    QTest::newRow("a year outside the lists selects none") << "1990.05.05"
+                                                           << "2031.06.06" << QList<int>{-1, 4, 5, -1, 5, 6};
 }
 
 void TestRepGen::reopening()
@@ -306,8 +311,8 @@ void TestRepGen::reopening()
     auto rep = openSummary();
     QCOMPARE(rep->Text1->text(), first);
     QCOMPARE(rep->Text2->text(), last);
-    const QList<int> shown = {rep->YearList[0]->listIndex(), rep->MonthList[0]->listIndex(),
-                              rep->DCombo[0]->listIndex(),   rep->YearList[1]->listIndex(),
+    const QList<int> shown = {rep->YearList[0]->listIndex(),  rep->MonthList[0]->listIndex(),
+                              rep->DCombo[0]->listIndex(),    rep->YearList[1]->listIndex(),
                               rep->MonthList[1]->listIndex(), rep->DCombo[1]->listIndex()};
     QCOMPARE(shown, positions);
     QVERIFY(rep->unload());
@@ -318,14 +323,18 @@ void TestRepGen::periodComposition_data()
     QTest::addColumn<QList<int>>("choice"); // from year, month, day box; to year, month, day box
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("last");
-    QTest::newRow("a whole year") << QList<int>{2001, 1, 1, 2001, 12, 0} << "2001.01.01" << "2001.12.31 23:59:59";
+    QTest::newRow("a whole year") << QList<int>{2001, 1, 1, 2001, 12, 0} << "2001.01.01"
+                                  << "2001.12.31 23:59:59";
     QTest::newRow("31 with April gives 1 May") << QList<int>{2001, 4, 1, 2001, 4, 31} << "2001.04.01"
-                                              << "2001.05.01 23:59:59";
-    QTest::newRow("Last of February 2000") << QList<int>{2000, 2, 1, 2000, 2, 0} << "2000.02.01" << "2000.02.29 23:59:59";
-    QTest::newRow("Last as the first day") << QList<int>{2000, 2, 0, 2000, 3, 0} << "2000.02.29" << "2000.03.31 23:59:59";
+                                               << "2001.05.01 23:59:59";
+    QTest::newRow("Last of February 2000") << QList<int>{2000, 2, 1, 2000, 2, 0} << "2000.02.01"
+                                           << "2000.02.29 23:59:59";
+    QTest::newRow("Last as the first day") << QList<int>{2000, 2, 0, 2000, 3, 0} << "2000.02.29"
+                                           << "2000.03.31 23:59:59";
     QTest::newRow("30 of February carries into March") << QList<int>{2001, 2, 30, 2001, 3, 5} << "2001.03.02"
                                                        << "2001.03.05 23:59:59";
-    QTest::newRow("next year") << QList<int>{2027, 12, 31, 2027, 12, 0} << "2027.12.31" << "2027.12.31 23:59:59";
+    QTest::newRow("next year") << QList<int>{2027, 12, 31, 2027, 12, 0} << "2027.12.31"
+                               << "2027.12.31 23:59:59";
 }
 
 void TestRepGen::periodComposition()
@@ -444,16 +453,18 @@ void TestRepGen::clipboard_data()
     QTest::addColumn<bool>("daily");
     QTest::addColumn<QString>("text");
     const QString heading = QStringLiteral("TST\t2001.03.01\t2001.03.31 23:59:59\r\n\r\n");
-    QTest::newRow("Hours Total")
-        << false
-        << heading + QStringLiteral("P100") + QString(16, QLatin1Char(' ')) + QStringLiteral("\t07.30\t07.50\tShed\r\n")
-               + QString(20, QLatin1Char(' ')) + QStringLiteral("\t07.30\t07.50\r\n");
-    QTest::newRow("Daily Hours")
-        << true
-        << heading + QStringLiteral("05\tP100") + QString(16, QLatin1Char(' ')) + QStringLiteral("\t02.30\t02.50\tShed\r\n")
-               + QStringLiteral("06\tP100") + QString(16, QLatin1Char(' ')) + QStringLiteral("\t02.00\t02.00\tShed\r\n")
-               + QStringLiteral("07\tP100") + QString(16, QLatin1Char(' ')) + QStringLiteral("\t03.00\t03.00\tShed\r\n")
-               + QStringLiteral("  \t") + QString(20, QLatin1Char(' ')) + QStringLiteral("\t07.30\t07.50\r\n");
+    QTest::newRow("Hours Total") << false
+                                 << heading + QStringLiteral("P100") + QString(16, QLatin1Char(' ')) +
+                                        QStringLiteral("\t07.30\t07.50\tShed\r\n") +
+                                        QString(20, QLatin1Char(' ')) + QStringLiteral("\t07.30\t07.50\r\n");
+    QTest::newRow("Daily Hours") << true
+                                 << heading + QStringLiteral("05\tP100") + QString(16, QLatin1Char(' ')) +
+                                        QStringLiteral("\t02.30\t02.50\tShed\r\n") +
+                                        QStringLiteral("06\tP100") + QString(16, QLatin1Char(' ')) +
+                                        QStringLiteral("\t02.00\t02.00\tShed\r\n") +
+                                        QStringLiteral("07\tP100") + QString(16, QLatin1Char(' ')) +
+                                        QStringLiteral("\t03.00\t03.00\tShed\r\n") + QStringLiteral("  \t") +
+                                        QString(20, QLatin1Char(' ')) + QStringLiteral("\t07.30\t07.50\r\n");
 }
 
 void TestRepGen::clipboard()
@@ -485,8 +496,8 @@ void TestRepGen::headingShowsTypedText()
     clickButton(rep->UpdateButton);
     rep->Text2->setText(QStringLiteral("end of March"));
     clickButton(rep->ClipCommand);
-    QCOMPARE(tk::Clipboard::text(), QStringLiteral("TST\t2001.03.01\tend of March\r\n\r\n") + QString(20, QLatin1Char(' '))
-                                        + QStringLiteral("\t00.00\t00.00\r\n"));
+    QCOMPARE(tk::Clipboard::text(), QStringLiteral("TST\t2001.03.01\tend of March\r\n\r\n") +
+                                        QString(20, QLatin1Char(' ')) + QStringLiteral("\t00.00\t00.00\r\n"));
     QVERIFY(rep->unload());
 }
 
@@ -512,7 +523,8 @@ void TestRepGen::printIntoPdf()
         QSKIP("a default printer is installed here, so the way without one cannot be taken");
     SummaryFixture fixture;
     fixture.addRecord("P100", "Shed", "2001-03-05 08:00:00+01:00", "2001-03-05 15:18:00+01:00");
-    fixture.addRecord("LONGJOBIDENTIFIER-12345", "Roof", "2001-03-06 08:00:00+01:00", "2001-03-06 09:00:00+01:00");
+    fixture.addRecord("LONGJOBIDENTIFIER-12345", "Roof", "2001-03-06 08:00:00+01:00",
+                      "2001-03-06 09:00:00+01:00");
     const QString pdf = fixture.dir.file(QStringLiteral("timesheet.pdf"));
     fixture.platform().yesNoAnswers = {true};
     fixture.platform().saveFileAnswers = {pdf};
@@ -630,10 +642,12 @@ void TestRepGen::modalShowReturnsOnClose()
     QVERIFY(closed);
     QVERIFY(!rep.isLoaded());
     // Closing stored the window's properties, the date texts among them.
-    auto table = LocalDb->openQuery(QStringLiteral("SELECT \"Value\" FROM \"RepGen\" WHERE \"Name\" = 'Text2'"));
+    auto table =
+        LocalDb->openQuery(QStringLiteral("SELECT \"Value\" FROM \"RepGen\" WHERE \"Name\" = 'Text2'"));
     QVERIFY(table);
     QCOMPARE(table->recordCount(), 1);
-    QCOMPARE(table->value(QStringLiteral("Value")).value_or(QVariant()).toString(), QStringLiteral("1999.12.31 23:59:59"));
+    QCOMPARE(table->value(QStringLiteral("Value")).value_or(QVariant()).toString(),
+             QStringLiteral("1999.12.31 23:59:59"));
 }
 
 QTEST_MAIN(TestRepGen)

@@ -151,10 +151,12 @@ void TestReportRules::momentText_data()
 {
     QTest::addColumn<QDateTime>("moment");
     QTest::addColumn<QString>("text");
-    QTest::newRow("midnight leaves the time out") << QDateTime(QDate(1999, 1, 1), QTime(0, 0)) << QStringLiteral("1999.01.01");
-    QTest::newRow("end of day") << QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)) << QStringLiteral("1999.12.31 23:59:59");
-    QTest::newRow("one second past midnight") << QDateTime(QDate(2000, 2, 29), QTime(0, 0, 1))
-                                              << QStringLiteral("2000.02.29 00:00:01");
+    QTest::newRow("midnight leaves the time out")
+        << QDateTime(QDate(1999, 1, 1), QTime(0, 0)) << QStringLiteral("1999.01.01");
+    QTest::newRow("end of day") << QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59))
+                                << QStringLiteral("1999.12.31 23:59:59");
+    QTest::newRow("one second past midnight")
+        << QDateTime(QDate(2000, 2, 29), QTime(0, 0, 1)) << QStringLiteral("2000.02.29 00:00:01");
 }
 
 void TestReportRules::momentText()
@@ -172,7 +174,8 @@ void TestReportRules::parsePeriodText_data()
     QTest::newRow("the first default") << QStringLiteral("1999.01.01") << QDate(1999, 1, 1);
     QTest::newRow("the last default") << QStringLiteral("1999.12.31 23:59:59") << QDate(1999, 12, 31);
     QTest::newRow("blanks around") << QStringLiteral("  2000.02.29  ") << QDate(2000, 2, 29);
-    QTest::newRow("a time skipped by summer time") << QStringLiteral("2021.03.28 02:30:00") << QDate(2021, 3, 28);
+    QTest::newRow("a time skipped by summer time")
+        << QStringLiteral("2021.03.28 02:30:00") << QDate(2021, 3, 28);
     QTest::newRow("29 February 2001 is no date") << QStringLiteral("2001.02.29") << QDate();
     QTest::newRow("words") << QStringLiteral("last week") << QDate();
     QTest::newRow("empty") << QString() << QDate();
@@ -202,7 +205,8 @@ void TestReportRules::fixedText_data()
     QTest::newRow("half an hour") << 0.5 << QStringLiteral(".") << QStringLiteral("00.50");
     QTest::newRow("rounded to two places") << 123.456 << QStringLiteral(".") << QStringLiteral("123.46");
     QTest::newRow("rounded down") << 2.344 << QStringLiteral(".") << QStringLiteral("02.34");
-    QTest::newRow("an eighth of an hour rounds up") << 0.125 << QStringLiteral(".") << QStringLiteral("00.13");
+    QTest::newRow("an eighth of an hour rounds up")
+        << 0.125 << QStringLiteral(".") << QStringLiteral("00.13");
     QTest::newRow("rounding carries") << 9.999 << QStringLiteral(".") << QStringLiteral("10.00");
     QTest::newRow("large") << 20000.25 << QStringLiteral(".") << QStringLiteral("20000.25");
     QTest::newRow("negative") << -1.5 << QStringLiteral(".") << QStringLiteral("-01.50");
@@ -240,15 +244,17 @@ void TestReportRules::jobCell_data()
     QTest::addColumn<QString>("paper");
     QTest::addColumn<QString>("clipboard");
     QTest::newRow("empty") << QString() << QString(19, QLatin1Char(' ')) << QString(18, QLatin1Char(' '));
-    QTest::newRow("one character") << QStringLiteral("A") << QStringLiteral("A") + QString(19, QLatin1Char(' '))
+    QTest::newRow("one character") << QStringLiteral("A")
+                                   << QStringLiteral("A") + QString(19, QLatin1Char(' '))
                                    << QStringLiteral("A") + QString(18, QLatin1Char(' '));
-    QTest::newRow("two characters") << QStringLiteral("AB") << QStringLiteral("AB") + QString(18, QLatin1Char(' '))
+    QTest::newRow("two characters") << QStringLiteral("AB")
+                                    << QStringLiteral("AB") + QString(18, QLatin1Char(' '))
                                     << QStringLiteral("AB") + QString(18, QLatin1Char(' '));
     QTest::newRow("P100") << QStringLiteral("P100") << QStringLiteral("P100") + QString(16, QLatin1Char(' '))
                           << QStringLiteral("P100") + QString(16, QLatin1Char(' '));
-    QTest::newRow("25 characters are cut to 20") << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY")
-                                                 << QStringLiteral("ABCDEFGHIJKLMNOPQRST")
-                                                 << QStringLiteral("ABCDEFGHIJKLMNOPQRST");
+    QTest::newRow("25 characters are cut to 20")
+        << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY") << QStringLiteral("ABCDEFGHIJKLMNOPQRST")
+        << QStringLiteral("ABCDEFGHIJKLMNOPQRST");
 }
 
 void TestReportRules::jobCell()
@@ -269,10 +275,9 @@ void TestReportRules::lines_data()
 
     const QString cell = QStringLiteral("P100") + QString(16, QLatin1Char(' '));
     const QString blanks(20, QLatin1Char(' '));
-    QTest::newRow("clipboard, Hours Total")
-        << int(TimesheetTarget::Clipboard) << ReportKinds::HoursTotal
-        << cell + QStringLiteral("\t07.30\t07.50\tBuild the shed\r\n")
-        << blanks + QStringLiteral("\t12.00\t12.50\r\n");
+    QTest::newRow("clipboard, Hours Total") << int(TimesheetTarget::Clipboard) << ReportKinds::HoursTotal
+                                            << cell + QStringLiteral("\t07.30\t07.50\tBuild the shed\r\n")
+                                            << blanks + QStringLiteral("\t12.00\t12.50\r\n");
     QTest::newRow("clipboard, Daily Hours")
         << int(TimesheetTarget::Clipboard) << ReportKinds::DailyHours
         << QStringLiteral("05\t") + cell + QStringLiteral("\t07.30\t07.50\tBuild the shed\r\n")
@@ -313,16 +318,17 @@ void TestReportRules::clipboardText_data()
     const QString heading = QStringLiteral("TST\t2001.03.01\t2001.03.31 23:59:59\r\n\r\n");
     const QString blanks(20, QLatin1Char(' '));
     const QString cell = QStringLiteral("P1") + QString(18, QLatin1Char(' '));
-    QTest::newRow("Hours Total, empty") << ReportKinds::HoursTotal << 0
-                                        << heading + blanks + QStringLiteral("\t00.00\t00.00\r\n");
-    QTest::newRow("Daily Hours, empty") << ReportKinds::DailyHours << 0
-                                        << heading + QStringLiteral("  \t") + blanks + QStringLiteral("\t00.00\t00.00\r\n");
+    QTest::newRow("Hours Total, empty")
+        << ReportKinds::HoursTotal << 0 << heading + blanks + QStringLiteral("\t00.00\t00.00\r\n");
+    QTest::newRow("Daily Hours, empty")
+        << ReportKinds::DailyHours << 0
+        << heading + QStringLiteral("  \t") + blanks + QStringLiteral("\t00.00\t00.00\r\n");
     QTest::newRow("Daily Hours, three days")
         << ReportKinds::DailyHours << 3
-        << heading + QStringLiteral("01\t") + cell + QStringLiteral("\t01.25\t01.00\tJob\r\n")
-               + QStringLiteral("02\t") + cell + QStringLiteral("\t02.25\t02.00\tJob\r\n")
-               + QStringLiteral("03\t") + cell + QStringLiteral("\t03.25\t03.00\tJob\r\n")
-               + QStringLiteral("  \t") + blanks + QStringLiteral("\t06.75\t06.00\r\n");
+        << heading + QStringLiteral("01\t") + cell + QStringLiteral("\t01.25\t01.00\tJob\r\n") +
+               QStringLiteral("02\t") + cell + QStringLiteral("\t02.25\t02.00\tJob\r\n") +
+               QStringLiteral("03\t") + cell + QStringLiteral("\t03.25\t03.00\tJob\r\n") +
+               QStringLiteral("  \t") + blanks + QStringLiteral("\t06.75\t06.00\r\n");
 }
 
 void TestReportRules::clipboardText()
@@ -340,8 +346,9 @@ void TestReportRules::clipboardText()
         row.jobName = QStringLiteral("Job");
         rows << row;
     }
-    const QString made = TimesheetClipboardText(kind, QStringLiteral("TST"), QStringLiteral("2001.03.01"),
-                                                QStringLiteral("2001.03.31 23:59:59"), rows, QStringLiteral("."));
+    const QString made =
+        TimesheetClipboardText(kind, QStringLiteral("TST"), QStringLiteral("2001.03.01"),
+                               QStringLiteral("2001.03.31 23:59:59"), rows, QStringLiteral("."));
     QCOMPARE(made, text);
     QCOMPARE(made.count(QStringLiteral("\r\n")), rowCount + 3);
 }
@@ -352,15 +359,18 @@ void TestReportRules::paperLines()
     row.jobId = QStringLiteral("A");
     row.hours = 1.5;
     row.rounded = 1.5;
-    const QStringList lines = TimesheetPaperLines(ReportKinds::HoursTotal, QStringLiteral("TST"), QStringLiteral("a"),
-                                                  QStringLiteral("b"), {row, row}, QStringLiteral("."));
+    const QStringList lines =
+        TimesheetPaperLines(ReportKinds::HoursTotal, QStringLiteral("TST"), QStringLiteral("a"),
+                            QStringLiteral("b"), {row, row}, QStringLiteral("."));
     QStringList expected;
     for (int i = 0; i < 8; ++i)
         expected << QString();
     expected << QStringLiteral("\t\tTST\ta\tb\r\n\r\n");
-    const QString rowLine = QStringLiteral("\t\tA") + QString(19, QLatin1Char(' ')) + QStringLiteral("\t01.50\t01.50\t\r\n");
+    const QString rowLine =
+        QStringLiteral("\t\tA") + QString(19, QLatin1Char(' ')) + QStringLiteral("\t01.50\t01.50\t\r\n");
     expected << rowLine << rowLine;
-    expected << QStringLiteral("\t\t") + QString(20, QLatin1Char(' ')) + QStringLiteral("\t\t03.00\t03.00\r\n");
+    expected << QStringLiteral("\t\t") + QString(20, QLatin1Char(' ')) +
+                    QStringLiteral("\t\t03.00\t03.00\r\n");
     QCOMPARE(lines, expected);
 }
 
