@@ -221,7 +221,9 @@ void AskUserInitials()
     window.load();
     if (UserName.size() <= 10 && ValidInitials(UserName))
         window.UserName->setText(UserName);
+    // The window's OK refuses unusable initials itself; this loop catches a window closed another way.
     for (;;) {
+        window.UserName->setFocus();
         window.showModal();
         const QString typed = window.UserName->text();
         const QString problem = InitialsProblem(typed);
@@ -229,7 +231,6 @@ void AskUserInitials()
             UserName = NormalInitials(typed);
             break;
         }
-        // Blanks only simply ask again; anything else is told why it is refused.
         if (!NormalInitials(typed).isEmpty())
             tk::Platform::current().messageBox(problem, tk::MessageIcon::Warning);
     }

@@ -1,10 +1,12 @@
 #include "company/userform.h"
 
+#include "company/settings.h"
 #include "formprops/formkeys.h"
 #include "formprops/formproperties.h"
 #include "startup/globals.h"
 #include "storage/recordset.h"
 #include "toolkit/commandbutton.h"
+#include "toolkit/platform.h"
 #include "toolkit/textbox.h"
 
 User::User()
@@ -40,6 +42,12 @@ void User::Form_Load()
         LoadFormProperties(*this, PropertyTable);
 }
 
+// The window opens with its typing place in the initials box, not on the button before it.
+void User::Form_Activate()
+{
+    UserName->setFocus();
+}
+
 void User::Form_GotFocus()
 {
     UserName->setFocus();
@@ -70,5 +78,15 @@ void User::Form_MouseMove(int button, int shift, double x, double y)
 
 void User::Command1_Click()
 {
-    hide();
+    const QString typed = UserName->text();
+    const QString problem = InitialsProblem(typed);
+    if (problem.isEmpty()) {
+        hide();
+        return;
+    }
+    // Blanks only simply leave the window waiting; anything else is told why it is refused.
+    if (!NormalInitials(typed).isEmpty())
+        tk::Platform::current().messageBox(problem, tk::MessageIcon::Warning);
+    UserName->setFocus();
+    UserName->selectAll();
 }

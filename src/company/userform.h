@@ -26,11 +26,13 @@ public:
     std::unique_ptr<db::Recordset> PropertyTable;
 
     void Form_Load() override;
+    void Form_Activate() override;
     void Form_GotFocus() override;
     void Form_QueryUnload(int& cancel, int unloadMode) override;
     void Form_KeyDown(int& keyCode, int shift) override;
     void Form_MouseDown(int button, int shift, double x, double y) override;
     void Form_MouseMove(int button, int shift, double x, double y) override;
 
+    /** Hides the window once the box holds usable initials; otherwise says why not and waits. */
     void Command1_Click();
 };

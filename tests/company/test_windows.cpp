@@ -101,6 +101,9 @@ private slots:
     void askUserInitials();
     void askUserInitialsRemembersLastInitials();
     void askUserInitialsWithoutLocalDatabase();
+    void initialsWindowTypesIntoTheBox();
+    void initialsWindowClosedOtherwiseAsksAgain_data();
+    void initialsWindowClosedOtherwiseAsksAgain();
     void okButton_data();
     void okButton();
     void fileDialogPicksFile_data();
@@ -382,6 +385,74 @@ void TestCompanyWindows::askUserInitialsWithoutLocalDatabase()
     QCOMPARE(f.dir.platform().messages.size(), 1);
     QVERIFY2(f.dir.platform().messages.first().contains(QLatin1String("letters and digits")),
              qPrintable(f.dir.platform().messages.first()));
+}
+
+void TestCompanyWindows::initialsWindowTypesIntoTheBox()
+{
+    CompanyFixture f;
+    UserName.clear();
+    QStringList focused;
+    // Typed straight away, without a click: the keys go where the focus is, each time it is shown.
+    const auto typeAtFocus = [&focused](const QString& text) {
+        whenModal([&focused, text](QWidget* window) {
+            QWidget* focus = QApplication::focusWidget();
+            tk::Control* c = tk::Control::ofWidget(focus);
+            focused << (c ? c->name() : QStringLiteral("<none>"));
+            if (!focus || !window->isAncestorOf(focus)) {
+                // Answered all the same, so that a wrong focus fails the test instead of hanging it.
+                lineEditOf(controlIn(window, QStringLiteral("UserName")))->setText(QStringLiteral("ZZ"));
+                QTest::mouseClick(controlIn(window, QStringLiteral("Command1"))->widget(), Qt::LeftButton);
+                return;
+            }
+            // What was typed before is replaced, as a user marks it and types over it.
+            if (auto* edit = qobject_cast<QLineEdit*>(focus))
+                edit->selectAll();
+            QTest::keyClicks(focus, text);
+            QTest::keyClick(focus, Qt::Key_Return);
+        });
+    };
+    typeAtFocus(QStringLiteral("a.b"));
+    f.dir.platform().onMessage = [&](const QString&) { typeAtFocus(QStringLiteral("xy")); };
+    AskUserInitials();
+    QCOMPARE(focused, (QStringList{QStringLiteral("UserName"), QStringLiteral("UserName")}));
+    QCOMPARE(UserName, QStringLiteral("XY"));
+    QCOMPARE(f.dir.platform().messages.size(), 1);
+}
+
+void TestCompanyWindows::initialsWindowClosedOtherwiseAsksAgain_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<QString>("shownAgain");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("unusable initials") << "A/B" << 1 << "A/B" << "CD";
+    QTest::newRow("blanks") << "  " << 0 << "  " << "CD";
+    QTest::newRow("usable initials") << "ef" << 0 << "" << "EF";
+}
+
+void TestCompanyWindows::initialsWindowClosedOtherwiseAsksAgain()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, messages);
+    QFETCH(QString, shownAgain);
+    QFETCH(QString, result);
+
+    CompanyFixture f;
+    UserName.clear();
+    auto shown = std::make_shared<QStringList>();
+    // Closed by the system (as with Alt+F4) rather than by OK.
+    whenModal([&](QWidget* window) {
+        lineEditOf(controlIn(window, QStringLiteral("UserName")))->setText(typed);
+        window->close();
+        // Only a window that comes back is answered again; a stray answer would reach the next test.
+        if (!ValidInitials(typed))
+            AnswerInitials({QStringLiteral("cd")}, shown);
+    });
+    AskUserInitials();
+    QCOMPARE(UserName, result);
+    QCOMPARE(f.dir.platform().messages.size(), messages);
+    QCOMPARE(shown->value(0), shownAgain);
+    QCOMPARE(shown->size(), shownAgain.isEmpty() ? 0 : 1);
 }
 
 void TestCompanyWindows::okButton_data()
