@@ -183,9 +183,16 @@ private:
     void poll()
     {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal == m_last)
+        if (!modal || !modal->isVisible()) {
+            m_last = nullptr; // the same window shown again is a new question
+            return;
+        }
+        if (modal == m_last)
             return;
         m_last = modal;
+        // A window hidden and shown again is a new question, however quickly that happens.
+        m_hideWatch.reset(new HideWatch(this));
+        modal->installEventFilter(m_hideWatch.get());
         m_titles << modal->windowTitle();
         if (m_answered < int(m_actions.size())) {
             const Action action = m_actions[m_answered++];
@@ -195,7 +202,20 @@ private:
         }
     }
 
+    struct HideWatch : QObject
+    {
+        explicit HideWatch(ModalAnswers* owner) : m_owner(owner) {}
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Hide && watched == m_owner->m_last)
+                m_owner->m_last = nullptr;
+            return false;
+        }
+        ModalAnswers* m_owner;
+    };
+
     std::vector<Action> m_actions;
+    std::unique_ptr<HideWatch> m_hideWatch;
     QTimer m_timer;
     QPointer<QWidget> m_last;
     int m_answered = 0;

@@ -13,6 +13,7 @@
 #include "toolkit/textbox.h"
 #include "toolkit/timer.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -254,6 +255,7 @@ void TestMainWindow::exitQuestionTimeThatDoesNotRead()
     KlokkFixture f;
     QVERIFY(f.ok);
     f.win->KlokkIn("1 : One", false);
+    f.platform().clock = QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0));
     bool stillOpen = false;
     bool stillUnstored = false;
     ModalAnswers answers({[&](QWidget* dialog) {
@@ -469,10 +471,20 @@ void TestMainWindow::fullRun()
     {
         ~ClockGuard() { db::setClock({}); }
     } clockGuard;
+    struct WindowGuard
+    {
+        ~WindowGuard() { ReleaseMainWindow(); }
+    } windowGuard;
     auto startProgram = [&] {
         ResetGlobals();
         AppDir.clear();
-        return Main();
+        const int code = Main();
+        if (KlokkWin* win = MainWindow()) {
+            win->widget()->activateWindow();
+            if (!QTest::qWaitForWindowActive(win->widget()))
+                return -1;
+        }
+        return code;
     };
     auto finishProgram = [&] {
         KlokkWin* win = MainWindow();
