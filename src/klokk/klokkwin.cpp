@@ -4,6 +4,7 @@
 #include "company/settings.h"
 #include "formprops/formkeys.h"
 #include "formprops/formproperties.h"
+#include "klokk/companyjoblist.h"
 #include "klokk/ioquery.h"
 #include "klokk/jobtext.h"
 #include "notes/notes.h"
@@ -65,6 +66,7 @@ QString FieldText(const db::Recordset& records, const QString& field, bool* ok =
 
 KlokkWin::KlokkWin()
     : tk::Form(QStringLiteral("KlokkWin"))
+    , m_companyJobs(std::make_unique<CompanyJobList>())
 {
     setCaption(QStringLiteral("Klokk"));
     setBackColor(kKlokkedInColor);
@@ -172,6 +174,7 @@ KlokkWin::KlokkWin()
 }
 
 KlokkWin::~KlokkWin() = default;
+
 
 // ---------------------------------------------------------------------------------------------
 // Klokk state and records
@@ -371,19 +374,8 @@ void KlokkWin::FillJobCombo()
 {
     QStringList entries;
     if (CompanyJobs) {
-        const QString filter = SearchText.toUpper();
-        const int idColumn = CompanyJobs->fieldIndex(kJobID);
-        const int nameColumn = CompanyJobs->fieldIndex(kJobName);
-        const int rows = CompanyJobs->recordCount();
-        if (idColumn >= 0 && nameColumn >= 0) {
-            for (int row = 0; row < rows; ++row) {
-                const QString id = CompanyJobs->valueAt(row, idColumn).toString();
-                const QString name = CompanyJobs->valueAt(row, nameColumn).toString();
-                if (JobMatchesFilter(id, name, filter))
-                    entries << JobEntry(id, name);
-            }
-        }
-        KnownJobCount = rows;
+        entries = m_companyJobs->filtered(*CompanyJobs, SearchText.toUpper());
+        KnownJobCount = CompanyJobs->recordCount();
     }
     JobCombo->setItems(entries);
 }
@@ -592,6 +584,8 @@ void KlokkWin::Refresh_Enterprise() {}
 
 void KlokkWin::Enterprise_Init()
 {
+    // The company database may just have been opened anew.
+    m_companyJobs->invalidate();
     if (!EnterpriseOn && !CompanyLocal)
         return;
     FillJobCombo();

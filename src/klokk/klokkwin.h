@@ -24,6 +24,7 @@ class Recordset;
 } // namespace db
 
 class AdminForm;
+class CompanyJobList;
 class Notes;
 
 /**
@@ -134,4 +135,5 @@ private:
     bool IsJobList(const tk::Control* control) const;
 
     bool m_searchBoxLeftPending = false;
+    std::unique_ptr<CompanyJobList> m_companyJobs;
 };
