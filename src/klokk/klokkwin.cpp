@@ -8,10 +8,7 @@
 #include "klokk/ioquery.h"
 #include "klokk/jobtext.h"
 #include "notes/notes.h"
-#if __has_include("reports/repgen.h")
 #include "reports/repgen.h"
-#define KLOKK_HAS_REPGEN 1
-#endif
 #include "startup/globals.h"
 #include "startup/module1.h"
 #include "storage/datacontrol.h"
@@ -696,12 +693,8 @@ void KlokkWin::Form_MouseMove(int button, int shift, double x, double y)
 
 void KlokkWin::SummaryButton_Click()
 {
-#ifdef KLOKK_HAS_REPGEN
     RepGen rep;
-    if (!rep.isLoaded())
-        rep.load();
     rep.showModal();
-#endif
 }
 
 void KlokkWin::NotesButton_Click()

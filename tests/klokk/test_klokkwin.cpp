@@ -33,6 +33,7 @@ private slots:
     void searchBox();
     void searchTextEqualToCurrentJobDoesNotRefill();
     void companyListPlacedUnderSearchBox();
+    void companyListFollowsItsTable();
     void newCompanyJob_data();
     void newCompanyJob();
     void escapeTwice();
@@ -425,6 +426,30 @@ void TestKlokkWin::companyListPlacedUnderSearchBox()
     QCOMPARE(f.win->JobCombo->height(), 4335.0 - 375 - 350);
     Click(f.win->KlokkGrid->widget());
     QVERIFY(waitFor([&] { return !f.win->JobCombo->visible(); }));
+}
+
+void TestKlokkWin::companyListFollowsItsTable()
+{
+    KlokkSetup setup;
+    setup.companyJobs = {"1|One", "2|Two"};
+    KlokkFixture f(setup);
+    QVERIFY(f.ok);
+    QCOMPARE(ListOf(f.win->JobCombo), (QStringList{"1 : One", "2 : Two"}));
+    // A row added to the open table shows at the next refill.
+    QVERIFY(CompanyJobs->addNew() && CompanyJobs->setValue("JobID", "3") && CompanyJobs->setValue("JobName", "Three")
+            && CompanyJobs->update());
+    f.win->FillJobCombo();
+    QCOMPARE(ListOf(f.win->JobCombo), (QStringList{"1 : One", "2 : Two", "3 : Three"}));
+    QCOMPARE(f.win->KnownJobCount, 3);
+    // So does a table opened anew, as the poll and the settings window do it.
+    CompanyDb->execute("UPDATE \"Projects\" SET \"JobName\" = ? WHERE \"JobID\" = ?", {"Uno", "1"});
+    CompanyJobs = CompanyDb->openTable("Projects");
+    QVERIFY(CompanyJobs && CompanyJobs->setIndex("JobID"));
+    f.win->FillJobCombo();
+    QCOMPARE(ListOf(f.win->JobCombo), (QStringList{"1 : Uno", "2 : Two", "3 : Three"}));
+    f.win->SearchText = QStringLiteral("un");
+    f.win->FillJobCombo();
+    QCOMPARE(ListOf(f.win->JobCombo), QStringList{"1 : Uno"});
 }
 
 void TestKlokkWin::newCompanyJob_data()

@@ -40,6 +40,8 @@ private slots:
     void klokkOutAfterGridDelete();
     void adminButtonAppliesPollDelay();
     void notesButtonKeepsOneWindow();
+    void summaryButtonShowsSummary();
+    void minimisedDoublesPollInterval();
     void fullRun();
 
 private:
@@ -459,6 +461,38 @@ void TestMainWindow::notesButtonKeepsOneWindow()
     QVERIFY(first->isLoaded());
     f.win->unload();
     QVERIFY(!first->isLoaded());
+}
+
+void TestMainWindow::summaryButtonShowsSummary()
+{
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    QString title;
+    ModalAnswers answers({[&](QWidget* dialog) {
+        title = dialog->windowTitle();
+        dialog->close();
+    }});
+    Click(f.win->SummaryButton->widget());
+    QVERIFY(waitFor([&] { return answers.answered() == 1 && !QApplication::activeModalWidget(); }));
+    QVERIFY(!title.isEmpty());
+    QVERIFY(f.win->widget()->isVisible());
+}
+
+void TestMainWindow::minimisedDoublesPollInterval()
+{
+    KlokkSetup setup;
+    setup.company = KlokkSetup::Company::Shared;
+    KlokkFixture f(setup);
+    QVERIFY(f.ok);
+    QVERIFY(EnterpriseOn);
+    QVERIFY(f.win->RefreshTimer->enabled());
+    QCOMPARE(f.win->PollInterval, 15000);
+    f.win->setWindowState(tk::WindowState::Minimized);
+    f.win->Form_Resize();
+    QCOMPARE(f.win->RefreshTimer->interval(), 30000);
+    f.win->setWindowState(tk::WindowState::Normal);
+    f.win->Form_Resize();
+    QCOMPARE(f.win->RefreshTimer->interval(), 15000);
 }
 
 void TestMainWindow::fullRun()
