@@ -250,6 +250,14 @@ void FormWidget::focusInEvent(QFocusEvent* event)
         m_form->Form_GotFocus();
 }
 
+void FormWidget::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // However the window was hidden, a modal showing of it is over (minimising is no hiding).
+    if (!event->spontaneous() && m_form->m_modalLoop && !m_form->m_reshowing)
+        m_form->m_modalLoop->quit();
+}
+
 static void mouseToForm(Form* form, QMouseEvent* e, int kind)
 {
     const double x = pixelsToTwips(qRound(e->position().x()));
@@ -562,9 +570,12 @@ void Form::setControlBox(bool on)
     Qt::WindowFlags flags = Qt::Window;
     if (!on)
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    // New window flags hide the window for a moment; a modal showing goes on.
+    m_reshowing = true;
     m_widget->setWindowFlags(flags);
     if (wasVisible)
         m_widget->show();
+    m_reshowing = false;
 }
 
 void Form::setMousePointer(int pointer)

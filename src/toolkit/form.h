@@ -144,6 +144,7 @@ private:
     int m_mousePointer = 0;
     QEventLoop* m_modalLoop = nullptr;
     bool m_inUnload = false;
+    bool m_reshowing = false;
     double m_outerWidth = -1, m_outerHeight = -1; ///< set while hidden, applied once the frame is known
     bool m_destroying = false;
     quint32 m_backColor = 0x8000000Fu;

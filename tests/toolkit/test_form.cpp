@@ -153,6 +153,7 @@ private slots:
         QCOMPARE(f.events, QStringList{"Load"});
         f.show();
         QVERIFY(f.visible());
+        f.events.removeAll(QStringLiteral("Resize"));
         QCOMPARE(f.events, (QStringList{"Load", "Activate"}));
         f.hide();
         QVERIFY(!f.visible());
@@ -178,6 +179,7 @@ private slots:
         f.cancelUnload = 0;
         f.events.clear();
         f.widget()->close();
+        f.events.removeAll(QStringLiteral("Resize"));
         QCOMPARE(f.events, (QStringList{"QueryUnload 0", "Unload"}));
         QVERIFY(!f.isLoaded());
         QVERIFY(!f.visible());
@@ -207,6 +209,7 @@ private slots:
         QVERIFY(!dialog.isModal());
         QVERIFY(!dialog.visible());
         QVERIFY(dialog.isLoaded());
+        dialog.events.removeAll(QStringLiteral("Resize"));
         QCOMPARE(dialog.events, (QStringList{"Load", "Activate"}));
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         // Unloading ends the modal showing as well; showing it again activates it again.
@@ -218,6 +221,37 @@ private slots:
         whenModal([&](QWidget*) { dialog.hide(); });
         dialog.showModal();
         QCOMPARE(dialog.events.count(QStringLiteral("Load")), 2);
+    }
+
+    void modalFromAButtonTwice()
+    {
+        ToolkitForm main;
+        ToolkitForm dialog;
+        main.Command1->onClick = [&] { dialog.showModal(); };
+        dialog.Command1->onClick = [&] { dialog.hide(); };
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.widget()));
+        for (int round = 1; round <= 2; ++round) {
+            bool answered = false;
+            whenModal([&](QWidget* modal) {
+                QCOMPARE(modal, dialog.widget());
+                QTest::mouseClick(dialog.Command1->widget(), Qt::LeftButton);
+                answered = true;
+            });
+            QTest::mouseClick(main.Command1->widget(), Qt::LeftButton);
+            QVERIFY(answered);
+            QVERIFY(!dialog.visible());
+        }
+        QCOMPARE(dialog.events.count(QStringLiteral("Activate")), 2);
+        // Hidden by any means, the window is no longer modal; new window flags do not end it.
+        whenModal([&](QWidget* modal) {
+            dialog.setControlBox(false);
+            QVERIFY(dialog.isModal());
+            QVERIFY(dialog.visible());
+            modal->hide();
+        });
+        dialog.showModal();
+        QVERIFY(!dialog.isModal());
     }
 
     void keyPreviewConsumesAndChangesKeys()
@@ -340,6 +374,35 @@ private slots:
         QCOMPARE(f.events.filter(QStringLiteral("MouseDown")).size(), 1);
         QCOMPARE(f.events.filter(QStringLiteral("MouseDown")).first(),
                  QStringLiteral("MouseDown 1 0 %1 %2").arg((8 + 2) * 15).arg((8 + 2) * 15));
+    }
+
+    void resizeAndFocusEvents()
+    {
+        ToolkitForm f;
+        QStringList focus;
+        f.Text1->onGotFocus = [&] { focus << QStringLiteral("Text1 got"); };
+        f.Text1->onLostFocus = [&] { focus << QStringLiteral("Text1 lost"); };
+        f.Combo1->onGotFocus = [&] { focus << QStringLiteral("Combo1 got"); };
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(f.widget()));
+        f.events.clear();
+        f.setWidth(7000);
+        QTRY_VERIFY(f.events.contains(QStringLiteral("Resize")));
+        f.events.clear();
+        f.setWindowState(tk::WindowState::Minimized);
+        QCOMPARE(f.windowState(), tk::WindowState::Minimized);
+        QVERIFY(f.events.contains(QStringLiteral("Resize")));
+        f.setWindowState(tk::WindowState::Normal);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(f.widget()));
+        f.Combo1->setFocus();
+        focus.clear();
+        f.Text1->setFocus();
+        f.Combo1->setFocus();
+        QCOMPARE(focus, (QStringList{"Text1 got", "Text1 lost", "Combo1 got"}));
+        f.Combo1->setFocus();
+        QCOMPARE(focus.size(), 3);
+        QCOMPARE(f.activeControl(), f.Combo1);
     }
 
     void timersRunWhileLoadedAndEnabled()

@@ -101,6 +101,7 @@ public:
         cancel = cancelUnload;
     }
     void Form_Unload(int&) override { events << QStringLiteral("Unload"); }
+    void Form_Resize() override { events << QStringLiteral("Resize"); }
     void Form_KeyDown(int& keyCode, int shift) override
     {
         events << QStringLiteral("KeyDown %1 %2").arg(keyCode).arg(shift);
