@@ -25,7 +25,6 @@
 #include "toolkit/textbox.h"
 #include "toolkit/timer.h"
 
-#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QTimer>
@@ -152,11 +151,6 @@ KlokkWin::KlokkWin()
     NotesButton->onClick = [this] { NotesButton_Click(); };
     AdmButton->onClick = [this] { AdmButton_Click(); };
     JobCombo->onClick = [this] { JobCombo_Click(); };
-    // A press on the row that focusing the list has already made current changes only the selection.
-    if (auto* view = qobject_cast<QAbstractItemView*>(JobCombo->widget())) {
-        QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
-                         [this] { JobCombo_Click(); });
-    }
     PersonalCombo->onClick = [this] { PersonalCombo_Click(); };
     PersonalCombo->onGotFocus = [this] { PersonalCombo_GotFocus(); };
     PersonalCombo->onLostFocus = [this] { PersonalCombo_LostFocus(); };
@@ -412,10 +406,6 @@ bool KlokkWin::Check_Job(const QString& text, db::Recordset& table, tk::Control&
 void KlokkWin::JobCombo_Click()
 {
     if (!StartupDone || JobCombo->listIndex() < 0)
-        return;
-    // A list that gains the focus makes its first row current without choosing it.
-    const auto* view = qobject_cast<QAbstractItemView*>(JobCombo->widget());
-    if (view && !view->selectionModel()->isSelected(view->currentIndex()))
         return;
     const QString entry = JobCombo->text();
     if (entry == CurrentJob)

@@ -20,7 +20,6 @@
 #include "toolkit/printer.h"
 #include "toolkit/textbox.h"
 
-#include <QAbstractItemView>
 #include <QDir>
 #include <QLocale>
 
@@ -52,14 +51,6 @@ tk::GridColumn Column(const QString& caption, const QString& field, const QStrin
     column.dataField = field;
     column.numberFormat = format;
     return column;
-}
-
-// A list view makes its first entry current when it gets the focus with none current; a list box of
-// this window must keep "nothing selected" until the user or the window picks an entry.
-void KeepUnselected(tk::ListBox* list)
-{
-    if (auto* view = qobject_cast<QAbstractItemView*>(list->widget()))
-        view->setCurrentIndex(QModelIndex());
 }
 
 // Selects a list position when the list has it; a year outside the lists leaves the list unselected.
@@ -109,7 +100,6 @@ RepGen::RepGen() : tk::Form(QStringLiteral("RepGen"))
         year->move(yearPlaces[index].left, yearPlaces[index].top, yearPlaces[index].width,
                    yearPlaces[index].height);
         year->setItems(years);
-        KeepUnselected(year);
         year->onClick = [this, index] { YearList_Click(index); };
         YearList << year;
 
@@ -117,7 +107,6 @@ RepGen::RepGen() : tk::Form(QStringLiteral("RepGen"))
         month->move(monthPlaces[index].left, monthPlaces[index].top, monthPlaces[index].width,
                     monthPlaces[index].height);
         month->setItems(MonthNames);
-        KeepUnselected(month);
         month->onClick = [this, index] { MonthList_Click(index); };
         MonthList << month;
 

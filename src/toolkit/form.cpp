@@ -25,6 +25,8 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -231,6 +233,11 @@ void FormWidget::resizeEvent(QResizeEvent* event)
 
 void FormWidget::paintEvent(QPaintEvent* event)
 {
+    // The back colour is painted here, not set in the palette, so that the controls keep their own
+    // colours (a palette would pass it on to grid lines, list frames and the like).
+    QPainter painter(this);
+    painter.fillRect(event->rect(), colorFromBgr(m_form->backColor()));
+    painter.end();
     QWidget::paintEvent(event);
     if (m_form->isLoaded())
         m_form->Form_Paint();
@@ -534,9 +541,6 @@ quint32 Form::backColor() const
 void Form::setBackColor(quint32 bgr)
 {
     m_backColor = bgr;
-    QPalette pal = m_widget->palette();
-    pal.setColor(QPalette::Window, colorFromBgr(bgr));
-    m_widget->setPalette(pal);
     m_widget->update();
 }
 

@@ -76,11 +76,22 @@ ListBox::ListBox(Form* form, const QString& name, int index)
     view->setUniformItemSizes(true);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
-    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view,
-                     [this](const QModelIndex& now) {
-                         if (now.isValid())
-                             raiseClick();
+    // The selection, not the current index, is the list's choice: a list view makes its first entry
+    // current when it gets the focus, which must neither select it nor count as a click.
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
+                     [this, view](const QItemSelection& selected, const QItemSelection&) {
+                         if (selected.isEmpty() || !view->selectionModel()->hasSelection())
+                             return;
+                         m_clickedBySelection = selected.indexes().first().row();
+                         raiseClick();
                      });
+    // A click on the entry that is selected already is a click too.
+    QObject::connect(view, &QListView::clicked, view, [this](const QModelIndex& index) {
+        const bool raised = m_clickedBySelection == index.row();
+        m_clickedBySelection = -1;
+        if (!raised && index.row() == listIndex())
+            raiseClick();
+    });
     QObject::connect(view, &QListView::doubleClicked, view, [this] { raiseDblClick(); });
 }
 
@@ -132,8 +143,8 @@ QString ListBox::list(int position) const
 
 int ListBox::listIndex() const
 {
-    const QModelIndex i = static_cast<QListView*>(m_widget)->currentIndex();
-    return i.isValid() ? i.row() : -1;
+    const QModelIndexList selected = static_cast<QListView*>(m_widget)->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void ListBox::setListIndex(int position)
@@ -144,7 +155,7 @@ void ListBox::setListIndex(int position)
         view->clearSelection();
         return;
     }
-    view->setCurrentIndex(m_model->index(position));
+    view->selectionModel()->setCurrentIndex(m_model->index(position), QItemSelectionModel::ClearAndSelect);
     view->scrollTo(m_model->index(position));
 }
 

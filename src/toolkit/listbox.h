@@ -35,6 +35,7 @@ private:
     class ListModel* m_model;
     bool m_sorted = false;
     int m_newIndex = -1;
+    int m_clickedBySelection = -1; ///< the row whose selection already raised this press's Click
 };
 
 } // namespace tk

@@ -139,7 +139,9 @@ private slots:
         QCOMPARE(f.widget()->windowTitle(), QStringLiteral("Klokk"));
         QVERIFY(f.setProp(QStringLiteral("BackColor"), 0x008000));
         QCOMPARE(f.backColor(), 0x008000u);
-        QCOMPARE(f.widget()->palette().color(QPalette::Window), QColor(0, 128, 0));
+        // The window shows the colour; its controls keep their own palette.
+        QCOMPARE(f.widget()->grab().toImage().pixelColor(1, 1), QColor(0, 128, 0));
+        QVERIFY(f.widget()->palette().color(QPalette::Window) != QColor(0, 128, 0));
         QVERIFY(!f.setProp(QStringLiteral("WindowState"), 5));
         QVERIFY(!f.prop(QStringLiteral("Text")).isValid());
     }
