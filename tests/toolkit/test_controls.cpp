@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
@@ -309,6 +310,30 @@ private slots:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
         QCOMPARE(f.List1->listIndex(), 1);
         QCOMPARE(clicks, 2);
+        // Clicking the chosen entry again is a click; focusing the list chooses nothing.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        QCOMPARE(clicks, 3);
+        f.List1->setListIndex(-1);
+        f.Text1->setFocus();
+        f.List1->setFocus();
+        QApplication::processEvents();
+        QCOMPARE(f.List1->listIndex(), -1);
+        QCOMPARE(clicks, 3);
+    }
+
+    void buttonCaptionWrapsWhenTooWide()
+    {
+        ToolkitForm f;
+        f.Command1->setFont(QStringLiteral("MS Sans Serif"), 12, true);
+        f.Command1->setCaption(QStringLiteral("Klokk &OUT"));
+        f.Command1->setWidth(1155);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.widget()));
+        auto* button = static_cast<QPushButton*>(f.Command1->widget());
+        QCOMPARE(f.Command1->caption(), QStringLiteral("Klokk &OUT"));
+        QCOMPARE(button->text(), QStringLiteral("Klokk\n&OUT"));
+        f.Command1->setWidth(6000);
+        QCOMPARE(button->text(), QStringLiteral("Klokk &OUT"));
     }
 
     void flexGridFormatStringAndCells()
