@@ -78,7 +78,7 @@ RepGen::RepGen() : tk::Form(QStringLiteral("RepGen"))
     const QStringList days = DayEntries();
 
     Label1 = add<tk::Label>(QStringLiteral("Label1"));
-    Label1->move(96, 96, 396, 204);
+    Label1->move(0, 96, 516, 204);
     Label1->setCaption(QStringLiteral("From:"));
     Label1->setAlignment(tk::Alignment::Right);
 
@@ -86,13 +86,15 @@ RepGen::RepGen() : tk::Form(QStringLiteral("RepGen"))
     {
         double left, top, width, height;
     };
-    const Place yearPlaces[] = {{624, 48, 492, 2010}, {2640, 48, 495, 2010}};
+    // The year lists are a little wider than first drawn: they hold thirty years now and so need their
+    // scroll bar beside four digits.
+    const Place yearPlaces[] = {{540, 48, 576, 2010}, {2556, 48, 579, 2010}};
     const Place monthPlaces[] = {{1152, 48, 492, 2400}, {3168, 60, 492, 2400}};
     const Place dayPlaces[] = {{420, 2100, 732, 315}, {2400, 2100, 732, 315}};
     for (int index = 0; index < 2; ++index) {
         if (index == 1) {
             Label2 = add<tk::Label>(QStringLiteral("Label2"));
-            Label2->move(2112, 96, 396, 204);
+            Label2->move(1992, 96, 516, 204);
             Label2->setCaption(QStringLiteral("To:"));
             Label2->setAlignment(tk::Alignment::Right);
         }

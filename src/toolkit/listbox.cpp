@@ -74,6 +74,7 @@ ListBox::ListBox(Form* form, const QString& name, int index)
     m_model->setParent(view);
     view->setModel(m_model);
     view->setUniformItemSizes(true);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     // The selection, not the current index, is the list's choice: a list view makes its first entry

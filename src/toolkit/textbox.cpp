@@ -58,6 +58,8 @@ void TextBox::setText(const QString& text)
         QString t = text;
         t.replace(QLatin1String("\r\n"), QLatin1String(" "));
         e->setText(t);
+        // Like a typed-over box, a text set in code shows from its start.
+        e->setCursorPosition(0);
         return;
     }
     QString t = text;

@@ -155,12 +155,12 @@ void TestRepGen::design_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QRectF>("place"); // left, top, width, height in twips
 
-    QTest::newRow("Label1") << "Label1" << -1 << "Label" << QRectF(96, 96, 396, 204);
-    QTest::newRow("YearList(0)") << "YearList" << 0 << "ListBox" << QRectF(624, 48, 492, 2010);
+    QTest::newRow("Label1") << "Label1" << -1 << "Label" << QRectF(0, 96, 516, 204);
+    QTest::newRow("YearList(0)") << "YearList" << 0 << "ListBox" << QRectF(540, 48, 576, 2010);
     QTest::newRow("MonthList(0)") << "MonthList" << 0 << "ListBox" << QRectF(1152, 48, 492, 2400);
     QTest::newRow("DCombo(0)") << "DCombo" << 0 << "ComboBox" << QRectF(420, 2100, 732, 315);
-    QTest::newRow("Label2") << "Label2" << -1 << "Label" << QRectF(2112, 96, 396, 204);
-    QTest::newRow("YearList(1)") << "YearList" << 1 << "ListBox" << QRectF(2640, 48, 495, 2010);
+    QTest::newRow("Label2") << "Label2" << -1 << "Label" << QRectF(1992, 96, 516, 204);
+    QTest::newRow("YearList(1)") << "YearList" << 1 << "ListBox" << QRectF(2556, 48, 579, 2010);
     QTest::newRow("MonthList(1)") << "MonthList" << 1 << "ListBox" << QRectF(3168, 60, 492, 2400);
     QTest::newRow("DCombo(1)") << "DCombo" << 1 << "ComboBox" << QRectF(2400, 2100, 732, 315);
     QTest::newRow("Text1") << "Text1" << -1 << "TextBox" << QRectF(4140, 1440, 1020, 300);

@@ -192,8 +192,13 @@ private slots:
         f.show();
         QVERIFY(QTest::qWaitForWindowActive(f.widget()));
         f.Text1->setFocus();
+        // A text set in code shows from its start, where typing goes.
         QTest::keyClicks(f.Text1->widget(), QStringLiteral("de"));
         QCOMPARE(changes, 3);
+        QCOMPARE(f.Text1->text(), QStringLiteral("deabc"));
+        f.Text1->setText(QStringLiteral("abc"));
+        QTest::keyClick(f.Text1->widget(), Qt::Key_End);
+        QTest::keyClicks(f.Text1->widget(), QStringLiteral("de"));
         QCOMPARE(f.Text1->text(), QStringLiteral("abcde"));
         f.Text1->setMultiLine(true);
         QVERIFY(f.Text1->textEdit());
@@ -203,7 +208,7 @@ private slots:
         f.Text1->setText(QStringLiteral("one\r\ntwo"));
         QCOMPARE(f.Text1->textEdit()->toPlainText(), QStringLiteral("one\ntwo"));
         QCOMPARE(f.Text1->text(), QStringLiteral("one\r\ntwo"));
-        QCOMPARE(changes, 4);
+        QCOMPARE(changes, 7); // abc, d, e, abc, d, e, the two lines
         f.Text1->setLocked(true);
         QVERIFY(f.Text1->textEdit()->isReadOnly());
     }
