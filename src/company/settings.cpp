@@ -79,15 +79,22 @@ QVariant FieldOrNull(const db::Recordset& rows, const QString& field)
     return rows.value(field).value_or(QVariant());
 }
 
-// Adds one row to a table handle with the given fields copied from another row set's current row.
-void CopyRow(const db::Recordset& from, db::Recordset& to, const QStringList& fields)
+// Adds a row to a table of the local copy with the given fields of another row set's current row.
+void CopyRow(const db::Recordset& from, db::Database& to, const QString& table, const QStringList& fields)
 {
-    if (!to.addNew())
-        return;
-    for (const QString& field : fields)
-        to.setValue(field, FieldOrNull(from, field));
-    if (!to.update())
-        to.cancelUpdate();
+    QStringList columns;
+    QStringList marks;
+    QVariantList values;
+    for (const QString& field : fields) {
+        columns << db::quoteIdentifier(field);
+        marks << QStringLiteral("?");
+        values << FieldOrNull(from, field);
+    }
+    if (!to.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(db::quoteIdentifier(table), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                    values)) {
+        // Skipped: one row that cannot be copied does not stop the others.
+    }
 }
 
 } // namespace
@@ -366,32 +373,30 @@ void CopyCompanyJobsLocally()
     auto copy = db::Database::open(copyPath, db::OpenMode::Exclusive);
     if (!copy)
         return;
-    auto projects = copy->openTable(kProjects);
-    if (!projects || !projects->setIndex(kJobIdIndex))
+    if (!copy->tableExists(kProjects) || !copy->indexExists(kProjects, kJobIdIndex))
         return;
 
+    // One transaction for the whole copy: a commit per row would make the exit take seconds.
+    if (!copy->execute(QStringLiteral("SAVEPOINT klokk_copy"))) {
+        // Skipped: the rows are then written one by one.
+    }
     const QStringList jobFields{QStringLiteral("JobID"), QStringLiteral("JobName")};
     if (CompanyJobs) {
         for (bool more = CompanyJobs->moveFirst(); more && !CompanyJobs->eof(); more = CompanyJobs->moveNext())
-            CopyRow(*CompanyJobs, *projects, jobFields);
+            CopyRow(*CompanyJobs, *copy, kProjects, jobFields);
     }
-    projects.reset();
 
-    if (!CompanyDb)
-        return;
-    CompanyUsers = CompanyDb->openTable(kUsers);
-    if (!CompanyUsers || !CompanyUsers->setIndex(kUserIndex) || CompanyUsers->recordCount() == 0) {
-        CompanyUsers.reset();
-        return;
-    }
-    auto users = copy->openTable(kUsers);
-    if (users) {
+    if (CompanyDb)
+        CompanyUsers = CompanyDb->openTable(kUsers);
+    if (CompanyUsers && CompanyUsers->setIndex(kUserIndex) && CompanyUsers->recordCount() > 0) {
         const QStringList userFields{QStringLiteral("User"), QStringLiteral("Comment"), QStringLiteral("State"),
                                      QStringLiteral("FullName")};
         for (bool more = CompanyUsers->moveFirst(); more && !CompanyUsers->eof(); more = CompanyUsers->moveNext())
-            CopyRow(*CompanyUsers, *users, userFields);
+            CopyRow(*CompanyUsers, *copy, kUsers, userFields);
     }
-    users.reset();
     CompanyUsers.reset();
+    if (!copy->execute(QStringLiteral("RELEASE klokk_copy"))) {
+        // Skipped: without the savepoint every row was stored as it was added.
+    }
     copy->close();
 }

@@ -73,6 +73,20 @@ void AnswerInitials(QStringList answers, std::shared_ptr<QStringList> shown, int
     });
 }
 
+// Types a name into the file dialog's name box as a user does: the dialog active, a click in the
+// box, the old name deleted. (Without the focus the dialog rewrites the box from its file list.)
+bool TypeFileName(QFileDialog* dialog, QLineEdit* name, const QString& text)
+{
+    dialog->activateWindow();
+    const bool active = QTest::qWaitForWindowActive(dialog);
+    QTest::mouseClick(name, Qt::LeftButton);
+    QTest::keyClick(name, Qt::Key_End);
+    for (int i = 0; i < 1000 && !name->text().isEmpty(); ++i)
+        QTest::keyClick(name, Qt::Key_Backspace);
+    QTest::keyClicks(name, text);
+    return active && name->text() == text;
+}
+
 struct Place
 {
     const char* name;
@@ -568,7 +582,7 @@ void TestCompanyWindows::fileDialogPicksFile()
 
     QString title, proposed, suffix, folder;
     QStringList filters;
-    bool existingOnly = false, seen = false;
+    bool existingOnly = false, seen = false, active = true, stayedOpen = false;
     whenModal([&](QWidget* window) {
         auto* dialog = qobject_cast<QFileDialog*>(window);
         if (!dialog)
@@ -584,16 +598,19 @@ void TestCompanyWindows::fileDialogPicksFile()
             return;
         proposed = name->text();
         if (typed != QLatin1String("<keep>")) {
-            QTest::mouseClick(name, Qt::LeftButton);
-            name->selectAll();
-            QTest::keyClick(name, Qt::Key_Backspace);
-            QTest::keyClicks(name, typed);
+            active = TypeFileName(dialog, name, typed);
         }
         QTest::keyClick(name, Qt::Key_Return);
+        // A dialog that did not take the name is closed, so that the test fails instead of waiting.
+        stayedOpen = dialog->isVisible();
+        if (stayedOpen)
+            dialog->reject();
     });
     QTest::mouseClick(lineEditOf(admin.EnterpriseMDBText), Qt::LeftButton);
     QVERIFY(waitFor([&] { return seen && !QApplication::activeModalWidget(); }));
 
+    QVERIFY(active);
+    QVERIFY(!stayedOpen);
     QCOMPARE(title, QStringLiteral("Locate Company Data Base"));
     QVERIFY2(filters.join(QLatin1Char(';')).contains(QLatin1String("*.mdb")), qPrintable(filters.join(';')));
     QCOMPARE(suffix, QStringLiteral("mdb"));
@@ -628,10 +645,8 @@ void TestCompanyWindows::fileDialogCancel()
                 return;
             seen = true;
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (name) {
-                name->selectAll();
-                QTest::keyClicks(name, f.dir.file(QStringLiteral("net/Company.mdb")));
-            }
+            if (name)
+                TypeFileName(dialog, name, f.dir.file(QStringLiteral("net/Company.mdb")));
             if (byEscape) {
                 QTest::keyClick(dialog, Qt::Key_Escape);
             } else {
@@ -668,8 +683,7 @@ void TestCompanyWindows::fileDialogRefusesMissingFile()
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (!name)
             return;
-        name->selectAll();
-        QTest::keyClicks(name, f.dir.file(QStringLiteral("net/Nowhere.mdb")));
+        TypeFileName(dialog, name, f.dir.file(QStringLiteral("net/Nowhere.mdb")));
         // The dialog tells why it does not take the name; that notice is closed as a user would.
         whenModal(
             [&](QWidget* notice) {
@@ -680,7 +694,8 @@ void TestCompanyWindows::fileDialogRefusesMissingFile()
             dialog);
         QTest::keyClick(name, Qt::Key_Return);
         stayedOpen = dialog->isVisible();
-        dialog->reject();
+        if (stayedOpen)
+            dialog->reject();
     });
     QTest::mouseClick(lineEditOf(admin.EnterpriseMDBText), Qt::LeftButton);
     QVERIFY(waitFor([&] { return seen && !QApplication::activeModalWidget(); }));
