@@ -1,7 +1,7 @@
 # KlokkTime: set-up, build, run and test on Debian 12.
 #   make run    install what is missing, build, lay out build/KlokkTime/, start the program
 #   make test   the same set-up, then every test through CTest
-#   make screenshot   start the program under Xvfb in a scratch directory and write klokk.png
+#   make screenshot   start the program under Xvfb in a scratch directory and write docs/klokk.png
 #   make bench  build and run the benchmarks
 
 BUILD   ?= build
@@ -37,7 +37,7 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
 screenshot: build
-	tools/screenshot.sh $(BUILD)/KlokkTime klokk.png
+	tools/screenshot.sh $(BUILD)/KlokkTime docs/klokk.png
 
 bench: build
 	tools/bench.sh $(BUILD)
