@@ -409,6 +409,9 @@ void TestCompanyWindows::initialsWindowTypesIntoTheBox()
     // Typed straight away, without a click: the keys go where the focus is, each time it is shown.
     const auto typeAtFocus = [&focused](const QString& text) {
         whenModal([&focused, text](QWidget* window) {
+            // The keys go to the window once the system has made it the active one.
+            if (!QTest::qWaitForWindowActive(window))
+                focused << QStringLiteral("<not active>");
             QWidget* focus = QApplication::focusWidget();
             tk::Control* c = tk::Control::ofWidget(focus);
             focused << (c ? c->name() : QStringLiteral("<none>"));
