@@ -94,7 +94,6 @@ bool ChooseLocalDatabase(QString* error)
                 LocalDbPath = PerUserLocalDb();
         }
         if (LocalDbPath.isEmpty()) {
-            UserName.clear();
             AskUserInitials();
             LocalDbPath = PerUserLocalDb();
         }
