@@ -1,7 +1,6 @@
 #include "company/adminform.h"
 
 #include "company/settings.h"
-#include "formprops/formkeys.h"
 #include "formprops/formproperties.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
@@ -17,7 +16,7 @@
 #include <QFileInfo>
 
 AdminForm::AdminForm()
-    : tk::Form(QStringLiteral("AdminForm"))
+    : PropertyForm(QStringLiteral("AdminForm"))
 {
     setCaption(QStringLiteral("Klokk Administration"));
     setWidth(4680);
@@ -109,21 +108,6 @@ void AdminForm::Form_QueryUnload(int& cancel, int unloadMode)
     Counter->setCaption(QString::number(KlokkInCount));
     if (PropertyTable)
         SaveFormProperties(*this, PropertyTable);
-}
-
-void AdminForm::Form_KeyDown(int& keyCode, int shift)
-{
-    HandleFormKey(*this, PropertyTable.get(), keyCode, shift);
-}
-
-void AdminForm::Form_MouseDown(int button, int shift, double x, double y)
-{
-    HandleFormMouseDown(*this, button, shift, x, y);
-}
-
-void AdminForm::Form_MouseMove(int button, int shift, double x, double y)
-{
-    DragForm(*this, button, shift, x, y);
 }
 
 void AdminForm::EnterpriseMDBText_Click()

@@ -1,13 +1,9 @@
 #pragma once
 
-#include "toolkit/form.h"
+#include "formprops/propertyform.h"
 
 #include <functional>
-#include <memory>
 
-namespace db {
-class Recordset;
-} // namespace db
 namespace tk {
 class CheckBox;
 class CommandButton;
@@ -20,7 +16,7 @@ class TextBox;
  * The settings window "Klokk Administration". Its controls are the program's settings: their values
  * live in the window's property table, restored when it loads and stored when it unloads.
  */
-class AdminForm : public tk::Form
+class AdminForm : public PropertyForm
 {
 public:
     AdminForm();
@@ -43,13 +39,8 @@ public:
     /** Refills the main window from the open company database; run by OK when the path changed. */
     std::function<void()> EnterpriseInit;
 
-    std::unique_ptr<db::Recordset> PropertyTable;
-
     void Form_Load() override;
     void Form_QueryUnload(int& cancel, int unloadMode) override;
-    void Form_KeyDown(int& keyCode, int shift) override;
-    void Form_MouseDown(int button, int shift, double x, double y) override;
-    void Form_MouseMove(int button, int shift, double x, double y) override;
 
     void EnterpriseMDBText_Click();
     void OKButton_Click();

@@ -1,7 +1,6 @@
 #include "company/userform.h"
 
 #include "company/settings.h"
-#include "formprops/formkeys.h"
 #include "formprops/formproperties.h"
 #include "startup/globals.h"
 #include "storage/recordset.h"
@@ -10,7 +9,7 @@
 #include "toolkit/textbox.h"
 
 User::User()
-    : tk::Form(QStringLiteral("User"))
+    : PropertyForm(QStringLiteral("User"))
 {
     setCaption(QStringLiteral("Klokk Your Initials, please"));
     setWidth(6420);
@@ -59,21 +58,6 @@ void User::Form_QueryUnload(int& cancel, int unloadMode)
     (void)unloadMode;
     if (PropertyTable)
         SaveFormProperties(*this, PropertyTable);
-}
-
-void User::Form_KeyDown(int& keyCode, int shift)
-{
-    HandleFormKey(*this, PropertyTable.get(), keyCode, shift);
-}
-
-void User::Form_MouseDown(int button, int shift, double x, double y)
-{
-    HandleFormMouseDown(*this, button, shift, x, y);
-}
-
-void User::Form_MouseMove(int button, int shift, double x, double y)
-{
-    DragForm(*this, button, shift, x, y);
 }
 
 void User::Command1_Click()

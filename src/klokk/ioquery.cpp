@@ -1,6 +1,5 @@
 #include "klokk/ioquery.h"
 
-#include "formprops/formkeys.h"
 #include "formprops/formproperties.h"
 #include "klokk/klokkwin.h"
 #include "klokk/regionaltime.h"
@@ -28,7 +27,7 @@ QDateTime ToTheSecond(QDateTime moment)
 } // namespace
 
 IOQuery::IOQuery(KlokkWin& main)
-    : tk::Form(QStringLiteral("IOQuery"))
+    : PropertyForm(QStringLiteral("IOQuery"))
     , m_main(main)
 {
     setCaption(QStringLiteral("You are klokked IN!"));
@@ -157,19 +156,4 @@ void IOQuery::Form_Unload(int& cancel)
     }
     SaveFormProperties(*this, PropertyTable);
     FormReady = false;
-}
-
-void IOQuery::Form_KeyDown(int& keyCode, int shift)
-{
-    HandleFormKey(*this, PropertyTable.get(), keyCode, shift);
-}
-
-void IOQuery::Form_MouseDown(int button, int shift, double x, double y)
-{
-    HandleFormMouseDown(*this, button, shift, x, y);
-}
-
-void IOQuery::Form_MouseMove(int button, int shift, double x, double y)
-{
-    DragForm(*this, button, shift, x, y);
 }

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "toolkit/form.h"
+#include "formprops/propertyform.h"
 
 #include <QDateTime>
 #include <QVector>
-
-#include <memory>
 
 namespace tk {
 class CommandButton;
@@ -14,10 +12,6 @@ class OptionButton;
 class TextBox;
 } // namespace tk
 
-namespace db {
-class Recordset;
-} // namespace db
-
 class KlokkWin;
 
 /**
@@ -25,7 +19,7 @@ class KlokkWin;
  * klokk out at the time in the box (written at load), or klokk out now. The choice is carried out as
  * the dialog closes.
  */
-class IOQuery : public tk::Form
+class IOQuery : public PropertyForm
 {
 public:
     explicit IOQuery(KlokkWin& main);
@@ -36,16 +30,11 @@ public:
     QVector<tk::CommandButton*> Commands;
     QVector<tk::Label*> Labels;
 
-    /** The window's property table, open from its load to its unload. */
-    std::unique_ptr<db::Recordset> PropertyTable;
     bool FormReady = false;
 
     void Form_Load() override;
     /** Carries out the choice; refuses to close while "Klokk out at:" holds a text that is not a time. */
     void Form_Unload(int& cancel) override;
-    void Form_KeyDown(int& keyCode, int shift) override;
-    void Form_MouseDown(int button, int shift, double x, double y) override;
-    void Form_MouseMove(int button, int shift, double x, double y) override;
 
     void Texts_Change(int index);
     void Options_Click(int index);

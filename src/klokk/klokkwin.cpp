@@ -61,7 +61,7 @@ QString FieldText(const db::Recordset& records, const QString& field, bool* ok =
 } // namespace
 
 KlokkWin::KlokkWin()
-    : tk::Form(QStringLiteral("KlokkWin"))
+    : PropertyForm(QStringLiteral("KlokkWin"))
     , m_companyJobs(std::make_unique<CompanyJobList>())
 {
     setCaption(QStringLiteral("Klokk"));
@@ -669,16 +669,6 @@ void KlokkWin::Form_KeyPress(int& keyAscii)
         return;
     if (!active || !typingControls.contains(active->name()))
         keyAscii = 0;
-}
-
-void KlokkWin::Form_MouseDown(int button, int shift, double x, double y)
-{
-    HandleFormMouseDown(*this, button, shift, x, y);
-}
-
-void KlokkWin::Form_MouseMove(int button, int shift, double x, double y)
-{
-    DragForm(*this, button, shift, x, y);
 }
 
 void KlokkWin::SummaryButton_Click()

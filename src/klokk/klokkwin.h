@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/form.h"
+#include "formprops/propertyform.h"
 
 #include <QDateTime>
 #include <QString>
@@ -31,7 +31,7 @@ class Notes;
  * The main window: the klokk button, the three job lists and the search box, the grid of the recent
  * klokk records, the buttons to the other windows and the presence board. Closing it ends the program.
  */
-class KlokkWin : public tk::Form
+class KlokkWin : public PropertyForm
 {
 public:
     KlokkWin();
@@ -51,8 +51,6 @@ public:
     tk::Timer* RefreshTimer;
     tk::Timer* BlinkTimer;
 
-    /** The window's property table, open from its load to its closing. */
-    std::unique_ptr<db::Recordset> PropertyTable;
     /** The settings window, loaded by the window's load and unloaded when it closes. */
     std::unique_ptr<AdminForm> Admin;
     /** The notes window, loaded when first shown and kept until the window closes. */
@@ -105,8 +103,6 @@ public:
     void Form_Paint() override;
     void Form_KeyDown(int& keyCode, int shift) override;
     void Form_KeyPress(int& keyAscii) override;
-    void Form_MouseDown(int button, int shift, double x, double y) override;
-    void Form_MouseMove(int button, int shift, double x, double y) override;
     void Form_QueryUnload(int& cancel, int unloadMode) override;
 
     void InOutButton_Click();

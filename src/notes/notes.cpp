@@ -1,6 +1,5 @@
 #include "notes/notes.h"
 
-#include "formprops/formkeys.h"
 #include "formprops/formproperties.h"
 #include "notes/composenote.h"
 #include "startup/globals.h"
@@ -18,7 +17,7 @@ const QString NotesSource = QStringLiteral("NotesList");
 
 } // namespace
 
-Notes::Notes() : tk::Form(QStringLiteral("Notes"))
+Notes::Notes() : PropertyForm(QStringLiteral("Notes"))
 {
     setCaption(QStringLiteral("Notes"));
     setControlBox(false);
@@ -153,19 +152,4 @@ void Notes::Form_QueryUnload(int& cancel, int unloadMode)
     (void)cancel;
     (void)unloadMode;
     SaveFormProperties(*this, PropertyTable);
-}
-
-void Notes::Form_KeyDown(int& keyCode, int shift)
-{
-    HandleFormKey(*this, PropertyTable.get(), keyCode, shift);
-}
-
-void Notes::Form_MouseDown(int button, int shift, double x, double y)
-{
-    HandleFormMouseDown(*this, button, shift, x, y);
-}
-
-void Notes::Form_MouseMove(int button, int shift, double x, double y)
-{
-    DragForm(*this, button, shift, x, y);
 }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "toolkit/form.h"
-
-#include <memory>
+#include "formprops/propertyform.h"
 
 namespace tk {
 class CommandButton;
@@ -11,15 +9,11 @@ class DBGrid;
 class TextBox;
 } // namespace tk
 
-namespace db {
-class Recordset;
-} // namespace db
-
 /**
  * The notes window: every stored note of every job in a grid, opened on the current job's first note,
  * and a note box whose text is stored, stamped with today's date, under the job in the job box.
  */
-class Notes : public tk::Form
+class Notes : public PropertyForm
 {
 public:
     Notes();
@@ -32,15 +26,9 @@ public:
     tk::DataWidget* NotesData;
     tk::DBGrid* NotesGrid;
 
-    /** The window's property table, open from its load to its unload. */
-    std::unique_ptr<db::Recordset> PropertyTable;
-
     void Form_Load() override;
     void Form_Activate() override;
     void Form_QueryUnload(int& cancel, int unloadMode) override;
-    void Form_KeyDown(int& keyCode, int shift) override;
-    void Form_MouseDown(int button, int shift, double x, double y) override;
-    void Form_MouseMove(int button, int shift, double x, double y) override;
 
     void SaveButton_Click();
     void OKButton_Click();

@@ -1,6 +1,5 @@
 #include "reports/repgen.h"
 
-#include "formprops/formkeys.h"
 #include "formprops/formproperties.h"
 #include "reports/hoursqueries.h"
 #include "reports/reportperiod.h"
@@ -68,7 +67,7 @@ void SelectPosition(tk::ComboBox* box, int position)
 
 } // namespace
 
-RepGen::RepGen() : tk::Form(QStringLiteral("RepGen"))
+RepGen::RepGen() : PropertyForm(QStringLiteral("RepGen"))
 {
     setCaption(QStringLiteral("Klokk Summary"));
     move(975, 2400, 7365, 5715);
@@ -218,21 +217,6 @@ void RepGen::Form_Unload(int& cancel)
 {
     (void)cancel;
     ReleaseSummary();
-}
-
-void RepGen::Form_KeyDown(int& keyCode, int shift)
-{
-    HandleFormKey(*this, PropertyTable.get(), keyCode, shift);
-}
-
-void RepGen::Form_MouseDown(int button, int shift, double x, double y)
-{
-    HandleFormMouseDown(*this, button, shift, x, y);
-}
-
-void RepGen::Form_MouseMove(int button, int shift, double x, double y)
-{
-    DragForm(*this, button, shift, x, y);
 }
 
 void RepGen::YearList_Click(int Index)

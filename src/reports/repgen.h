@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/form.h"
+#include "formprops/propertyform.h"
 
 #include <QVector>
 
@@ -26,7 +26,7 @@ class Recordset;
  * hours per job, or per job and day, in a grid, printed as a timesheet or copied to the clipboard.
  * It reopens on the period it showed last.
  */
-class RepGen : public tk::Form
+class RepGen : public PropertyForm
 {
 public:
     RepGen();
@@ -50,15 +50,10 @@ public:
     int ReportKind = 0;
     /** The records of the current summary, read by Print and Copy apart from the grid. */
     std::unique_ptr<db::Recordset> ReportRecords;
-    /** The window's property table, open from its load to its unload. */
-    std::unique_ptr<db::Recordset> PropertyTable;
 
     void Form_Load() override;
     void Form_QueryUnload(int& cancel, int unloadMode) override;
     void Form_Unload(int& cancel) override;
-    void Form_KeyDown(int& keyCode, int shift) override;
-    void Form_MouseDown(int button, int shift, double x, double y) override;
-    void Form_MouseMove(int button, int shift, double x, double y) override;
 
     void YearList_Click(int Index);
     void MonthList_Click(int Index);
