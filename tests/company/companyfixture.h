@@ -27,16 +27,7 @@ public:
 
     CompanyFixture() { openLocalDatabase(); }
 
-    bool openLocalDatabase()
-    {
-        const QString local = dir.file(QStringLiteral("Klokk.mdb"));
-        if (!QFile::exists(local) && !dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")))
-            return false;
-        LocalDbPath = local;
-        FormDbPath = local;
-        LocalDb = db::Database::open(local, db::OpenMode::Exclusive);
-        return LocalDb != nullptr;
-    }
+    bool openLocalDatabase() { return ::openLocalDatabase(dir); }
 
     /** A folder of the program directory that the platform reports as a network file system. */
     QString networkFolder()
@@ -121,6 +112,24 @@ public:
         return out;
     }
 };
+
+/** path with each "@" replaced by the fixture's program directory, as the tables of cases write it. */
+inline QString At(const CompanyFixture& f, QString path)
+{
+    return path.replace(QLatin1Char('@'), f.dir.path());
+}
+
+/** How the company database is open: "none", "local" (a local drive), "shared" (a network) or "both". */
+inline QString StateName()
+{
+    if (EnterpriseOn && CompanyLocal)
+        return QStringLiteral("both");
+    if (EnterpriseOn)
+        return QStringLiteral("shared");
+    if (CompanyLocal)
+        return QStringLiteral("local");
+    return QStringLiteral("none");
+}
 
 /** The control called name among the widgets of a window (a modal window seen only as a widget). */
 inline tk::Control* controlIn(QWidget* window, const QString& name)

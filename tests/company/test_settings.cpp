@@ -15,23 +15,6 @@
 
 namespace {
 
-// "@" stands for the program directory in the tables below.
-QString At(const CompanyFixture& f, QString path)
-{
-    return path.replace(QLatin1Char('@'), f.dir.path());
-}
-
-QString StateName()
-{
-    if (EnterpriseOn && CompanyLocal)
-        return QStringLiteral("both");
-    if (EnterpriseOn)
-        return QStringLiteral("shared");
-    if (CompanyLocal)
-        return QStringLiteral("local");
-    return QStringLiteral("none");
-}
-
 QStringList TableFields(db::Database& database, const QString& table)
 {
     return CompanyFixture::rows(database,

@@ -22,22 +22,6 @@
 
 namespace {
 
-QString At(const CompanyFixture& f, QString path)
-{
-    return path.replace(QLatin1Char('@'), f.dir.path());
-}
-
-QString StateName()
-{
-    if (EnterpriseOn && CompanyLocal)
-        return QStringLiteral("both");
-    if (EnterpriseOn)
-        return QStringLiteral("shared");
-    if (CompanyLocal)
-        return QStringLiteral("local");
-    return QStringLiteral("none");
-}
-
 QString TextOf(const tk::Control* c)
 {
     const QVariant caption = c->prop(QStringLiteral("Caption"));

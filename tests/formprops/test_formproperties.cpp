@@ -21,7 +21,6 @@
 #include "toolkit/timer.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -228,15 +227,6 @@ bool setOn(tk::Form& form, const QString& rowName, const QString& what, const QV
     return c->setProp(property, value, sub);
 }
 
-bool openLocalDb(const TestProgramDir& dir)
-{
-    if (!QFile::exists(dir.file(QStringLiteral("Klokk.mdb"))) &&
-        !dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")))
-        return false;
-    LocalDb = db::Database::open(dir.file(QStringLiteral("Klokk.mdb")), db::OpenMode::Exclusive);
-    return LocalDb != nullptr;
-}
-
 /** Changes one stored value as a hand edit of the table would (a text where a number belongs, too). */
 bool storeCell(const QString& rowName, const QString& column, const QVariant& value)
 {
@@ -378,7 +368,7 @@ void TestFormProperties::cleanup()
 void TestFormProperties::firstLoadCreatesTable()
 {
     TestProgramDir dir;
-    QVERIFY(openLocalDb(dir));
+    QVERIFY(openLocalDatabase(dir));
     QVERIFY(!LocalDb->tableExists(Table));
 
     PropsWin win;
@@ -422,7 +412,7 @@ void TestFormProperties::firstLoadCreatesTable()
 void TestFormProperties::firstLoadKeepsDesign()
 {
     TestProgramDir dir;
-    QVERIFY(openLocalDb(dir));
+    QVERIFY(openLocalDatabase(dir));
     PropsWin designed;
     PropsWin win;
     win.load();
@@ -453,7 +443,7 @@ void TestFormProperties::createdColumnsRefuseAndAllowEmptyText()
     QFETCH(QString, column);
     QFETCH(bool, emptyAllowed);
     TestProgramDir dir;
-    QVERIFY(openLocalDb(dir));
+    QVERIFY(openLocalDatabase(dir));
     makeDesignedTable();
 
     auto table = LocalDb->openTable(Table);
@@ -564,7 +554,7 @@ void TestFormProperties::designedRowsHoldColumnsByKind()
     QFETCH(QString, column);
     QFETCH(QVariant, expected);
     TestProgramDir dir;
-    QVERIFY(openLocalDb(dir));
+    QVERIFY(openLocalDatabase(dir));
     {
         PropsWin win;
         win.load();
@@ -581,7 +571,7 @@ void TestFormProperties::designedRowsHoldColumnsByKind()
 void TestFormProperties::emptyTableAppliesNothingAndIsFilledOnClose()
 {
     TestProgramDir dir;
-    QVERIFY(openLocalDb(dir));
+    QVERIFY(openLocalDatabase(dir));
     makeDesignedTable();
     QVERIFY(LocalDb->execute(QStringLiteral("DELETE FROM \"PropsWin\"")));
     QVERIFY(
@@ -794,7 +784,7 @@ void TestFormProperties::loadAppliesStoredValues()
     QFETCH(QString, what);
     QFETCH(QString, expected);
     TestProgramDir dir;
-    QVERIFY(openLocalDb(dir));
+    QVERIFY(openLocalDatabase(dir));
     makeDesignedTable();
     QVERIFY(storeCell(row, column, stored));
     // Another row of the same table is applied whatever happens to this one.
@@ -834,7 +824,7 @@ void TestFormProperties::windowIsKeptOnScreen()
     QFETCH(double, expected);
     TestProgramDir dir;
     QCOMPARE(dir.platform().screen, QSize(19200, 15360));
-    QVERIFY(openLocalDb(dir));
+    QVERIFY(openLocalDatabase(dir));
     makeDesignedTable();
     QVERIFY(storeCell(QStringLiteral("Me"), column, stored));
     // Only the edges are tested: a window wider than the screen stays where it is.
@@ -876,7 +866,7 @@ void TestFormProperties::rowsCreateMembersOfLoadableArrays()
     QFETCH(QString, rowName);
     QFETCH(bool, created);
     TestProgramDir dir;
-    QVERIFY(openLocalDb(dir));
+    QVERIFY(openLocalDatabase(dir));
     makeDesignedTable();
     QVERIFY(LocalDb->execute(
         QStringLiteral("INSERT INTO \"PropsWin\" (\"Name\", \"Left\", \"Top\", \"Width\", \"Height\", "
@@ -918,7 +908,7 @@ void TestFormProperties::rowsCreateMembersOfLoadableArrays()
 void TestFormProperties::rowsAreReadInNameOrder()
 {
     TestProgramDir dir;
-    QVERIFY(openLocalDb(dir));
+    QVERIFY(openLocalDatabase(dir));
     makeDesignedTable();
     // Added in this order; read in the text order of their names, so "Labels(10)" comes before "Labels(3)".
     for (const char* name : {"Labels(3)", "Texts(9)", "Labels(10)", "Checks(2)"})
@@ -965,7 +955,7 @@ void TestFormProperties::toolTips()
     QFETCH(QVariant, danish);
     QFETCH(QString, expected);
     TestProgramDir dir;
-    QVERIFY(openLocalDb(dir));
+    QVERIFY(openLocalDatabase(dir));
     makeDesignedTable();
     QVERIFY(storeCell(QStringLiteral("NameText"), QStringLiteral("TipEnglish"), english));
     QVERIFY(storeCell(QStringLiteral("NameText"), QStringLiteral("TipDanish"), danish));
@@ -986,7 +976,7 @@ void TestFormProperties::toolTips()
 void TestFormProperties::optionButtonsMoveIntoFramesAndKeepTheirValues()
 {
     TestProgramDir dir;
-    QVERIFY(openLocalDb(dir));
+    QVERIFY(openLocalDatabase(dir));
     makeDesignedTable();
     // Two groups once the buttons are in their frames; in one group only one could stay set.
     QVERIFY(storeCell(QStringLiteral("Options(0)"), QStringLiteral("Value"), QStringLiteral("False")));
@@ -1015,7 +1005,7 @@ void TestFormProperties::optionButtonsMoveIntoFramesAndKeepTheirValues()
 void TestFormProperties::optionButtonsWithoutFramesStayWhereTheyAre()
 {
     TestProgramDir dir;
-    QVERIFY(openLocalDb(dir));
+    QVERIFY(openLocalDatabase(dir));
     {
         PropsWin win(false);
         win.load();
@@ -1056,7 +1046,7 @@ void TestFormProperties::languageColumns()
     QFETCH(QString, expectedCaption);
     QFETCH(QString, expectedWindowCaption);
     TestProgramDir dir;
-    QVERIFY(openLocalDb(dir));
+    QVERIFY(openLocalDatabase(dir));
     makeDesignedTable();
     if (language == QLatin1String("Danish")) {
         QVERIFY(storeCell(QStringLiteral("TitleLabel"), QStringLiteral("CapDanish"), translated));
@@ -1096,7 +1086,7 @@ void TestFormProperties::languageColumns()
 void TestFormProperties::otherLanguagesAndHelpSurviveSaves()
 {
     TestProgramDir dir;
-    QVERIFY(openLocalDb(dir));
+    QVERIFY(openLocalDatabase(dir));
     makeDesignedTable();
     QVERIFY(
         storeCell(QStringLiteral("TitleLabel"), QStringLiteral("CapDanish"), QString::fromUtf8("Tæt på")));
@@ -1122,7 +1112,7 @@ void TestFormProperties::otherLanguagesAndHelpSurviveSaves()
 void TestFormProperties::saveFindsRowsByName()
 {
     TestProgramDir dir;
-    QVERIFY(openLocalDb(dir));
+    QVERIFY(openLocalDatabase(dir));
     makeDesignedTable();
     const int rows = rowCount();
     QCOMPARE(rows, rowNamesOf(PropsWin()).size());
@@ -1144,7 +1134,7 @@ void TestFormProperties::saveFindsRowsByName()
 void TestFormProperties::saveAddsRowsForNewControlsAndKeepsVanishedOnes()
 {
     TestProgramDir dir;
-    QVERIFY(openLocalDb(dir));
+    QVERIFY(openLocalDatabase(dir));
     makeDesignedTable();
     QVERIFY(LocalDb->execute(
         QStringLiteral("INSERT INTO \"PropsWin\" (\"Name\", \"CapEnglish\", \"Left\", \"Value\") "
@@ -1181,7 +1171,7 @@ void TestFormProperties::saveWritesTipsOnlyWhileTipsAreOn()
     QFETCH(QVariant, expectedNameText);
     QFETCH(QVariant, expectedLabel);
     TestProgramDir dir;
-    QVERIFY(openLocalDb(dir));
+    QVERIFY(openLocalDatabase(dir));
     makeDesignedTable();
     QVERIFY(
         storeCell(QStringLiteral("NameText"), QStringLiteral("TipEnglish"), QStringLiteral("stored tip")));
@@ -1212,7 +1202,7 @@ void TestFormProperties::visibleColumn()
 {
     QFETCH(bool, shown);
     TestProgramDir dir;
-    QVERIFY(openLocalDb(dir));
+    QVERIFY(openLocalDatabase(dir));
     makeDesignedTable();
     QVERIFY(LocalDb->appendField(
         Table, db::FieldDef{QStringLiteral("Visible"), db::FieldType::Boolean, 0, false, false}));
@@ -1316,7 +1306,7 @@ void TestFormProperties::roundTrip()
     QFETCH(QVariant, value);
     QFETCH(QString, expected);
     TestProgramDir dir;
-    QVERIFY(openLocalDb(dir));
+    QVERIFY(openLocalDatabase(dir));
     {
         PropsWin win;
         win.load();
@@ -1325,7 +1315,7 @@ void TestFormProperties::roundTrip()
         win.unload();
     }
     LocalDb.reset();
-    QVERIFY(openLocalDb(dir));
+    QVERIFY(openLocalDatabase(dir));
 
     PropsWin win;
     QVERIFY(probe(win, row, what) != expected);
@@ -1363,7 +1353,7 @@ void TestFormProperties::devModeQuestions()
     QFETCH(int, expectedRows);
     QFETCH(bool, loaded);
     TestProgramDir dir;
-    QVERIFY(openLocalDb(dir));
+    QVERIFY(openLocalDatabase(dir));
     if (tableMade) {
         makeDesignedTable();
         QVERIFY(storeCell(QStringLiteral("TitleLabel"), QStringLiteral("CapEnglish"),
@@ -1397,7 +1387,7 @@ void TestFormProperties::devModeSaveQuestion()
 {
     QFETCH(bool, answer);
     TestProgramDir dir;
-    QVERIFY(openLocalDb(dir));
+    QVERIFY(openLocalDatabase(dir));
     makeDesignedTable();
     const QStringList before = tableDump();
     DevMode = true;
@@ -1444,7 +1434,7 @@ void TestFormProperties::tableWithoutNameIndex()
     QFETCH(QStringList, rows);
     QFETCH(bool, indexAdded);
     TestProgramDir dir;
-    QVERIFY(openLocalDb(dir));
+    QVERIFY(openLocalDatabase(dir));
     QVERIFY(LocalDb->execute(QStringLiteral("CREATE TABLE \"PropsWin\" (%1)").arg(columns)));
     for (const QString& r : rows) {
         const QString name = r.section(QLatin1Char('|'), 0, 0);

@@ -36,14 +36,9 @@ struct LocalDatabase
     LocalDatabase()
     {
         path = dir.file(QStringLiteral("Klokk.mdb"));
-        if (!dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")))
-            qFatal("template missing");
         QString error;
-        LocalDb = db::Database::open(path, db::OpenMode::Exclusive, false, &error);
-        if (!LocalDb)
+        if (!openLocalDatabase(dir, QStringLiteral("Klokk.mdb"), &error))
             qFatal("cannot open the local database: %s", qPrintable(error));
-        LocalDbPath = path;
-        FormDbPath = path;
     }
 
     void addNote(const QString& job, const QString& note)

@@ -62,11 +62,8 @@ private:
 void TestHoursQueries::init()
 {
     m_dir = std::make_unique<TestProgramDir>();
-    QVERIFY(m_dir->copyTemplate(QStringLiteral("blank.mdb"), QStringLiteral("TST.mdb")));
-    RecordDbPath = m_dir->file(QStringLiteral("TST.mdb"));
     QString error;
-    RecordDb = db::Database::open(RecordDbPath, db::OpenMode::Exclusive, false, &error);
-    QVERIFY2(RecordDb, qPrintable(error));
+    QVERIFY2(openRecordDatabase(*m_dir, QStringLiteral("TST.mdb"), &error), qPrintable(error));
 }
 
 void TestHoursQueries::cleanup()

@@ -37,16 +37,9 @@ struct SummaryFixture
     SummaryFixture()
     {
         QString error;
-        if (!dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")) ||
-            !dir.copyTemplate(QStringLiteral("blank.mdb"), QStringLiteral("TST.mdb")))
-            qFatal("templates missing");
-        LocalDbPath = FormDbPath = dir.file(QStringLiteral("Klokk.mdb"));
-        LocalDb = db::Database::open(LocalDbPath, db::OpenMode::Exclusive, false, &error);
-        if (!LocalDb)
+        if (!openLocalDatabase(dir, QStringLiteral("Klokk.mdb"), &error))
             qFatal("cannot open the local database: %s", qPrintable(error));
-        RecordDbPath = dir.file(QStringLiteral("TST.mdb"));
-        RecordDb = db::Database::open(RecordDbPath, db::OpenMode::Exclusive, false, &error);
-        if (!RecordDb)
+        if (!openRecordDatabase(dir, QStringLiteral("TST.mdb"), &error))
             qFatal("cannot open the record database: %s", qPrintable(error));
         UserName = QStringLiteral("TST");
     }

@@ -1,6 +1,7 @@
 #include "testenv.h"
 
 #include "startup/globals.h"
+#include "storage/database.h"
 
 #include <QApplication>
 #include <QDir>
@@ -96,6 +97,35 @@ QString TestProgramDir::file(const QString& name) const
 bool TestProgramDir::copyTemplate(const QString& templateName, const QString& to) const
 {
     return QFile::copy(buildProgramDir() + QLatin1Char('/') + templateName, file(to));
+}
+
+namespace {
+
+/** Opens dir's file name, copied from templateName first when missing, exclusively into target. */
+bool openFromTemplate(const TestProgramDir& dir, const QString& templateName, const QString& name,
+                      std::unique_ptr<db::Database>& target, QString* error)
+{
+    if (!QFile::exists(dir.file(name)) && !dir.copyTemplate(templateName, name)) {
+        if (error)
+            *error = QStringLiteral("cannot copy the template ") + templateName;
+        return false;
+    }
+    target = db::Database::open(dir.file(name), db::OpenMode::Exclusive, false, error);
+    return target != nullptr;
+}
+
+} // namespace
+
+bool openLocalDatabase(const TestProgramDir& dir, const QString& name, QString* error)
+{
+    LocalDbPath = FormDbPath = dir.file(name);
+    return openFromTemplate(dir, QStringLiteral("blank Klokk.mdb"), name, LocalDb, error);
+}
+
+bool openRecordDatabase(const TestProgramDir& dir, const QString& name, QString* error)
+{
+    RecordDbPath = dir.file(name);
+    return openFromTemplate(dir, QStringLiteral("blank.mdb"), name, RecordDb, error);
 }
 
 bool waitFor(const std::function<bool()>& cond, int timeoutMs)

@@ -69,6 +69,15 @@ private:
     QString m_oldCurrent;
 };
 
+/**
+ * Opens the local database name of dir (made from "blank Klokk.mdb" when missing) exclusively into
+ * LocalDb, as the program does, with LocalDbPath and FormDbPath pointing at it; false when it cannot.
+ */
+bool openLocalDatabase(const TestProgramDir& dir, const QString& name = QStringLiteral("Klokk.mdb"),
+                       QString* error = nullptr);
+/** Opens the record database name of dir (made from "blank.mdb" when missing) exclusively into RecordDb. */
+bool openRecordDatabase(const TestProgramDir& dir, const QString& name, QString* error = nullptr);
+
 /** Waits (processing events) until cond() holds or the time runs out; true when it holds. */
 bool waitFor(const std::function<bool()>& cond, int timeoutMs = 5000);
 /**
