@@ -65,13 +65,8 @@ QVariant CheckBox::prop(const QString& name, int sub) const
 
 bool CheckBox::setProp(const QString& name, const QVariant& value, int sub)
 {
-    QString t;
-    if (isName(name, "Caption")) {
-        if (!PropValue::toText(value, &t))
-            return false;
-        setCaption(t);
-        return true;
-    }
+    if (isName(name, "Caption"))
+        return PropValue::applyText(this, &CheckBox::setCaption, value);
     if (isName(name, "Value")) {
         int v = 0;
         bool b = false;

@@ -133,14 +133,9 @@ QVariant CommandButton::prop(const QString& name, int sub) const
 
 bool CommandButton::setProp(const QString& name, const QVariant& value, int sub)
 {
-    QString t;
     bool b = false;
-    if (isName(name, "Caption")) {
-        if (!PropValue::toText(value, &t))
-            return false;
-        setCaption(t);
-        return true;
-    }
+    if (isName(name, "Caption"))
+        return PropValue::applyText(this, &CommandButton::setCaption, value);
     if (isName(name, "Default") || isName(name, "Cancel")) {
         if (!PropValue::toBool(value, &b))
             return false;

@@ -450,12 +450,8 @@ bool Control::setProp(const QString& name, const QVariant& value, int sub)
         setEnabled(b);
         return true;
     }
-    if (has(HasToolTip) && isName(name, "ToolTipText")) {
-        if (!PropValue::toText(value, &t))
-            return false;
-        setToolTipText(t);
-        return true;
-    }
+    if (has(HasToolTip) && isName(name, "ToolTipText"))
+        return PropValue::applyText(this, &Control::setToolTipText, value);
     if (has(HasFont) && m_widget) {
         QFont f = m_widget->font();
         if (isName(name, "Font")) {

@@ -43,13 +43,8 @@ QVariant Frame::prop(const QString& name, int sub) const
 
 bool Frame::setProp(const QString& name, const QVariant& value, int sub)
 {
-    QString t;
-    if (isName(name, "Caption")) {
-        if (!PropValue::toText(value, &t))
-            return false;
-        setCaption(t);
-        return true;
-    }
+    if (isName(name, "Caption"))
+        return PropValue::applyText(this, &Frame::setCaption, value);
     return Control::setProp(name, value, sub);
 }
 

@@ -75,14 +75,9 @@ QVariant Label::prop(const QString& name, int sub) const
 
 bool Label::setProp(const QString& name, const QVariant& value, int sub)
 {
-    QString t;
     int i = 0;
-    if (isName(name, "Caption")) {
-        if (!PropValue::toText(value, &t))
-            return false;
-        setCaption(t);
-        return true;
-    }
+    if (isName(name, "Caption"))
+        return PropValue::applyText(this, &Label::setCaption, value);
     if (isName(name, "Alignment")) {
         if (!PropValue::toInt(value, &i) || i < 0 || i > 2)
             return false;

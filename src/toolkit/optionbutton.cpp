@@ -85,14 +85,9 @@ QVariant OptionButton::prop(const QString& name, int sub) const
 
 bool OptionButton::setProp(const QString& name, const QVariant& value, int sub)
 {
-    QString t;
     bool b = false;
-    if (isName(name, "Caption")) {
-        if (!PropValue::toText(value, &t))
-            return false;
-        setCaption(t);
-        return true;
-    }
+    if (isName(name, "Caption"))
+        return PropValue::applyText(this, &OptionButton::setCaption, value);
     if (isName(name, "Value")) {
         if (!PropValue::toBool(value, &b))
             return false;

@@ -16,6 +16,16 @@ bool toInt(const QVariant& value, int* out);
 bool toBool(const QVariant& value, bool* out);
 bool toText(const QVariant& value, QString* out);
 bool toColor(const QVariant& value, quint32* out);
+
+/** Hands value to setter of control when it is a text; false, and nothing set, when it is not. */
+template <class C> bool applyText(C* control, void (C::*setter)(const QString&), const QVariant& value)
+{
+    QString t;
+    if (!toText(value, &t))
+        return false;
+    (control->*setter)(t);
+    return true;
+}
 } // namespace PropValue
 
 } // namespace tk

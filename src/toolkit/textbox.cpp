@@ -154,12 +154,8 @@ bool TextBox::setProp(const QString& name, const QVariant& value, int sub)
     QString t;
     int i = 0;
     bool b = false;
-    if (isName(name, "Text")) {
-        if (!PropValue::toText(value, &t))
-            return false;
-        setText(t);
-        return true;
-    }
+    if (isName(name, "Text"))
+        return PropValue::applyText(this, &TextBox::setText, value);
     if (isName(name, "Alignment")) {
         if (!PropValue::toInt(value, &i) || i < 0 || i > 2)
             return false;
