@@ -1,5 +1,6 @@
 #include "toolkit/combobox.h"
 
+#include "toolkit/listprops.h"
 #include "toolkit/propvalues.h"
 
 #include <QComboBox>
@@ -186,28 +187,18 @@ void ComboBox::refresh()
 
 QVariant ComboBox::prop(const QString& name, int sub) const
 {
-    if (isName(name, "Text"))
-        return text();
-    if (isName(name, "ListIndex"))
-        return listIndex();
-    if (isName(name, "ListCount"))
-        return listCount();
-    if (isName(name, "List"))
-        return (sub >= 0 && sub < listCount()) ? QVariant(list(sub)) : QVariant();
-    if (isName(name, "Sorted"))
-        return m_sorted;
+    if (const std::optional<QVariant> v = listProp(*this, name, sub))
+        return *v;
     if (isName(name, "Style"))
         return m_style;
-    if (isName(name, "NewIndex"))
-        return m_newIndex;
     return Control::prop(name, sub);
 }
 
 bool ComboBox::setProp(const QString& name, const QVariant& value, int sub)
 {
+    if (const std::optional<bool> done = setListProp(*this, name, value))
+        return *done;
     QString t;
-    int i = 0;
-    bool b = false;
     if (isName(name, "Text")) {
         if (!PropValue::toText(value, &t))
             return false;
@@ -216,23 +207,11 @@ bool ComboBox::setProp(const QString& name, const QVariant& value, int sub)
         setText(t);
         return true;
     }
-    if (isName(name, "ListIndex")) {
-        if (!PropValue::toInt(value, &i) || i < -1 || i >= listCount())
-            return false;
-        setListIndex(i);
-        return true;
-    }
     if (isName(name, "List")) {
         if (sub < 0 || sub >= listCount() || !PropValue::toText(value, &t))
             return false;
         const QSignalBlocker block(box());
         box()->setItemText(sub, t);
-        return true;
-    }
-    if (isName(name, "Sorted")) {
-        if (!PropValue::toBool(value, &b))
-            return false;
-        setSorted(b);
         return true;
     }
     return Control::setProp(name, value, sub);

@@ -1,5 +1,6 @@
 #include "toolkit/listbox.h"
 
+#include "toolkit/listprops.h"
 #include "toolkit/propvalues.h"
 
 #include <QAbstractListModel>
@@ -182,32 +183,16 @@ void ListBox::refresh()
 
 QVariant ListBox::prop(const QString& name, int sub) const
 {
-    if (isName(name, "Text"))
-        return text();
-    if (isName(name, "ListIndex"))
-        return listIndex();
-    if (isName(name, "ListCount"))
-        return listCount();
-    if (isName(name, "List"))
-        return (sub >= 0 && sub < listCount()) ? QVariant(list(sub)) : QVariant();
-    if (isName(name, "Sorted"))
-        return m_sorted;
-    if (isName(name, "NewIndex"))
-        return m_newIndex;
+    if (const std::optional<QVariant> v = listProp(*this, name, sub))
+        return *v;
     return Control::prop(name, sub);
 }
 
 bool ListBox::setProp(const QString& name, const QVariant& value, int sub)
 {
+    if (const std::optional<bool> done = setListProp(*this, name, value))
+        return *done;
     QString t;
-    int i = 0;
-    bool b = false;
-    if (isName(name, "ListIndex")) {
-        if (!PropValue::toInt(value, &i) || i < -1 || i >= listCount())
-            return false;
-        setListIndex(i);
-        return true;
-    }
     if (isName(name, "Text")) {
         if (!PropValue::toText(value, &t))
             return false;
@@ -221,12 +206,6 @@ bool ListBox::setProp(const QString& name, const QVariant& value, int sub)
         if (sub < 0 || sub >= listCount() || !PropValue::toText(value, &t))
             return false;
         m_model->setText(sub, t);
-        return true;
-    }
-    if (isName(name, "Sorted")) {
-        if (!PropValue::toBool(value, &b))
-            return false;
-        setSorted(b);
         return true;
     }
     return Control::setProp(name, value, sub);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "toolkit/propvalues.h"
+
+#include <optional>
+
+namespace tk {
+
+// The properties that the list kinds (ComboBox, ListBox) read and set alike.
+
+/** Text, ListIndex, ListCount, List(sub), Sorted or NewIndex of box; nullopt for any other name. */
+template <class Box> std::optional<QVariant> listProp(const Box& box, const QString& name, int sub)
+{
+    using PropValue::isName;
+    if (isName(name, "Text"))
+        return box.text();
+    if (isName(name, "ListIndex"))
+        return box.listIndex();
+    if (isName(name, "ListCount"))
+        return box.listCount();
+    if (isName(name, "List"))
+        return (sub >= 0 && sub < box.listCount()) ? QVariant(box.list(sub)) : QVariant();
+    if (isName(name, "Sorted"))
+        return box.sorted();
+    if (isName(name, "NewIndex"))
+        return box.newIndex();
+    return std::nullopt;
+}
+
+/** Sets ListIndex (-1 to the last entry) or Sorted of box; nullopt for any other name. */
+template <class Box> std::optional<bool> setListProp(Box& box, const QString& name, const QVariant& value)
+{
+    using PropValue::isName;
+    if (isName(name, "ListIndex")) {
+        int i = 0;
+        if (!PropValue::toInt(value, &i) || i < -1 || i >= box.listCount())
+            return false;
+        box.setListIndex(i);
+        return true;
+    }
+    if (isName(name, "Sorted")) {
+        bool b = false;
+        if (!PropValue::toBool(value, &b))
+            return false;
+        box.setSorted(b);
+        return true;
+    }
+    return std::nullopt;
+}
+
+} // namespace tk
