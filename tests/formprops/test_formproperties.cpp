@@ -1,6 +1,7 @@
 #include "testenv.h"
 
 #include "formprops/formproperties.h"
+#include "formprops/propertyform.h"
 #include "startup/globals.h"
 #include "storage/database.h"
 #include "storage/recordset.h"
@@ -35,10 +36,10 @@ const QString Table = QStringLiteral("PropsWin");
  * A small window with one control of each kind and a few control arrays, loading and saving its
  * property table as every window of the program does.
  */
-class PropsWin : public tk::Form
+class PropsWin : public PropertyForm
 {
 public:
-    explicit PropsWin(bool withFrames = true, bool extraControl = false) : tk::Form(Table)
+    explicit PropsWin(bool withFrames = true, bool extraControl = false) : PropertyForm(Table)
     {
         setCaption(QStringLiteral("Properties test"));
         move(1200, 900, 9000, 7005);
@@ -140,7 +141,6 @@ public:
         SaveFormProperties(*this, PropertyTable);
     }
 
-    std::unique_ptr<db::Recordset> PropertyTable;
     tk::TextBox* NameText;
     tk::CheckBox* AgreeCheck;
     tk::ComboBox* PickCombo;
