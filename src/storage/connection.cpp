@@ -171,6 +171,9 @@ bool Connection::open(const QString& path, OpenMode mode, bool readOnly, QString
         if (!m_readOnly && !run(QStringLiteral("COMMIT"), error))
             return false;
         sqlite3_busy_timeout(m_handle, BusyTimeoutMs);
+        // A file held alone keeps its pages cached between statements; a larger cache keeps the
+        // indexes that the summaries walk in memory (32 MB at most, taken only as pages are read).
+        run(QStringLiteral("PRAGMA cache_size=-32768"), nullptr);
     }
     return true;
 }

@@ -347,6 +347,9 @@ void TestCompanySettings::userNameAndRecordDatabase()
     CompanyFixture f;
     CompanyFixture::storeSettings([&](AdminForm& admin) { admin.UserName->setText(stored); });
     const QStringList filesBefore = QDir(f.dir.path()).entryList(QDir::Files);
+    // Other programs may keep databases beside the test directory; none may be added there.
+    const QStringList outsideBefore =
+        QDir(f.dir.path() + QStringLiteral("/..")).entryList({QStringLiteral("*.mdb")}, QDir::Files);
 
     UserName = before;
     AdminForm admin;
@@ -370,7 +373,7 @@ void TestCompanySettings::userNameAndRecordDatabase()
     filesAfter.sort();
     QCOMPARE(filesAfter, expected);
     QCOMPARE(QDir(f.dir.path() + QStringLiteral("/..")).entryList({QStringLiteral("*.mdb")}, QDir::Files),
-             QStringList());
+             outsideBefore);
     admin.unload();
 }
 
