@@ -39,15 +39,16 @@ CREATE TRIGGER "OneWeekDelete" INSTEAD OF DELETE ON "OneWeek" BEGIN
     DELETE FROM "Klokk" WHERE "RowKey" = OLD."RowKey";
 END;
 
--- The summaries walk a period's records job by job and day by day through "KlokkJobDays", which also
--- holds each record's length in seconds; the few records klokked out before they were klokked in are
--- found through "KlokkBackwards". The fixed planner statistics are those of a large record database,
--- so that every file, however small, gets the plan that skips from job to job.
-CREATE INDEX "Klokk.KlokkJobDays" ON "Klokk" ("JobID", "JobName", substr("KlokkInTime", 1, 10), "KlokkInTime",
-    "KlokkOutTime", unixepoch("KlokkOutTime") - unixepoch("KlokkInTime"));
+-- The summaries walk a period's records month by month, job by job and day by day through
+-- "KlokkMonthJobs", which also holds each record's length in seconds, so that a period is one range of
+-- the index and the groups of each month come in index order; the few records klokked out before they
+-- were klokked in are found through "KlokkBackwards". The fixed planner statistics are those of a large
+-- record database, so that every file, however small, gets that plan.
+CREATE INDEX "Klokk.KlokkMonthJobs" ON "Klokk" (substr("KlokkInTime", 1, 7), "JobID", "JobName",
+    substr("KlokkInTime", 1, 10), "KlokkInTime", "KlokkOutTime", unixepoch("KlokkOutTime") - unixepoch("KlokkInTime"));
 CREATE INDEX "Klokk.KlokkBackwards" ON "Klokk" ("KlokkInTime") WHERE "KlokkOutTime" < "KlokkInTime";
 ANALYZE;
 INSERT INTO "sqlite_stat1" ("tbl", "idx", "stat") VALUES
     ('Klokk', 'Klokk.KlokkInTime', '1000000 1'),
-    ('Klokk', 'Klokk.KlokkJobDays', '1000000 2000 2000 50 1 1 1'),
+    ('Klokk', 'Klokk.KlokkMonthJobs', '1000000 8000 1600 1600 270 1 1 1'),
     ('Klokk', 'Klokk.KlokkBackwards', '10 1');

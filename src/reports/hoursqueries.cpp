@@ -4,19 +4,21 @@
 
 namespace {
 
-// A record's length in seconds. The expression is spelt exactly as in the index "KlokkJobDays", which
+// A record's length in seconds. The expression is spelt exactly as in the index "KlokkMonthJobs", which
 // holds its value, so the queries read it from there instead of computing it per record.
 const QString Seconds = QStringLiteral(R"(unixepoch("KlokkOutTime") - unixepoch("KlokkInTime"))");
 
 // The stored times are local wall-clock texts followed by their UTC offset, so their first 19
 // characters compare as the local calendar does, and their first 10 are the local date.
 //
-// The records of the period, walked through "KlokkJobDays" job by job and day by day, so that the
-// groups come in index order and need no sorting. The date range is implied by the strict ends and is
-// there for the index; the strict ends are tested in full only on the period's first and last day.
+// The records of the period, walked through "KlokkMonthJobs" month by month, job by job and day by day,
+// so that the period is one range of the index and each month's groups come in index order. The month
+// and date ranges are implied by the strict ends and are there for the index; the strict ends are
+// tested in full only on the period's first and last day.
 QString InPeriod()
 {
-    return QStringLiteral(R"(substr("KlokkInTime", 1, 10) BETWEEN substr(?1, 1, 10) AND substr(?2, 1, 10)
+    return QStringLiteral(R"(substr("KlokkInTime", 1, 7) BETWEEN substr(?1, 1, 7) AND substr(?2, 1, 7)
+      AND substr("KlokkInTime", 1, 10) BETWEEN substr(?1, 1, 10) AND substr(?2, 1, 10)
       AND (substr("KlokkInTime", 1, 10) > substr(?1, 1, 10) OR substr("KlokkInTime", 1, 19) > ?1)
       AND (substr("KlokkInTime", 1, 10) < substr(?2, 1, 10) OR substr("KlokkInTime", 1, 19) < ?2)
       AND substr("KlokkOutTime", 1, 19) < ?2 AND %1 IS NOT NULL)")
@@ -50,7 +52,7 @@ QString HoursTotalSql()
 FROM (SELECT "JobID", "JobName", SUM("Seconds") AS "Seconds"
   FROM (SELECT "JobID", "JobName", SUM(%2) AS "Seconds" FROM "Klokk"
       WHERE %3
-      GROUP BY "JobID", "JobName"
+      GROUP BY substr("KlokkInTime", 1, 7), "JobID", "JobName"
     UNION ALL
     SELECT "JobID", "JobName", %2 FROM "Klokk"
       WHERE %4)
@@ -68,7 +70,7 @@ QString DailyHoursSql()
 FROM (SELECT "JobID", "JobName", substr("Date", 6, 5) AS "Date", SUM("Seconds") AS "Seconds"
   FROM (SELECT "JobID", "JobName", substr("KlokkInTime", 1, 10) AS "Date", SUM(%2) AS "Seconds" FROM "Klokk"
       WHERE %3
-      GROUP BY "JobID", "JobName", substr("KlokkInTime", 1, 10)
+      GROUP BY substr("KlokkInTime", 1, 7), "JobID", "JobName", substr("KlokkInTime", 1, 10)
     UNION ALL
     SELECT "JobID", "JobName", substr("KlokkInTime", 1, 10), %2 FROM "Klokk"
       WHERE %4)

@@ -51,6 +51,8 @@ private slots:
     void init();
     void cleanup();
     void columns();
+    void periodIsOneRangeOfTheMonthIndex_data();
+    void periodIsOneRangeOfTheMonthIndex();
     void summaries_data();
     void summaries();
     void parameters();
@@ -83,6 +85,28 @@ void TestHoursQueries::columns()
         RecordDb->openQuery(DailyHoursSql(), PeriodParameters(QDate(2001, 1, 1), QDate(2001, 1, 31)), &error);
     QVERIFY2(daily, qPrintable(error));
     QCOMPARE(daily->fieldNames(), (QStringList{"Day", "JobID", "Hours", "Rounded", "JobName", "Month"}));
+}
+
+void TestHoursQueries::periodIsOneRangeOfTheMonthIndex_data()
+{
+    QTest::addColumn<bool>("daily");
+    QTest::newRow("Hours Total") << false;
+    QTest::newRow("Daily Hours") << true;
+}
+
+// The summaries stay fast on large files only while the queries' expressions match the index's.
+void TestHoursQueries::periodIsOneRangeOfTheMonthIndex()
+{
+    QFETCH(bool, daily);
+    QString error;
+    auto plan = RecordDb->openQuery(QStringLiteral("EXPLAIN QUERY PLAN ") + (daily ? DailyHoursSql() : HoursTotalSql()),
+                                    PeriodParameters(QDate(2001, 3, 1), QDate(2001, 3, 31)), &error);
+    QVERIFY2(plan, qPrintable(error));
+    QStringList steps;
+    for (bool more = plan->moveFirst(); more && !plan->eof(); more = plan->moveNext())
+        steps << plan->value(QStringLiteral("detail")).value_or(QVariant()).toString();
+    QVERIFY2(steps.contains(QStringLiteral("SEARCH Klokk USING COVERING INDEX Klokk.KlokkMonthJobs (<expr>>? AND <expr><?)")),
+             qPrintable(steps.join(QLatin1Char('\n'))));
 }
 
 void TestHoursQueries::summaries_data()
