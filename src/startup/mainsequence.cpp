@@ -2,6 +2,7 @@
 
 #include "company/settings.h"
 #include "klokk/ioquery.h"
+#include "klokk/jobtext.h"
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
@@ -44,7 +45,7 @@ void RestoreKlokkState(KlokkWin& win)
     const auto jobId = records->value(QStringLiteral("JobID"));
     const auto jobName = records->value(QStringLiteral("JobName"));
     if (jobId && jobName)
-        CurrentJob = jobId->toString() + QStringLiteral(" : ") + jobName->toString();
+        CurrentJob = JobEntry(jobId->toString(), jobName->toString());
     win.PersonalCombo->setText(CurrentJob);
     KlokkedIn = false;
     const auto in = records->value(QStringLiteral("KlokkInTime"));

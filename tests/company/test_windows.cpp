@@ -176,6 +176,22 @@ static void CheckPlace(tk::Form& form)
     QCOMPARE(c->enabled(), enabled);
 }
 
+// The window as designed, or loaded twice: the first load makes the property table from the design,
+// the second reads it back.
+template <class Window> void CheckDesignedPlace(bool loaded)
+{
+    CompanyFixture f;
+    Window window;
+    if (loaded) {
+        window.load();
+        window.unload();
+        window.load();
+    }
+    CheckPlace(window);
+    if (loaded)
+        window.unload();
+}
+
 void TestCompanyWindows::adminFormDesign_data()
 {
     PlaceRows(kAdminPlaces, int(std::size(kAdminPlaces)));
@@ -184,17 +200,7 @@ void TestCompanyWindows::adminFormDesign_data()
 void TestCompanyWindows::adminFormDesign()
 {
     QFETCH(bool, loaded);
-    CompanyFixture f;
-    AdminForm admin;
-    if (loaded) {
-        // Loaded twice: the first load makes the property table from the design, the second reads it.
-        admin.load();
-        admin.unload();
-        admin.load();
-    }
-    CheckPlace(admin);
-    if (loaded)
-        admin.unload();
+    CheckDesignedPlace<AdminForm>(loaded);
 }
 
 void TestCompanyWindows::adminFormWindow()
@@ -232,16 +238,7 @@ void TestCompanyWindows::userFormDesign_data()
 void TestCompanyWindows::userFormDesign()
 {
     QFETCH(bool, loaded);
-    CompanyFixture f;
-    User window;
-    if (loaded) {
-        window.load();
-        window.unload();
-        window.load();
-    }
-    CheckPlace(window);
-    if (loaded)
-        window.unload();
+    CheckDesignedPlace<User>(loaded);
 }
 
 void TestCompanyWindows::userFormWindow()

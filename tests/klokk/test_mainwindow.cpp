@@ -49,6 +49,7 @@ private:
     static QLineEdit* TimeBox(QWidget* dialog);
     static QPushButton* OkButton(QWidget* dialog);
     static QTableView* GridView(KlokkWin& win);
+    static bool TypeIntoCell(QTableView& view, const QModelIndex& cell, const QString& text);
 };
 
 QRadioButton* TestMainWindow::Option(QWidget* dialog, const QString& caption)
@@ -79,6 +80,21 @@ QTableView* TestMainWindow::GridView(KlokkWin& win)
     if (auto* view = qobject_cast<QTableView*>(win.KlokkGrid->widget()))
         return view;
     return win.KlokkGrid->widget()->findChild<QTableView*>();
+}
+
+// Opens the cell's editor, types over its text and presses Return; false when no editor opened.
+bool TestMainWindow::TypeIntoCell(QTableView& view, const QModelIndex& cell, const QString& text)
+{
+    view.setCurrentIndex(cell);
+    view.edit(cell);
+    QWidget* editor = QApplication::focusWidget();
+    if (!editor || editor == &view)
+        return false;
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        line->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    return true;
 }
 
 void TestMainWindow::resizeLimits_data()
@@ -349,27 +365,13 @@ void TestMainWindow::gridEditAndDelete()
     // Edit the description of the first row by typing into the grid.
     const QModelIndex cell = view->model()->index(0, 3);
     view->setFocus();
-    view->setCurrentIndex(cell);
-    view->edit(cell);
-    QWidget* editor = QApplication::focusWidget();
-    QVERIFY(editor && editor != view);
-    if (auto* line = qobject_cast<QLineEdit*>(editor))
-        line->selectAll();
-    QTest::keyClicks(editor, QStringLiteral("Office work"));
-    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(TypeIntoCell(*view, cell, QStringLiteral("Office work")));
     QVERIFY(waitFor([] { return KlokkFixture::Records()[0].name == QLatin1String("Office work"); }));
 
     // Edit a klokk-out time in the regional form.
     const QDateTime newOut(QDate(2026, 3, 2), QTime(9, 30, 0));
     const QModelIndex outCell = view->model()->index(0, 2);
-    view->setCurrentIndex(outCell);
-    view->edit(outCell);
-    editor = QApplication::focusWidget();
-    QVERIFY(editor && editor != view);
-    if (auto* line = qobject_cast<QLineEdit*>(editor))
-        line->selectAll();
-    QTest::keyClicks(editor, QLocale().toString(newOut, QLocale::ShortFormat));
-    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(TypeIntoCell(*view, outCell, QLocale().toString(newOut, QLocale::ShortFormat)));
     QVERIFY(waitFor([&] { return KlokkFixture::Records()[0].out.isValid()
                                  && KlokkFixture::Records()[0].out.time().hour() == 9
                                  && KlokkFixture::Records()[0].out.time().minute() == 30; }));
@@ -395,14 +397,7 @@ void TestMainWindow::gridRefusesNonDateEdit()
     QVERIFY(view);
     const QModelIndex cell = view->model()->index(0, 1);
     view->setFocus();
-    view->setCurrentIndex(cell);
-    view->edit(cell);
-    QWidget* editor = QApplication::focusWidget();
-    QVERIFY(editor && editor != view);
-    if (auto* line = qobject_cast<QLineEdit*>(editor))
-        line->selectAll();
-    QTest::keyClicks(editor, QStringLiteral("yesterday-ish"));
-    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(TypeIntoCell(*view, cell, QStringLiteral("yesterday-ish")));
     QVERIFY(waitFor([&] { return !f.platform().messages.isEmpty(); }));
     QCOMPARE(KlokkFixture::Records()[0].in, in);
     QCOMPARE(KlokkFixture::Records().size(), 1);
