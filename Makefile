@@ -3,13 +3,16 @@
 #   make test   the same set-up, then every test through CTest
 #   make screenshot   start the program under Xvfb in a scratch directory and write docs/klokk.png
 #   make bench  build and run the benchmarks
+#   make install   lay out the program directory (PROGRAM_DIR, default ~/.local/share/KlokkTime) with a
+#                  desktop entry and icon for the user who runs it
 
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 PKGS    := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins \
            libsqlite3-dev sqlite3 fonts-dejavu-core xvfb xauth x11-utils imagemagick xclip poppler-utils
+PKGS    += libxss-dev dbus-daemon desktop-file-utils xdotool
 
-.PHONY: all deps configure build run test screenshot bench clean
+.PHONY: all deps configure build run test screenshot bench install clean
 
 all: build
 
@@ -41,6 +44,10 @@ screenshot: build
 
 bench: build
 	tools/bench.sh $(BUILD)
+
+# Never replaces a database file already in the program directory.
+install: build
+	PROGRAM_DIR="$(PROGRAM_DIR)" tools/install.sh "$(BUILD)/KlokkTime" "$(BUILD)/desktop"
 
 # Removes build products only: the user's database files in the program directory stay.
 clean:
