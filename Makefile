@@ -10,7 +10,7 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 PKGS    := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins \
            libsqlite3-dev sqlite3 fonts-dejavu-core xvfb xauth x11-utils imagemagick xclip poppler-utils
-PKGS    += libxss-dev dbus-daemon desktop-file-utils xdotool
+PKGS    += libxss-dev dbus-daemon desktop-file-utils xdotool openbox trayer
 
 .PHONY: all deps configure build run test screenshot bench install clean
 

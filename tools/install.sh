@@ -76,7 +76,7 @@ Icon=klokktime
 Terminal=false
 Categories=Office;ProjectManagement;
 Keywords=time;timesheet;hours;jobs;
-StartupWMClass=klokk
+StartupWMClass=KlokkTime
 EOF
 mv -f -- "$entry.new" "$entry"
 
