@@ -37,11 +37,12 @@ void ShowIdleSetting(AdminForm& admin, QStringList& tipsAsLoaded)
         admin.setHeight(needed);
 
     tipsAsLoaded.clear();
-    if (tk::Platform::current().idleMilliseconds())
+    const bool readable = tk::Platform::current().idleMilliseconds().has_value();
+    admin.IdleMinutes->setEnabled(readable);
+    admin.IdleLabel->setEnabled(readable);
+    if (readable)
         return;
     tipsAsLoaded = {admin.IdleMinutes->toolTipText(), admin.IdleLabel->toolTipText()};
-    admin.IdleMinutes->setEnabled(false);
-    admin.IdleLabel->setEnabled(false);
     admin.IdleMinutes->setToolTipText(IdleUnavailableTip());
     admin.IdleLabel->setToolTipText(IdleUnavailableTip());
 }
