@@ -1,8 +1,8 @@
 #include "testenv.h"
 
+#include "app/mainsequence.h"
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"
-#include "startup/mainsequence.h"
 #include "startup/module1.h"
 #include "storage/database.h"
 #include "storage/recordset.h"
