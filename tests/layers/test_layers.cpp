@@ -107,7 +107,7 @@ QString cycleIn(const QMap<QString, QStringList>& rule)
             return {};
         path << folder;
         for (const QString& next : rule.value(folder)) {
-            if (const QString cycle = visit(next); !cycle.isEmpty())
+            if (QString cycle = visit(next); !cycle.isEmpty())
                 return cycle;
         }
         path.removeLast();
@@ -115,7 +115,7 @@ QString cycleIn(const QMap<QString, QStringList>& rule)
         return {};
     };
     for (auto it = rule.cbegin(); it != rule.cend(); ++it) {
-        if (const QString cycle = visit(it.key()); !cycle.isEmpty())
+        if (QString cycle = visit(it.key()); !cycle.isEmpty())
             return cycle;
     }
     return {};

@@ -45,7 +45,7 @@ const QStringList kJobs{QStringLiteral("100"), QStringLiteral("200"), QStringLit
 QString filledFile(const QTemporaryDir& dir, FileKind kind, int version)
 {
     const Kind k = kindOf(kind);
-    const QString path =
+    QString path =
         storagetest::copyTemplate(dir, QString::fromLatin1(k.templateName), QStringLiteral("f.mdb"));
     auto database = Database::open(path, OpenMode::Exclusive);
     if (!database)
@@ -91,7 +91,7 @@ SchemaUpgrade::Step failingStep()
 }
 
 // A history whose first step must never run: the files of these tests carry version 1.
-QList<SchemaUpgrade::Step> fromVersionOne(QList<SchemaUpgrade::Step> later)
+QList<SchemaUpgrade::Step> fromVersionOne(const QList<SchemaUpgrade::Step>& later)
 {
     return QList<SchemaUpgrade::Step>{failingStep()} + later;
 }
