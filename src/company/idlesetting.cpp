@@ -26,8 +26,9 @@ int IdleMinutesOf(const QString& text)
 
 QString IdleUnavailableTip()
 {
-    return QStringLiteral("This desktop does not tell programs how long it has seen no keyboard or mouse input, "
-                          "so the time away cannot be noticed here.");
+    return QStringLiteral(
+        "This desktop does not tell programs how long it has seen no keyboard or mouse input, "
+        "so the time away cannot be noticed here.");
 }
 
 void ShowIdleSetting(AdminForm& admin, QStringList& tipsAsLoaded)

@@ -5,7 +5,8 @@
 
 class AdminForm;
 
-/** The idle minutes setting as whole minutes: 0 (off) for a text that is no positive whole number, at most a week. */
+/** The idle minutes setting as whole minutes: 0 (off) for a text that is no positive whole number, at most a
+ * week. */
 int IdleMinutesOf(const QString& text);
 
 /**

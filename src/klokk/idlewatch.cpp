@@ -21,10 +21,8 @@ constexpr int kPollMs = 1000;
 
 IdleWatch::IdleWatch(std::function<bool()> watchingNow, std::function<qint64()> limitMs,
                      std::function<void(const QDateTime&)> ask)
-    : watching(std::move(watchingNow))
-    , limit(std::move(limitMs))
-    , m_ask(std::move(ask))
-    , m_timer(new QTimer(this))
+    : watching(std::move(watchingNow)), limit(std::move(limitMs)), m_ask(std::move(ask)),
+      m_timer(new QTimer(this))
 {
     m_timer->setInterval(kPollMs);
     connect(m_timer, &QTimer::timeout, this, [this] { Poll(); });
@@ -72,7 +70,8 @@ QDateTime NewestKlokkInTime(const KlokkWin& win)
     const db::Recordset* records = win.KlokkList->recordset();
     if (!records || records->recordCount() == 0)
         return QDateTime();
-    return records->valueAt(records->recordCount() - 1, records->fieldIndex(QStringLiteral("KlokkInTime"))).toDateTime();
+    return records->valueAt(records->recordCount() - 1, records->fieldIndex(QStringLiteral("KlokkInTime")))
+        .toDateTime();
 }
 
 std::unique_ptr<IdleWatch> MakeAwayWatch(KlokkWin& win)

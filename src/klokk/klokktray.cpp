@@ -28,17 +28,16 @@ QString TrayToolTip(bool klokkedIn, const QString& job, qint64 secondsIn, const 
     if (secondsIn < 0)
         return job + QStringLiteral("\nKlokked in");
     const qint64 minutes = secondsIn / 60;
-    const QString span = minutes < 60 ? QStringLiteral("%1 min").arg(minutes)
-                                       : QStringLiteral("%1 h %2 min").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    const QString span =
+        minutes < 60
+            ? QStringLiteral("%1 min").arg(minutes)
+            : QStringLiteral("%1 h %2 min").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
     return job + QStringLiteral("\nKlokked in for ") + span;
 }
 
 KlokkTray::KlokkTray(KlokkWin& win)
-    : m_win(win)
-    , m_tray(new QSystemTrayIcon(this))
-    , m_menu(new QMenu())
-    , m_tipTimer(new QTimer(this))
-    , m_trayWatch(new QTimer(this))
+    : m_win(win), m_tray(new QSystemTrayIcon(this)), m_menu(new QMenu()), m_tipTimer(new QTimer(this)),
+      m_trayWatch(new QTimer(this))
 {
     QWidget* window = m_win.widget();
     m_tray->setIcon(window->windowIcon());

@@ -60,7 +60,8 @@ std::optional<qint64> inputIdleMilliseconds()
 #endif
 }
 
-std::optional<qint64> combinedIdleMilliseconds(std::optional<qint64> inputIdle, std::optional<qint64> lockedFor)
+std::optional<qint64> combinedIdleMilliseconds(std::optional<qint64> inputIdle,
+                                               std::optional<qint64> lockedFor)
 {
     if (!inputIdle)
         return std::nullopt;
@@ -75,8 +76,7 @@ ScreenSaverInterface::ScreenSaverInterface(const QString& service, const QString
 {
 }
 
-ScreenLockWatch::ScreenLockWatch(const QDBusConnection& connection, QObject* parent)
-    : QObject(parent)
+ScreenLockWatch::ScreenLockWatch(const QDBusConnection& connection, QObject* parent) : QObject(parent)
 {
     if (!connection.isConnected())
         return;
@@ -91,8 +91,8 @@ ScreenLockWatch::ScreenLockWatch(const QDBusConnection& connection, QObject* par
         {"org.gnome.ScreenSaver", "/org/gnome/ScreenSaver"},
     };
     for (const auto& saver : savers) {
-        auto* interface = new ScreenSaverInterface(QString::fromLatin1(saver.service), QString::fromLatin1(saver.path),
-                                                   connection, this);
+        auto* interface = new ScreenSaverInterface(QString::fromLatin1(saver.service),
+                                                   QString::fromLatin1(saver.path), connection, this);
         connect(interface, &ScreenSaverInterface::ActiveChanged, this, &ScreenLockWatch::screenSaverActive);
         m_interfaces << interface;
     }
@@ -119,7 +119,8 @@ std::optional<qint64> Platform::idleMilliseconds()
     static QPointer<ScreenLockWatch> lock;
     if (!lock && qApp)
         lock = new ScreenLockWatch(QDBusConnection::sessionBus(), qApp);
-    return combinedIdleMilliseconds(inputIdleMilliseconds(), lock ? lock->lockedForMilliseconds() : std::nullopt);
+    return combinedIdleMilliseconds(inputIdleMilliseconds(),
+                                    lock ? lock->lockedForMilliseconds() : std::nullopt);
 }
 
 } // namespace tk

@@ -21,7 +21,8 @@ std::optional<qint64> inputIdleMilliseconds();
  * The idle time of a desktop whose screen may be locked: the input idle time, or the time since the
  * lock when that is longer; nullopt without an input idle time.
  */
-std::optional<qint64> combinedIdleMilliseconds(std::optional<qint64> inputIdle, std::optional<qint64> lockedFor);
+std::optional<qint64> combinedIdleMilliseconds(std::optional<qint64> inputIdle,
+                                               std::optional<qint64> lockedFor);
 
 /** One screen saver's D-Bus object, whose ActiveChanged signal tells that the screen locks or unlocks. */
 class ScreenSaverInterface : public QDBusAbstractInterface

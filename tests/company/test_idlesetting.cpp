@@ -26,7 +26,8 @@ private:
 
 QString TestIdleSetting::StoredTip(const QString& control)
 {
-    auto rows = LocalDb->openQuery(QStringLiteral("SELECT \"TipEnglish\" FROM \"AdminForm\" WHERE \"Name\" = ?"), {control});
+    auto rows = LocalDb->openQuery(
+        QStringLiteral("SELECT \"TipEnglish\" FROM \"AdminForm\" WHERE \"Name\" = ?"), {control});
     if (!rows || !rows->moveFirst())
         return QStringLiteral("<no row>");
     return rows->value(QStringLiteral("TipEnglish")).value_or(QVariant()).toString();
@@ -107,8 +108,10 @@ void TestIdleSetting::olderWindowGrowsToShowIt()
     CompanyFixture f;
     CompanyFixture::storeSettings([](AdminForm& admin) { admin.PollDelay->setText(QStringLiteral("20")); });
     // The table of a program without the setting: its rows are missing and the window has its old height.
-    QVERIFY(LocalDb->execute(QStringLiteral("DELETE FROM \"AdminForm\" WHERE \"Name\" IN ('IdleMinutes', 'IdleLabel')")));
-    QVERIFY(LocalDb->execute(QStringLiteral("UPDATE \"AdminForm\" SET \"Height\" = 3405 WHERE \"Name\" = 'Me'")));
+    QVERIFY(LocalDb->execute(
+        QStringLiteral("DELETE FROM \"AdminForm\" WHERE \"Name\" IN ('IdleMinutes', 'IdleLabel')")));
+    QVERIFY(
+        LocalDb->execute(QStringLiteral("UPDATE \"AdminForm\" SET \"Height\" = 3405 WHERE \"Name\" = 'Me'")));
     AdminForm admin;
     admin.load();
     QCOMPARE(admin.PollDelay->text(), QStringLiteral("20"));
@@ -117,7 +120,8 @@ void TestIdleSetting::olderWindowGrowsToShowIt()
     QVERIFY(admin.scaleHeight() >= admin.IdleMinutes->top() + admin.IdleMinutes->height());
     // A window stored taller than needed keeps its height.
     admin.unload();
-    QVERIFY(LocalDb->execute(QStringLiteral("UPDATE \"AdminForm\" SET \"Height\" = 6000 WHERE \"Name\" = 'Me'")));
+    QVERIFY(
+        LocalDb->execute(QStringLiteral("UPDATE \"AdminForm\" SET \"Height\" = 6000 WHERE \"Name\" = 'Me'")));
     AdminForm tall;
     tall.load();
     QCOMPARE(tall.height(), 6000.0);

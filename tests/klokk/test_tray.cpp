@@ -77,7 +77,8 @@ void TestTray::toolTipText_data()
     QTest::newRow("just in") << true << qint64(59) << "7 : Design\nKlokked in for 0 min";
     QTest::newRow("minutes") << true << qint64(59 * 60 + 59) << "7 : Design\nKlokked in for 59 min";
     QTest::newRow("an hour") << true << qint64(3600) << "7 : Design\nKlokked in for 1 h 00 min";
-    QTest::newRow("over a day") << true << qint64(26 * 3600 + 5 * 60) << "7 : Design\nKlokked in for 26 h 05 min";
+    QTest::newRow("over a day") << true << qint64(26 * 3600 + 5 * 60)
+                                << "7 : Design\nKlokked in for 26 h 05 min";
     QTest::newRow("no klokk-in time") << true << qint64(-1) << "7 : Design\nKlokked in";
 }
 
@@ -86,7 +87,8 @@ void TestTray::toolTipText()
     QFETCH(bool, in);
     QFETCH(qint64, seconds);
     QFETCH(QString, tip);
-    QCOMPARE(TrayToolTip(in, QStringLiteral("7 : Design"), seconds, QStringLiteral("TESTER Klokked Out")), tip);
+    QCOMPARE(TrayToolTip(in, QStringLiteral("7 : Design"), seconds, QStringLiteral("TESTER Klokked Out")),
+             tip);
 }
 
 void TestTray::noTrayNoIcon()
@@ -146,7 +148,11 @@ void TestTray::menuListsRecentJobs()
     QStringList expected;
     for (int i = 14; i >= 3; --i)
         expected << QStringLiteral("%1 : Job && %1").arg(i);
-    expected << "-" << "Klokk out" << "Summary" << "-" << "Quit";
+    expected << "-"
+             << "Klokk out"
+             << "Summary"
+             << "-"
+             << "Quit";
     QCOMPARE(EntryTexts(menu), expected);
     QVERIFY(Entry(menu, "14 : Job && 14")->isChecked());
     QVERIFY(!Entry(menu, "13 : Job && 13")->isChecked());
@@ -254,7 +260,8 @@ void TestTray::quitEntryRunsTheClosing()
     QVERIFY(records);
     auto rows = records->openQuery("SELECT \"KlokkOutTime\" FROM \"Klokk\"");
     QVERIFY(rows && rows->moveFirst());
-    QCOMPARE(MomentOf(rows->value("KlokkOutTime").value_or(QVariant())), QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0)));
+    QCOMPARE(MomentOf(rows->value("KlokkOutTime").value_or(QVariant())),
+             QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0)));
     auto local = db::Database::open(f.dir.file("Klokk.mdb"), db::OpenMode::Exclusive);
     QVERIFY(local && local->tableExists("AdminForm"));
 }

@@ -28,10 +28,10 @@ void TestIdleTime::combined_data()
     QTest::addColumn<std::optional<qint64>>("idle");
     const std::optional<qint64> none;
     QTest::newRow("not locked") << std::optional<qint64>(5000) << none << std::optional<qint64>(5000);
-    QTest::newRow("locked longer than the input idle") << std::optional<qint64>(2000) << std::optional<qint64>(90000)
-                                                       << std::optional<qint64>(90000);
-    QTest::newRow("locked, input idle longer") << std::optional<qint64>(90000) << std::optional<qint64>(1000)
-                                               << std::optional<qint64>(90000);
+    QTest::newRow("locked longer than the input idle")
+        << std::optional<qint64>(2000) << std::optional<qint64>(90000) << std::optional<qint64>(90000);
+    QTest::newRow("locked, input idle longer")
+        << std::optional<qint64>(90000) << std::optional<qint64>(1000) << std::optional<qint64>(90000);
     QTest::newRow("no input idle time") << none << std::optional<qint64>(90000) << none;
 }
 
@@ -70,8 +70,8 @@ void TestIdleTime::screenLockOverDBus()
         QTest::qWait(200);
         QCOMPARE(watch.lockedForMilliseconds(), std::optional<qint64>());
         const auto tell = [&](const QString& path, bool active) {
-            QDBusMessage signal = QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.ScreenSaver"),
-                                                             QStringLiteral("ActiveChanged"));
+            QDBusMessage signal = QDBusMessage::createSignal(
+                path, QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"));
             signal << active;
             QVERIFY(saver.send(signal));
         };
