@@ -6,11 +6,13 @@
 #include "startup/globals.h"
 #include "startup/module1.h"
 #include "storage/recordset.h"
+#include "storage/serverconnection.h"
 #include "toolkit/checkbox.h"
 #include "toolkit/commandbutton.h"
 #include "toolkit/commondialog.h"
 #include "toolkit/keys.h"
 #include "toolkit/label.h"
+#include "toolkit/platform.h"
 #include "toolkit/textbox.h"
 
 #include <QDir>
@@ -117,6 +119,8 @@ void AdminForm::Form_QueryUnload(int& cancel, int unloadMode)
     (void)unloadMode;
     Counter->setCaption(QString::number(KlokkInCount));
     RestoreIdleSettingTips(*this, m_idleTipsAsLoaded);
+    if (db::isServerUrl(EnterpriseMDBText->text()))
+        EnterpriseMDBText->setText(db::withoutPassword(EnterpriseMDBText->text()));
     if (PropertyTable)
         SaveFormProperties(*this, PropertyTable);
 }
@@ -144,8 +148,14 @@ void AdminForm::OKButton_Click()
     AutoUpdateJobs = AutoCheck->value() != 0;
 
     const QString path = EnterpriseMDBText->text();
+    if (db::isServerUrl(path) && !db::serverUrlProblem(path).isEmpty()) {
+        // The window stays open, and a password typed into the address is gone before anything is stored.
+        tk::Platform::current().messageBox(db::serverUrlProblem(path), tk::MessageIcon::Warning);
+        EnterpriseMDBText->setText(db::withoutPassword(path));
+        return;
+    }
     if (!SameFilePath(path, CompanyDbPath)) {
-        if (FileExists(path))
+        if (FileExists(path) || db::isServerUrl(path))
             OpenCompanyDatabase(path);
         if (EnterpriseInit)
             EnterpriseInit();

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+/**
+ * The private PostgreSQL server that the test run starts (tools/pgserver.sh, as a CTest fixture). Its
+ * address and password file lie in the directory named by KLOKK_TEST_SERVER_DIR; PGPASSFILE points libpq
+ * there.
+ */
+namespace TestServer {
+
+/** Whether the run's server is there; a test that needs it fails when it is not. */
+bool available();
+/** A new, empty database on the server, for one test: its URL, without a password. */
+QString newDatabase();
+/** A URL on a loopback port where no server listens. */
+QString unreachableUrl();
+/** Ends every other connection to the database of url, as a server restart or a lost network would. */
+bool dropConnections(const QString& url);
+
+} // namespace TestServer
