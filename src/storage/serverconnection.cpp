@@ -18,6 +18,9 @@ namespace {
 // A server that does not answer keeps the program from starting for at most this long.
 constexpr int ConnectTimeoutSeconds = 5;
 
+// SQLite's NOCASE as a collation of the server's: text compares, sorts and is found without case.
+constexpr const char* ServerNoCase = "klokk_nocase";
+
 QAtomicInt connectionSerial;
 
 // Connection failures carry no SQLSTATE or one of class 08 (connection) or 57P (shutdown, crash).
@@ -114,7 +117,7 @@ QString withoutPassword(const QString& url)
 
 QString toServerSql(const QString& sql)
 {
-    static const QRegularExpression noCase(QStringLiteral("\\s+COLLATE\\s+NOCASE\\b"),
+    static const QRegularExpression noCase(QStringLiteral("\\bCOLLATE\\s+NOCASE\\b"),
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression longText(QStringLiteral("\\b(LONGTEXT|DATETIME)\\b"),
                                              QRegularExpression::CaseInsensitiveOption);
@@ -129,7 +132,7 @@ QString toServerSql(const QString& sql)
         QRegularExpression::CaseInsensitiveOption);
     QString out = mapUnquoted(sql, [](const QString& plain) {
         QString text = plain;
-        text.replace(noCase, QString());
+        text.replace(noCase, QStringLiteral("COLLATE ") + QLatin1String(ServerNoCase));
         text.replace(longText, QStringLiteral("TEXT"));
         return text;
     });
@@ -243,6 +246,13 @@ bool ServerConnection::initialise(const QString& schemaText, QString* error)
         !run(QStringLiteral("SELECT version FROM klokk_schema"), {}, &rows, error) ||
         (rows.rows.isEmpty() &&
          !run(QStringLiteral("INSERT INTO klokk_schema (version) VALUES (0)"), {}, nullptr, error))) {
+        rollBack();
+        return false;
+    }
+    if (!run(QStringLiteral("CREATE COLLATION IF NOT EXISTS %1 (provider = icu, locale = 'und-u-ks-level2', "
+                            "deterministic = false)")
+                 .arg(QLatin1String(ServerNoCase)),
+             {}, nullptr, error)) {
         rollBack();
         return false;
     }

@@ -25,9 +25,10 @@ QString serverUrlProblem(const QString& url);
 QString withoutPassword(const QString& url);
 
 /**
- * The few things SQLite's SQL says differently, turned into PostgreSQL's: no NOCASE collation (the server
- * side compares text without case itself), no PRAGMA, BEGIN IMMEDIATE, and each table's "rowid", which a
- * PostgreSQL table gets as a column of its own. Quoted names and literals are left as they are.
+ * The few things SQLite's SQL says differently, turned into PostgreSQL's: NOCASE becomes a case-blind
+ * collation of the server's own (made when the database is first met), the schema version of PRAGMA
+ * user_version a row of klokk_schema, BEGIN IMMEDIATE a BEGIN, and each new table gets the "rowid" that
+ * SQLite gives every table as a column of its own. Quoted names and literals are left as they are.
  */
 QString toServerSql(const QString& sql);
 
