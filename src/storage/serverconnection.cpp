@@ -17,6 +17,8 @@ namespace {
 
 // A server that does not answer keeps the program from starting for at most this long.
 constexpr int ConnectTimeoutSeconds = 5;
+// A statement waits this long for another program's lock, as a shared file's busy timeout does.
+constexpr int LockTimeoutMs = 5000;
 
 // SQLite's NOCASE as a collation of the server's: text compares, sorts and is found without case.
 constexpr const char* ServerNoCase = "klokk_nocase";
@@ -193,9 +195,10 @@ std::shared_ptr<ServerConnection> ServerConnection::open(const QString& url, con
     conn->m_db.setDatabaseName(parsed.path().mid(1));
     if (!parsed.userName().isEmpty())
         conn->m_db.setUserName(parsed.userName());
-    QStringList options{QStringLiteral("connect_timeout=%1").arg(ConnectTimeoutSeconds),
-                        QStringLiteral("application_name=KlokkTime"),
-                        QStringLiteral("options='-c client_min_messages=warning'")};
+    QStringList options{
+        QStringLiteral("connect_timeout=%1").arg(ConnectTimeoutSeconds),
+        QStringLiteral("application_name=KlokkTime"),
+        QStringLiteral("options='-c client_min_messages=warning -c lock_timeout=%1'").arg(LockTimeoutMs)};
     for (const auto& item : QUrlQuery(parsed).queryItems(QUrl::FullyDecoded))
         options << item.first + QLatin1Char('=') + item.second;
     conn->m_db.setConnectOptions(options.join(QLatin1Char(';')));
@@ -208,6 +211,8 @@ bool ServerConnection::connect(QString* error)
 {
     if (m_db.isOpen())
         m_db.close();
+    m_inTransaction = false;
+    m_outerSavepoint.clear();
     if (m_db.open()) {
         m_broken = false;
         return true;
@@ -275,6 +280,32 @@ bool ServerConnection::run(const QString& sql, const QVariantList& params, Serve
 {
     if (m_broken && !connect(error))
         return false;
+    // SQLite lets a savepoint begin a transaction, which its release then commits; PostgreSQL wants a BEGIN.
+    static const QRegularExpression command(QStringLiteral("^\\s*(\\w+)(?:\\s+(\\w+))?(?:\\s+(\\w+))?"));
+    const QRegularExpressionMatch words = command.match(sql);
+    const QString verb = words.captured(1).toUpper();
+    const QString second = words.captured(2).toUpper();
+    const QString savepoint = verb == QLatin1String("RELEASE") && second == QLatin1String("SAVEPOINT")
+                                  ? words.captured(3)
+                                  : words.captured(2);
+    if (verb == QLatin1String("SAVEPOINT") && !m_inTransaction) {
+        if (!execute(QStringLiteral("BEGIN"), {}, nullptr, error))
+            return false;
+        m_outerSavepoint = savepoint;
+    }
+    if (!execute(sql, params, rows, error))
+        return false;
+    if (verb == QLatin1String("RELEASE") && !m_outerSavepoint.isEmpty() &&
+        savepoint.compare(m_outerSavepoint, Qt::CaseInsensitive) == 0) {
+        m_outerSavepoint.clear();
+        return execute(QStringLiteral("COMMIT"), {}, nullptr, error);
+    }
+    return true;
+}
+
+bool ServerConnection::execute(const QString& sql, const QVariantList& params, ServerRows* rows,
+                               QString* error)
+{
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     const QString text = toServerSql(sql);
@@ -283,17 +314,33 @@ bool ServerConnection::run(const QString& sql, const QVariantList& params, Serve
         ok = query.exec(text);
     } else {
         ok = query.prepare(text);
-        for (const QVariant& value : params)
-            query.addBindValue(value);
+        for (const QVariant& value : params) {
+            // Qt's driver sends a null text as NULL; SQLite, and so the program, store it as an empty text.
+            const bool nullText = value.metaType().id() == QMetaType::QString && value.toString().isNull();
+            query.addBindValue(nullText ? QVariant(QStringLiteral("")) : value);
+        }
         ok = ok && query.exec();
     }
     if (!ok) {
         const QSqlError failure = query.lastError();
-        if (lostConnection(failure))
+        if (lostConnection(failure)) {
             m_broken = true;
+            m_inTransaction = false;
+            m_outerSavepoint.clear();
+        }
         if (error)
             *error = failure.text();
         return false;
+    }
+    static const QRegularExpression begins(QStringLiteral("^\\s*(BEGIN|START)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression ends(QStringLiteral("^\\s*(COMMIT|END|ABORT|ROLLBACK\\s*;?\\s*$)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (begins.match(sql).hasMatch())
+        m_inTransaction = true;
+    else if (ends.match(sql).hasMatch()) {
+        m_inTransaction = false;
+        m_outerSavepoint.clear();
     }
     if (rows) {
         rows->names.clear();

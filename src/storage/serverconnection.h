@@ -76,11 +76,14 @@ private:
     ServerConnection() = default;
     bool connect(QString* error);
     bool initialise(const QString& schemaText, QString* error);
+    bool execute(const QString& sql, const QVariantList& params, ServerRows* rows, QString* error);
 
     QString m_url;
     QString m_name;
     QSqlDatabase m_db;
     bool m_broken = false;
+    bool m_inTransaction = false;
+    QString m_outerSavepoint; ///< the savepoint that began the transaction, whose release commits it
 };
 
 } // namespace db

@@ -452,8 +452,18 @@ bool ServerTable::requery(QString* error)
 
 void ServerTable::close()
 {
+    if (!m_conn)
+        return;
     cancelUpdate();
+    if (m_listener)
+        m_listener->rowsAboutToBeReset();
+    m_rows.clear();
+    m_keys.clear();
+    m_pos = -1;
     m_conn.reset();
+    // Told after the connection is gone, so that a listener sees the set closed and lets go of it.
+    if (m_listener)
+        m_listener->rowsReset();
 }
 
 } // namespace db

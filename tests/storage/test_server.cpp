@@ -173,6 +173,31 @@ void TestServerStorage::tableHandle()
     QVERIFY(same);
     QCOMPARE(same->value(QStringLiteral("N"))->toInt(), 2);
     QVERIFY(!database->openQuery(QStringLiteral("DELETE FROM \"T\"")));
+
+    // A savepoint outside a transaction begins one, and its release commits it; a failed statement
+    // inside is rolled back to the savepoint alone.
+    QVERIFY(database->execute(QStringLiteral("SAVEPOINT s")));
+    QVERIFY(database->execute(QStringLiteral("INSERT INTO \"T\" (\"Name\") VALUES (?)"),
+                              {QStringLiteral("kept")}));
+    QVERIFY(database->execute(QStringLiteral("SAVEPOINT inner_one")));
+    QVERIFY(!database->execute(QStringLiteral("INSERT INTO \"Nowhere\" (\"Name\") VALUES (?)"),
+                               {QStringLiteral("x")}));
+    QVERIFY(database->execute(QStringLiteral("ROLLBACK TO inner_one")));
+    QVERIFY(database->execute(QStringLiteral("RELEASE inner_one")));
+    QVERIFY(database->execute(QStringLiteral("RELEASE s")));
+    QString other = location;
+    auto second = db::Database::open(other, db::OpenMode::Shared, false, &error);
+    QVERIFY2(second, qPrintable(error));
+    auto kept = second->openQuery(QStringLiteral("SELECT count(*) AS \"N\" FROM \"T\" WHERE \"Name\" = ?"),
+                                  {QStringLiteral("kept")});
+    QVERIFY(kept);
+    QCOMPARE(kept->value(QStringLiteral("N"))->toInt(), 1);
+    // An empty text is stored as an empty text, not as an empty value.
+    QVERIFY(database->execute(QStringLiteral("UPDATE \"T\" SET \"Name\" = ? WHERE \"Name\" = ?"),
+                              {QString(), QStringLiteral("kept")}));
+    auto empty = second->openQuery(QStringLiteral("SELECT count(*) AS \"N\" FROM \"T\" WHERE \"Name\" = ''"));
+    QVERIFY(empty);
+    QCOMPARE(empty->value(QStringLiteral("N"))->toInt(), 1);
 }
 
 void TestServerStorage::unreachableServer()

@@ -85,4 +85,42 @@ bool dropConnections(const QString& url)
             .arg(name));
 }
 
+TableLock::TableLock(const QString& url, const QStringList& tables)
+    : m_name(QStringLiteral("klokk-test-lock-%1").arg(quintptr(this)))
+{
+    const QUrl parsed(url);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+    db.setHostName(parsed.host());
+    db.setPort(parsed.port());
+    db.setUserName(parsed.userName());
+    db.setDatabaseName(parsed.path().mid(1));
+    if (!db.open())
+        return;
+    QStringList quoted;
+    for (const QString& table : tables)
+        quoted << QLatin1Char('"') + table + QLatin1Char('"');
+    QSqlQuery query(db);
+    m_held = query.exec(QStringLiteral("BEGIN")) &&
+             query.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(quoted.join(u',')));
+}
+
+TableLock::~TableLock()
+{
+    release();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+void TableLock::release()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (db.isOpen()) {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("ROLLBACK"))) {
+            // Closing the connection below ends the transaction as well.
+        }
+        db.close();
+    }
+    m_held = false;
+}
+
 } // namespace TestServer

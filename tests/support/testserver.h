@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 /**
  * The private PostgreSQL server that the test run starts (tools/pgserver.sh, as a CTest fixture). Its
@@ -17,5 +18,21 @@ QString newDatabase();
 QString unreachableUrl();
 /** Ends every other connection to the database of url, as a server restart or a lost network would. */
 bool dropConnections(const QString& url);
+
+/** Another program's transaction that holds tables of the database at url alone until it is released. */
+class TableLock
+{
+public:
+    TableLock(const QString& url, const QStringList& tables);
+    ~TableLock();
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+    bool held() const { return m_held; }
+    void release();
+
+private:
+    QString m_name;
+    bool m_held = false;
+};
 
 } // namespace TestServer
