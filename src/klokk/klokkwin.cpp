@@ -630,6 +630,11 @@ void KlokkWin::Form_Resize()
 
 void KlokkWin::Form_Paint()
 {
+    // Only the first paint shows the newest record: later ones come from focus changes and closed
+    // popups, and moving then would make the user's click into the grid edit another row.
+    if (m_painted)
+        return;
+    m_painted = true;
     if (KlokkList->recordset())
         KlokkList->data()->moveLast();
 }

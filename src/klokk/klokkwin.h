@@ -131,5 +131,6 @@ private:
     bool IsJobList(const tk::Control* control) const;
 
     bool m_searchBoxLeftPending = false;
+    bool m_painted = false;
     std::unique_ptr<CompanyJobList> m_companyJobs;
 };

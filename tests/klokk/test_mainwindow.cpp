@@ -37,6 +37,8 @@ private slots:
     void exitQuestionAfterNewJob();
     void gridEditAndDelete();
     void gridRefusesNonDateEdit();
+    void gridRowClickedStaysCurrent_data();
+    void gridRowClickedStaysCurrent();
     void klokkOutAfterGridDelete();
     void adminButtonAppliesPollDelay();
     void notesButtonKeepsOneWindow();
@@ -385,6 +387,46 @@ void TestMainWindow::gridEditAndDelete()
     QCOMPARE(KlokkFixture::Records()[1].id, QStringLiteral("3"));
     QCOMPARE(view->model()->rowCount(), 2);
     QVERIFY(!f.win->KlokkGrid->prop("AllowAddNew").toBool());
+}
+
+void TestMainWindow::gridRowClickedStaysCurrent_data()
+{
+    QTest::addColumn<bool>("repaint");
+    QTest::newRow("focus moved by clicks") << false;
+    QTest::newRow("window repainted before typing") << true;
+}
+
+void TestMainWindow::gridRowClickedStaysCurrent()
+{
+    QFETCH(bool, repaint);
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    f.platform().clockRuns = true;
+    f.win->KlokkIn("1 : One", false);
+    f.win->KlokkIn("2 : Two", false);
+    f.win->KlokkIn("3 : Three", false);
+    QTableView* view = GridView(*f.win);
+    QVERIFY(view);
+    QCOMPARE(view->model()->rowCount(), 3);
+
+    // Another control first, then one click into the first row's description.
+    Click(f.win->MRUCombo->widget());
+    QTest::qWait(20);
+    const QRect cell = view->visualRect(view->model()->index(0, 3));
+    QVERIFY(cell.isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QVERIFY(waitFor([&] { return view->hasFocus(); }));
+    if (repaint)
+        f.win->widget()->repaint();
+    QTest::qWait(20);
+    QCOMPARE(view->currentIndex().row(), 0);
+    QTest::keyClicks(view, QStringLiteral("X"));
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != view);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(waitFor([] { return KlokkFixture::Records()[0].name == QLatin1String("X"); }));
+    QCOMPARE(KlokkFixture::Records()[2].name, QStringLiteral("Three"));
+    QCOMPARE(KlokkFixture::Records()[1].name, QStringLiteral("Two"));
 }
 
 void TestMainWindow::gridRefusesNonDateEdit()
