@@ -1,6 +1,7 @@
 #include "klokk/ioquery.h"
 
 #include "formprops/formproperties.h"
+#include "klokk/klokkrecords.h"
 #include "klokk/klokkwin.h"
 #include "klokk/regionaltime.h"
 #include "startup/globals.h"
@@ -14,17 +15,6 @@
 #include "toolkit/platform.h"
 #include "toolkit/printer.h"
 #include "toolkit/textbox.h"
-
-namespace {
-
-QDateTime ToTheSecond(QDateTime moment)
-{
-    const QTime t = moment.time();
-    moment.setTime(QTime(t.hour(), t.minute(), t.second()));
-    return moment;
-}
-
-} // namespace
 
 IOQuery::IOQuery(KlokkWin& main)
     : PropertyForm(QStringLiteral("IOQuery"))

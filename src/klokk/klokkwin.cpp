@@ -7,6 +7,7 @@
 #include "klokk/companyjoblist.h"
 #include "klokk/ioquery.h"
 #include "klokk/jobtext.h"
+#include "klokk/klokkrecords.h"
 #include "notes/notes.h"
 #include "reports/repgen.h"
 #include "startup/globals.h"
@@ -41,13 +42,9 @@ const QString kJobName = QStringLiteral("JobName");
 const QString kKlokkInTime = QStringLiteral("KlokkInTime");
 const QString kKlokkOutTime = QStringLiteral("KlokkOutTime");
 
-// The records keep whole seconds; comparing with a time that has milliseconds would mislead.
 QDateTime NowToTheSecond()
 {
-    QDateTime now = tk::Platform::current().now();
-    const QTime t = now.time();
-    now.setTime(QTime(t.hour(), t.minute(), t.second()));
-    return now;
+    return ToTheSecond(tk::Platform::current().now());
 }
 
 QString FieldText(const db::Recordset& records, const QString& field, bool* ok = nullptr)

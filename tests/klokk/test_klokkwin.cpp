@@ -10,6 +10,9 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTimeZone>
+
+#include <ctime>
 
 // Klokking in and out and choosing the job, through the real main window.
 class TestKlokkWin : public QObject
@@ -22,6 +25,8 @@ private slots:
     void splitRules();
     void emptyTextKlokksOut();
     void changingJobsWhileIn();
+    void daylightSavingChanges_data();
+    void daylightSavingChanges();
     void inOutButton();
     void fourteenJobsInARow();
     void sameJobTwice();
@@ -218,6 +223,104 @@ void TestKlokkWin::changingJobsWhileIn()
     QCOMPARE(KlokkInCount, 2);
     QCOMPARE(CurrentJob, QStringLiteral("2 : Two"));
     QCOMPARE(ListOf(f.win->MRUCombo), (QStringList{"2 : Two", "1 : One"}));
+}
+
+namespace {
+
+// The process's time zone for one test; the zone it had comes back at the end.
+class ScopedTimeZone
+{
+public:
+    explicit ScopedTimeZone(const QByteArray& zone)
+        : m_had(qEnvironmentVariableIsSet("TZ"))
+        , m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+QDateTime Utc(const QString& text)
+{
+    QDateTime utc = QDateTime::fromString(text, Qt::ISODateWithMs);
+    utc.setTimeZone(QTimeZone::utc());
+    return utc.toLocalTime();
+}
+
+} // namespace
+
+void TestKlokkWin::daylightSavingChanges_data()
+{
+    QTest::addColumn<QString>("in");     // UTC instants of the clock: klokk in, change job, klokk out
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QStringList>("stored"); // KlokkInTime and KlokkOutTime of both records, as stored
+
+    // Europe/Copenhagen: at 01:00 UTC the clock goes from 02:00 to 03:00 in March, from 03:00 back to 02:00
+    // in October.
+    QTest::newRow("spring forward") << "2026-03-29T00:59:30.600" << "2026-03-29T01:00:30.250" << "2026-03-29T01:10:00.900"
+                                    << QStringList{"2026-03-29 01:59:30+01:00", "2026-03-29 03:00:30+02:00",
+                                                   "2026-03-29 03:00:30+02:00", "2026-03-29 03:10:00+02:00"};
+    QTest::newRow("fall back") << "2026-10-25T00:59:30.600" << "2026-10-25T01:00:30.250" << "2026-10-25T01:10:00.900"
+                               << QStringList{"2026-10-25 02:59:30+02:00", "2026-10-25 02:00:30+01:00",
+                                              "2026-10-25 02:00:30+01:00", "2026-10-25 02:10:00+01:00"};
+}
+
+void TestKlokkWin::daylightSavingChanges()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, change);
+    QFETCH(QString, out);
+    QFETCH(QStringList, stored);
+    ScopedTimeZone zone("Europe/Copenhagen");
+    KlokkSetup setup;
+    setup.personalJobs = {"1|One", "2|Two"};
+    KlokkFixture f(setup);
+    QVERIFY(f.ok);
+
+    f.platform().clock = Utc(in);
+    TypeInto(f.win->PersonalCombo->widget(), QStringLiteral("1 : One"));
+    QTest::keyClick(f.win->PersonalCombo->widget(), Qt::Key_Tab);
+    QVERIFY(waitFor([] { return KlokkedIn; }));
+    f.platform().clock = Utc(change);
+    TypeInto(f.win->PersonalCombo->widget(), QStringLiteral("2 : Two"));
+    QTest::keyClick(f.win->PersonalCombo->widget(), Qt::Key_Tab);
+    QVERIFY(waitFor([] { return KlokkFixture::Records().size() == 2; }));
+    QCOMPARE(f.win->caption(), QStringLiteral("2 : Two"));
+    QCOMPARE(CurrentJob, QStringLiteral("2 : Two"));
+    // The grid ends with the newest record.
+    QCOMPARE(f.win->KlokkGrid->cellText(1, 0), QStringLiteral("2"));
+
+    f.platform().clock = Utc(out);
+    Click(f.win->InOutButton->widget());
+    QVERIFY(!KlokkedIn);
+
+    auto rows = RecordDb->openQuery(
+        QStringLiteral("SELECT \"KlokkInTime\", \"KlokkOutTime\" FROM \"Klokk\" ORDER BY \"RowKey\""));
+    QStringList texts;
+    for (bool more = rows && rows->moveFirst(); more && !rows->eof(); more = rows->moveNext()) {
+        texts << rows->value(QStringLiteral("KlokkInTime")).value_or(QVariant()).toString()
+              << rows->value(QStringLiteral("KlokkOutTime")).value_or(QVariant()).toString();
+    }
+    QCOMPARE(texts, stored);
+    const QList<StoredRecord> records = KlokkFixture::Records();
+    QCOMPARE(records.size(), 2);
+    for (const StoredRecord& record : records)
+        QVERIFY(record.in <= record.out);
+    QCOMPARE(records[0].out.toSecsSinceEpoch(), Utc(change).toSecsSinceEpoch());
+    QCOMPARE(records[1].out.toSecsSinceEpoch(), Utc(out).toSecsSinceEpoch());
 }
 
 void TestKlokkWin::inOutButton()
