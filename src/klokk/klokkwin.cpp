@@ -170,8 +170,9 @@ KlokkWin::~KlokkWin() = default;
 void KlokkWin::KlokkIn(const QString& job, bool addToPersonal)
 {
     SearchText.clear();
-    if (KlokkedIn)
-        KlokkOut();
+    // A new record while the old one cannot be closed would leave that one open for ever.
+    if (KlokkedIn && !KlokkOut())
+        return;
     if (job.isEmpty())
         return;
 
@@ -235,29 +236,35 @@ bool KlokkWin::StoreKlokkInRecord(const QDateTime& time)
     return false;
 }
 
-void KlokkWin::KlokkOut()
+bool KlokkWin::KlokkOut()
 {
-    KlokkOutAt(NowToTheSecond());
+    return KlokkOutAt(NowToTheSecond());
 }
 
-void KlokkWin::KlokkOutAt(const QDateTime& time)
+bool KlokkWin::KlokkOutAt(const QDateTime& time)
 {
-    KlokkOutLook();
     db::Recordset* records = KlokkList->recordset();
     if (records && KlokkList->data()->moveLast()) {
         QString error;
         if (!(records->edit() && records->setValue(kKlokkOutTime, time) && records->update(&error))) {
-            // An open record that stays open would be klokked out only in the user's belief.
+            // The record stays open, so the user is still klokked in on it and must see that.
             if (error.isEmpty())
                 error = records->lastError();
             records->cancelUpdate();
+            KlokkInLook();
+            RefreshKlokkGrid();
             tk::Platform::current().messageBox(
-                QStringLiteral("The klokk-out time could not be stored in the last klokk record.\n\n") + error,
+                QStringLiteral("The klokk-out time could not be stored in the last klokk record, so you are "
+                               "still klokked in.\n\n")
+                    + error,
                 tk::MessageIcon::Warning);
+            return false;
         }
     }
+    KlokkOutLook();
     RefreshKlokkGrid();
     Set_Out();
+    return true;
 }
 
 void KlokkWin::KlokkInLook()

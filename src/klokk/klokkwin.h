@@ -67,9 +67,13 @@ public:
     // Klokk state and records.
     /** Klokks in on the job the text names; addToPersonal also puts the job into the personal list. */
     void KlokkIn(const QString& job, bool addToPersonal);
-    void KlokkOut();
-    /** Closes the newest record at the given time and shows the klokked-out state. */
-    void KlokkOutAt(const QDateTime& time);
+    /** Klokks out now; false when the record could not be closed (the user was told, and is still in). */
+    bool KlokkOut();
+    /**
+     * Closes the newest record at the given time and shows the klokked-out state; false when the record
+     * could not be closed: the user was told and stays klokked in.
+     */
+    bool KlokkOutAt(const QDateTime& time);
     /** Shows the klokked-in state; writes no record. */
     void KlokkInLook();
     /** Shows the klokked-out state; writes no record. */

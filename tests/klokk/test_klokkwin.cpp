@@ -49,6 +49,8 @@ private slots:
     void keysSwallowedOnButtons();
     void clicksBeforeStartupDoNothing();
     void recordThatCannotBeStored();
+    void klokkOutThatCannotBeStored_data();
+    void klokkOutThatCannotBeStored();
     void noCompanyDatabase();
 
 private:
@@ -747,6 +749,53 @@ void TestKlokkWin::recordThatCannotBeStored()
     QVERIFY(!KlokkedIn);
     f.win->unload();
     QVERIFY(!LocalDb);
+}
+
+void TestKlokkWin::klokkOutThatCannotBeStored_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Klokk OUT button") << "button";
+    QTest::newRow("another job chosen") << "job";
+}
+
+void TestKlokkWin::klokkOutThatCannotBeStored()
+{
+    QFETCH(QString, action);
+    KlokkSetup setup;
+    setup.personalJobs = {"1|One", "2|Two"};
+    KlokkFixture f(setup);
+    QVERIFY(f.ok);
+    f.platform().clockRuns = true;
+    f.win->MRUCombo->setText(QStringLiteral("1 : One"));
+    Click(f.win->InOutButton->widget());
+    QVERIFY(KlokkedIn);
+    // From here on the record database refuses every change of a record, as a full disk does.
+    QVERIFY(RecordDb->execute(QStringLiteral("CREATE TRIGGER \"full\" BEFORE UPDATE ON \"Klokk\" "
+                                             "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")));
+
+    if (action == QLatin1String("button")) {
+        Click(f.win->InOutButton->widget());
+    } else {
+        TypeInto(f.win->PersonalCombo->widget(), QStringLiteral("2 : Two"));
+        QTest::keyClick(f.win->PersonalCombo->widget(), Qt::Key_Tab);
+    }
+    QVERIFY(waitFor([&] { return !f.platform().messages.isEmpty(); }));
+    QCOMPARE(f.platform().messages.size(), 1);
+    QVERIFY2(f.platform().messages[0].contains(QLatin1String("still klokked in")), qPrintable(f.platform().messages[0]));
+    QVERIFY(KlokkedIn);
+    QCOMPARE(f.win->caption(), QStringLiteral("1 : One"));
+    QCOMPARE(f.win->InOutButton->caption(), QStringLiteral("Klokk &OUT"));
+    QCOMPARE(f.win->backColor(), quint32(0x00008000));
+    const QList<StoredRecord> records = KlokkFixture::Records();
+    QCOMPARE(records.size(), 1);
+    QVERIFY(records[0].out.isNull());
+    QCOMPARE(KlokkInCount, 1);
+
+    // Once the records can be written again, Klokk OUT closes the open record.
+    QVERIFY(RecordDb->execute(QStringLiteral("DROP TRIGGER \"full\"")));
+    Click(f.win->InOutButton->widget());
+    QVERIFY(!KlokkedIn);
+    QVERIFY(KlokkFixture::Records()[0].out.isValid());
 }
 
 void TestKlokkWin::noCompanyDatabase()
