@@ -28,6 +28,7 @@
 
 #include <QCoreApplication>
 #include <QItemSelectionModel>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QWidget>
 
@@ -169,6 +170,10 @@ KlokkWin::~KlokkWin() = default;
 
 void KlokkWin::KlokkIn(const QString& job, bool addToPersonal)
 {
+    // One user action makes at most one record, whatever a list raises while this one is stored.
+    if (m_klokkingIn)
+        return;
+    const QScopedValueRollback<bool> klokkingIn(m_klokkingIn, true);
     SearchText.clear();
     // A new record while the old one cannot be closed would leave that one open for ever.
     if (KlokkedIn && !KlokkOut())
@@ -310,6 +315,7 @@ void KlokkWin::InOutButton_Click()
 
 void KlokkWin::FillPersonalCombo()
 {
+    const QScopedValueRollback<bool> filling(m_fillingLists, true);
     PersonalCombo->clear();
     if (!LocalJobs)
         return;
@@ -326,12 +332,13 @@ void KlokkWin::FillPersonalCombo()
 
 void KlokkWin::FillMRUCombo()
 {
+    const QScopedValueRollback<bool> filling(m_fillingLists, true);
     MRUCombo->clear();
     db::Recordset* records = KlokkList->recordset();
     if (!records || !KlokkList->data()->moveLast() || !records->hasCurrent())
         return;
-    CurrentJobID = FieldText(*records, kJobID);
-    CurrentJobName = FieldText(*records, kJobName);
+    CurrentJobID = FitJobPart(FieldText(*records, kJobID));
+    CurrentJobName = FitJobPart(FieldText(*records, kJobName));
     CurrentJob = JobEntry(CurrentJobID, CurrentJobName);
 
     const int idColumn = records->fieldIndex(kJobID);
@@ -355,6 +362,7 @@ void KlokkWin::FillMRUCombo()
 
 void KlokkWin::CheckMRUCombo()
 {
+    const QScopedValueRollback<bool> filling(m_fillingLists, true);
     const int positions = std::min(MRUCombo->listCount(), kMostRecentJobs + 1);
     for (int i = 0; i < positions; ++i) {
         if (MRUCombo->list(i) == CurrentJob) {
@@ -372,6 +380,7 @@ void KlokkWin::FillJobCombo()
         entries = m_companyJobs->filtered(*CompanyJobs, SearchText.toUpper());
         KnownJobCount = CompanyJobs->recordCount();
     }
+    const QScopedValueRollback<bool> filling(m_fillingLists, true);
     JobCombo->setItems(entries);
 }
 
@@ -409,7 +418,7 @@ bool KlokkWin::Check_Job(const QString& text, db::Recordset& table, tk::Control&
 
 void KlokkWin::JobCombo_Click()
 {
-    if (!StartupDone || JobCombo->listIndex() < 0)
+    if (!StartupDone || m_fillingLists || JobCombo->listIndex() < 0)
         return;
     const QString entry = JobCombo->text();
     if (entry == CurrentJob)
@@ -421,7 +430,7 @@ void KlokkWin::JobCombo_Click()
 
 void KlokkWin::PersonalCombo_Click()
 {
-    if (!StartupDone)
+    if (!StartupDone || m_fillingLists)
         return;
     PersonalTextOnFocus = PersonalCombo->text();
     if (PersonalTextOnFocus == CurrentJob)
@@ -448,7 +457,7 @@ void KlokkWin::PersonalCombo_LostFocus()
 
 void KlokkWin::MRUCombo_Click()
 {
-    if (!StartupDone)
+    if (!StartupDone || m_fillingLists)
         return;
     const QString text = MRUCombo->text();
     if (text == CurrentJob)

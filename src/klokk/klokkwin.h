@@ -136,5 +136,7 @@ private:
 
     bool m_searchBoxLeftPending = false;
     bool m_painted = false;
+    bool m_klokkingIn = false;   ///< KlokkIn is storing its record
+    bool m_fillingLists = false; ///< a list is filled or selected in code: its click is not the user's
     std::unique_ptr<CompanyJobList> m_companyJobs;
 };

@@ -8,6 +8,9 @@
 #include "toolkit/textbox.h"
 #include "toolkit/timer.h"
 
+#include "klokk/jobtext.h"
+
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTimeZone>
@@ -49,6 +52,8 @@ private slots:
     void keysSwallowedOnButtons();
     void clicksBeforeStartupDoNothing();
     void recordThatCannotBeStored();
+    void veryLongJobText_data();
+    void veryLongJobText();
     void klokkOutThatCannotBeStored_data();
     void klokkOutThatCannotBeStored();
     void noCompanyDatabase();
@@ -749,6 +754,65 @@ void TestKlokkWin::recordThatCannotBeStored()
     QVERIFY(!KlokkedIn);
     f.win->unload();
     QVERIFY(!LocalDb);
+}
+
+void TestKlokkWin::veryLongJobText_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("100,000 letters pasted into the personal list") << "pasted";
+    QTest::newRow("a company job of 40,000 characters") << "company";
+    QTest::newRow("a stored record with a JobID of 40,000 characters") << "stored";
+}
+
+void TestKlokkWin::veryLongJobText()
+{
+    QFETCH(QString, source);
+    const QString longText(source == QLatin1String("pasted") ? 100000 : 40000, QLatin1Char('x'));
+    KlokkSetup setup;
+    if (source == QLatin1String("company"))
+        setup.companyJobs = {QStringLiteral("7|") + longText};
+    if (source == QLatin1String("stored"))
+        setup.records = {{longText, QStringLiteral("Long"), QDateTime(QDate(2026, 3, 2), QTime(8, 0, 0)),
+                          QDateTime(QDate(2026, 3, 2), QTime(8, 30, 0))}};
+    KlokkFixture f(setup);
+    QVERIFY(f.ok);
+    f.platform().clockRuns = true;
+    const int before = KlokkFixture::Records().size();
+
+    if (source == QLatin1String("pasted")) {
+        QApplication::clipboard()->setText(longText);
+        QLineEdit* line = qobject_cast<QComboBox*>(f.win->PersonalCombo->widget())->lineEdit();
+        Click(line);
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(!line->text().isEmpty());
+        QTest::keyClick(line, Qt::Key_Tab);
+    } else if (source == QLatin1String("company")) {
+        FocusSearchBox(*f.win);
+        QVERIFY(ClickRow(f.win->JobCombo->widget(), 0));
+    } else {
+        Click(f.win->InOutButton->widget());
+    }
+    QVERIFY(waitFor([] { return KlokkedIn; }));
+    QTest::qWait(50);
+    const QList<StoredRecord> records = KlokkFixture::Records();
+    QCOMPARE(records.size(), before + 1);
+    const StoredRecord& made = records.last();
+    QVERIFY(made.out.isNull());
+    // The job is cut once, to a length every list shows whole, and the lists agree with the record.
+    QVERIFY(made.id.size() <= 255 && made.name.size() <= 255);
+    QVERIFY(made.id.startsWith(QLatin1String(source == QLatin1String("company") ? "7" : "xxx")));
+    QCOMPARE(CurrentJob, JobEntry(made.id, made.name));
+    QCOMPARE(f.win->MRUCombo->text(), CurrentJob);
+    QCOMPARE(f.win->caption(), CurrentJob);
+
+    // Klokk OUT ends it, and the next Klokk IN makes one record again.
+    Click(f.win->InOutButton->widget());
+    QVERIFY(!KlokkedIn);
+    Click(f.win->InOutButton->widget());
+    QVERIFY(KlokkedIn);
+    QTest::qWait(50);
+    QCOMPARE(KlokkFixture::Records().size(), before + 2);
 }
 
 void TestKlokkWin::klokkOutThatCannotBeStored_data()
