@@ -27,6 +27,7 @@
 #include "toolkit/timer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -231,7 +232,7 @@ bool KlokkWin::StoreKlokkInRecord(const QDateTime& time)
             error = records->lastError();
         records->cancelUpdate();
     } else {
-        error = KlokkList->data()->lastError();
+        error = m_recordProblem.isEmpty() ? KlokkList->data()->lastError() : m_recordProblem;
     }
     QString text = QStringLiteral("The klokk record for \"%1\" could not be stored, so you are not klokked in.")
                        .arg(CurrentJob);
@@ -606,8 +607,22 @@ void KlokkWin::Form_Load()
     LoadFormProperties(*this, PropertyTable);
 
     KlokkList->data()->setDatabaseName(RecordDbPath);
-    if (!RecordDbPath.isEmpty() && KlokkList->data()->refresh())
-        KlokkGrid->refresh();
+    m_recordProblem = RecordDatabaseProblem(RecordDbPath);
+    if (m_recordProblem.isEmpty()) {
+        if (KlokkList->data()->refresh())
+            KlokkGrid->refresh();
+        else
+            m_recordProblem = QStringLiteral("%1 cannot be read: %2")
+                                  .arg(QDir::toNativeSeparators(RecordDbPath), KlokkList->data()->lastError());
+    }
+    if (!m_recordProblem.isEmpty()) {
+        // The rest of the program works without the records, so the user is told and it goes on.
+        tk::Platform::current().messageBox(QStringLiteral("Your klokk records cannot be used: %1\n\nThe program goes "
+                                                          "on, but you cannot klokk in or out until the file is "
+                                                          "mended or moved away.")
+                                               .arg(m_recordProblem),
+                                           tk::MessageIcon::Warning);
+    }
 
     KlokkOutLook();
     Enterprise_Init();

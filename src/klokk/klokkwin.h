@@ -136,6 +136,7 @@ private:
 
     bool m_searchBoxLeftPending = false;
     bool m_painted = false;
+    QString m_recordProblem; ///< why the record database cannot be used; empty when it can
     bool m_klokkingIn = false;   ///< KlokkIn is storing its record
     bool m_fillingLists = false; ///< a list is filled or selected in code: its click is not the user's
     std::unique_ptr<CompanyJobList> m_companyJobs;

@@ -126,6 +126,13 @@ int Main()
     NewLocalDatabase = false;
     AppOnNetwork = IsNetworkDrive(AppDir);
     UserName = platform.loginName().trimmed().toUpper();
+    if (!AppOnNetwork) {
+        // Initials name the user's record file, so a login like "first.last" keeps its letters and digits;
+        // a login of which nothing usable remains would otherwise share "NN" with every other such user.
+        UserName = LoginInitials(UserName);
+        if (!platform.loginName().trimmed().isEmpty() && !ValidInitials(UserName))
+            AskUserInitials();
+    }
 
     QString error;
     if (!ChooseLocalDatabase(&error)) {

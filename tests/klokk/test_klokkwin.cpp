@@ -739,18 +739,23 @@ void TestKlokkWin::recordThatCannotBeStored()
     KlokkFixture f(setup);
     QVERIFY(f.ok);
     QVERIFY(!RecordDb);
+    // Told at start which file cannot be used.
+    QCOMPARE(f.platform().messages.size(), 1);
+    QVERIFY2(f.platform().messages[0].contains(f.dir.file("TESTER.mdb")), qPrintable(f.platform().messages[0]));
     f.win->MRUCombo->setText(QStringLiteral("1 : One"));
     Click(f.win->InOutButton->widget());
-    QCOMPARE(f.platform().messages.size(), 1);
-    QVERIFY2(f.platform().messages[0].contains(QLatin1String("could not be stored")),
-             qPrintable(f.platform().messages[0]));
+    QCOMPARE(f.platform().messages.size(), 2);
+    QVERIFY2(f.platform().messages[1].contains(QLatin1String("could not be stored")),
+             qPrintable(f.platform().messages[1]));
+    QVERIFY2(f.platform().messages[1].contains(QLatin1String("is not a database file")),
+             qPrintable(f.platform().messages[1]));
     QVERIFY(!KlokkedIn);
     QCOMPARE(f.win->caption(), QStringLiteral("TESTER Klokked Out"));
     QCOMPARE(f.win->InOutButton->caption(), QStringLiteral("Klokk &IN"));
     QCOMPARE(KlokkInCount, 0);
     // The program goes on: another try is refused the same way, and closing still works.
     Click(f.win->InOutButton->widget());
-    QCOMPARE(f.platform().messages.size(), 2);
+    QCOMPARE(f.platform().messages.size(), 3);
     QVERIFY(!KlokkedIn);
     f.win->unload();
     QVERIFY(!LocalDb);
