@@ -6,19 +6,17 @@
 #include "klokk/regionaltime.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
-#include "storage/datacontrol.h"
-#include "storage/recordset.h"
 #include "toolkit/commandbutton.h"
-#include "toolkit/datawidget.h"
 #include "toolkit/label.h"
 #include "toolkit/optionbutton.h"
 #include "toolkit/platform.h"
 #include "toolkit/printer.h"
 #include "toolkit/textbox.h"
 
-IOQuery::IOQuery(KlokkWin& main)
+IOQuery::IOQuery(KlokkWin& main, KlokkRecords& records)
     : PropertyForm(QStringLiteral("IOQuery"))
     , m_main(main)
+    , m_records(records)
 {
     setCaption(QStringLiteral("You are klokked IN!"));
     setControlBox(false);
@@ -108,13 +106,9 @@ void IOQuery::Commands_Click(int index)
 
 QDateTime IOQuery::OpenRecordKlokkInTime() const
 {
-    if (db::Recordset* records = m_main.KlokkList->recordset()) {
-        if (m_main.KlokkList->data()->moveLast()) {
-            const std::optional<QVariant> in = records->value(QStringLiteral("KlokkInTime"));
-            if (in && in->toDateTime().isValid())
-                return in->toDateTime();
-        }
-    }
+    const std::optional<KlokkRecord> newest = m_records.newest();
+    if (newest && newest->in.isValid())
+        return newest->in;
     return LastKlokkInTime;
 }
 

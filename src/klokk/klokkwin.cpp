@@ -27,7 +27,6 @@
 #include "toolkit/timer.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -109,6 +108,7 @@ KlokkWin::KlokkWin()
     KlokkList->data()->setExclusive(true);
     KlokkList->data()->setReadOnly(false);
     KlokkList->data()->setRecordSource(QStringLiteral("OneWeek"));
+    m_records = std::make_unique<KlokkRecords>(*KlokkList->data());
 
     KlokkGrid = add<tk::DBGrid>(QStringLiteral("KlokkGrid"));
     KlokkGrid->move(60, 1140, 7215, 3135);
@@ -182,64 +182,38 @@ void KlokkWin::KlokkIn(const QString& job, bool addToPersonal)
     if (job.isEmpty())
         return;
 
-    const QString previousJob = CurrentJob;
-    const QString previousJobID = CurrentJobID;
-    const QString previousJobName = CurrentJobName;
-    CurrentJob = job;
     const JobParts parts = SplitKlokkInText(job, addToPersonal);
-    CurrentJobID = parts.id;
-    CurrentJobName = parts.name;
-
     if (addToPersonal && LocalJobs) {
-        const bool known = LocalJobs->seek(CurrentJobID) && !LocalJobs->noMatch();
+        const bool known = LocalJobs->seek(parts.id) && !LocalJobs->noMatch();
         if (!known) {
             QString error;
-            if (LocalJobs->addNew() && LocalJobs->setValue(kJobID, CurrentJobID)
-                && LocalJobs->setValue(kJobName, CurrentJobName) && LocalJobs->update(&error)) {
-                PersonalCombo->addItem(JobEntry(CurrentJobID, CurrentJobName));
+            if (LocalJobs->addNew() && LocalJobs->setValue(kJobID, parts.id)
+                && LocalJobs->setValue(kJobName, parts.name) && LocalJobs->update(&error)) {
+                PersonalCombo->addItem(JobEntry(parts.id, parts.name));
             } else {
                 LocalJobs->cancelUpdate();
             }
         }
     }
 
-    if (!StoreKlokkInRecord(NowToTheSecond())) {
-        CurrentJob = previousJob;
-        CurrentJobID = previousJobID;
-        CurrentJobName = previousJobName;
+    if (!m_records->klokkIn(parts, NowToTheSecond())) {
+        QString text = QStringLiteral("The klokk record for \"%1\" could not be stored, so you are not klokked in.")
+                           .arg(job);
+        if (!m_records->lastError().isEmpty())
+            text += QStringLiteral("\n\n") + m_records->lastError();
+        tk::Platform::current().messageBox(text, tk::MessageIcon::Warning);
         return;
     }
+    CurrentJob = job;
+    CurrentJobID = parts.id;
+    CurrentJobName = parts.name;
     ++KlokkInCount;
     CheckMRUCombo();
-    PersonalCombo->setText(CurrentJob);
+    ShowCurrentJob();
     KlokkInLook();
     RefreshKlokkGrid();
     KlokkGrid->scroll(0, 9999);
     Set_In();
-}
-
-bool KlokkWin::StoreKlokkInRecord(const QDateTime& time)
-{
-    db::Recordset* records = KlokkList->recordset();
-    QString error;
-    const bool stored = records && records->addNew() && records->setValue(kJobID, CurrentJobID)
-        && records->setValue(kJobName, CurrentJobName) && records->setValue(kKlokkInTime, time)
-        && records->update(&error);
-    if (stored)
-        return true;
-    if (records) {
-        if (error.isEmpty())
-            error = records->lastError();
-        records->cancelUpdate();
-    } else {
-        error = m_recordProblem.isEmpty() ? KlokkList->data()->lastError() : m_recordProblem;
-    }
-    QString text = QStringLiteral("The klokk record for \"%1\" could not be stored, so you are not klokked in.")
-                       .arg(CurrentJob);
-    if (!error.isEmpty())
-        text += QStringLiteral("\n\n") + error;
-    tk::Platform::current().messageBox(text, tk::MessageIcon::Warning);
-    return false;
 }
 
 bool KlokkWin::KlokkOut()
@@ -249,28 +223,25 @@ bool KlokkWin::KlokkOut()
 
 bool KlokkWin::KlokkOutAt(const QDateTime& time)
 {
-    db::Recordset* records = KlokkList->recordset();
-    if (records && KlokkList->data()->moveLast()) {
-        QString error;
-        if (!(records->edit() && records->setValue(kKlokkOutTime, time) && records->update(&error))) {
-            // The record stays open, so the user is still klokked in on it and must see that.
-            if (error.isEmpty())
-                error = records->lastError();
-            records->cancelUpdate();
-            KlokkInLook();
-            RefreshKlokkGrid();
-            tk::Platform::current().messageBox(
-                QStringLiteral("The klokk-out time could not be stored in the last klokk record, so you are "
-                               "still klokked in.\n\n")
-                    + error,
-                tk::MessageIcon::Warning);
-            return false;
-        }
+    if (m_records->klokkOutAt(time) == KlokkRecords::KlokkOut::Failed) {
+        // The record stays open, so the user is still klokked in on it and must see that.
+        KlokkInLook();
+        RefreshKlokkGrid();
+        tk::Platform::current().messageBox(QStringLiteral("The klokk-out time could not be stored in the last klokk "
+                                                          "record, so you are still klokked in.\n\n")
+                                               + m_records->lastError(),
+                                           tk::MessageIcon::Warning);
+        return false;
     }
     KlokkOutLook();
     RefreshKlokkGrid();
     Set_Out();
     return true;
+}
+
+void KlokkWin::ShowCurrentJob()
+{
+    PersonalCombo->setText(CurrentJob);
 }
 
 void KlokkWin::KlokkInLook()
@@ -335,29 +306,20 @@ void KlokkWin::FillMRUCombo()
 {
     const QScopedValueRollback<bool> filling(m_fillingLists, true);
     MRUCombo->clear();
-    db::Recordset* records = KlokkList->recordset();
-    if (!records || !KlokkList->data()->moveLast() || !records->hasCurrent())
+    const std::optional<KlokkRecord> newest = m_records->newest();
+    if (!newest)
         return;
-    CurrentJobID = FitJobPart(FieldText(*records, kJobID));
-    CurrentJobName = FitJobPart(FieldText(*records, kJobName));
-    CurrentJob = JobEntry(CurrentJobID, CurrentJobName);
+    CurrentJobID = newest->jobId;
+    CurrentJobName = newest->jobName;
+    CurrentJob = newest->entry();
 
-    const int idColumn = records->fieldIndex(kJobID);
-    const int nameColumn = records->fieldIndex(kJobName);
-    QStringList entries = {CurrentJob};
-    if (idColumn >= 0 && nameColumn >= 0) {
-        entries = MostRecentJobs(
-            records->absolutePosition(),
-            [&](int row) -> std::optional<QString> {
-                return JobEntry(records->valueAt(row, idColumn).toString(),
-                                records->valueAt(row, nameColumn).toString());
-            },
-            kMostRecentJobs);
-    }
+    QStringList entries = m_records->recentJobs(kMostRecentJobs);
+    if (entries.isEmpty())
+        entries = {CurrentJob};
     for (const QString& entry : std::as_const(entries))
         MRUCombo->addItem(entry);
     MRUCombo->setText(CurrentJob);
-    KlokkList->data()->moveLast();
+    m_records->showNewest();
     MRUCombo->setListIndex(0);
 }
 
@@ -606,21 +568,14 @@ void KlokkWin::Form_Load()
 
     LoadFormProperties(*this, PropertyTable);
 
-    KlokkList->data()->setDatabaseName(RecordDbPath);
-    m_recordProblem = RecordDatabaseProblem(RecordDbPath);
-    if (m_recordProblem.isEmpty()) {
-        if (KlokkList->data()->refresh())
-            KlokkGrid->refresh();
-        else
-            m_recordProblem = QStringLiteral("%1 cannot be read: %2")
-                                  .arg(QDir::toNativeSeparators(RecordDbPath), KlokkList->data()->lastError());
-    }
-    if (!m_recordProblem.isEmpty()) {
+    if (m_records->open(RecordDbPath)) {
+        KlokkGrid->refresh();
+    } else {
         // The rest of the program works without the records, so the user is told and it goes on.
         tk::Platform::current().messageBox(QStringLiteral("Your klokk records cannot be used: %1\n\nThe program goes "
                                                           "on, but you cannot klokk in or out until the file is "
                                                           "mended or moved away.")
-                                               .arg(m_recordProblem),
+                                               .arg(m_records->problem()),
                                            tk::MessageIcon::Warning);
     }
 
@@ -663,8 +618,7 @@ void KlokkWin::Form_Paint()
     if (m_painted)
         return;
     m_painted = true;
-    if (KlokkList->recordset())
-        KlokkList->data()->moveLast();
+    m_records->showNewest();
 }
 
 bool KlokkWin::IsJobList(const tk::Control* control) const
@@ -739,9 +693,8 @@ void KlokkWin::Form_QueryUnload(int& cancel, int unloadMode)
     setWindowState(tk::WindowState::Normal);
 
     if (KlokkedIn) {
-        if (KlokkList->recordset())
-            KlokkList->data()->moveLast();
-        IOQuery question(*this);
+        m_records->showNewest();
+        IOQuery question(*this, *m_records);
         question.load();
         question.showModal();
     }

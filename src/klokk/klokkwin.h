@@ -25,6 +25,7 @@ class Recordset;
 
 class AdminForm;
 class CompanyJobList;
+class KlokkRecords;
 class Notes;
 
 /**
@@ -74,6 +75,10 @@ public:
      * could not be closed: the user was told and stays klokked in.
      */
     bool KlokkOutAt(const QDateTime& time);
+    /** Puts the current job into the personal list's text. */
+    void ShowCurrentJob();
+    /** The klokk records the window shows and writes. */
+    KlokkRecords& Records() { return *m_records; }
     /** Shows the klokked-in state; writes no record. */
     void KlokkInLook();
     /** Shows the klokked-out state; writes no record. */
@@ -128,16 +133,14 @@ public:
 
 private:
     void ShowKlokkIcon();
-    /** Adds the record of a klokk-in; false after telling the user why it could not be stored. */
-    bool StoreKlokkInRecord(const QDateTime& time);
     void RefreshKlokkGrid();
     void HandleSearchBoxLeft();
     bool IsJobList(const tk::Control* control) const;
 
     bool m_searchBoxLeftPending = false;
     bool m_painted = false;
-    QString m_recordProblem; ///< why the record database cannot be used; empty when it can
     bool m_klokkingIn = false;   ///< KlokkIn is storing its record
     bool m_fillingLists = false; ///< a list is filled or selected in code: its click is not the user's
     std::unique_ptr<CompanyJobList> m_companyJobs;
+    std::unique_ptr<KlokkRecords> m_records;
 };
