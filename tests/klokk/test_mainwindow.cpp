@@ -51,6 +51,7 @@ private:
     static QLineEdit* TimeBox(QWidget* dialog);
     static QPushButton* OkButton(QWidget* dialog);
     static QTableView* GridView(KlokkWin& win);
+    static QTableView* GridWithThreeRecords(KlokkFixture& f);
     static bool TypeIntoCell(QTableView& view, const QModelIndex& cell, const QString& text);
 };
 
@@ -82,6 +83,19 @@ QTableView* TestMainWindow::GridView(KlokkWin& win)
     if (auto* view = qobject_cast<QTableView*>(win.KlokkGrid->widget()))
         return view;
     return win.KlokkGrid->widget()->findChild<QTableView*>();
+}
+
+// Klokks in on three jobs one after another; the grid then, or nullptr when it does not show them.
+QTableView* TestMainWindow::GridWithThreeRecords(KlokkFixture& f)
+{
+    if (!f.ok)
+        return nullptr;
+    f.platform().clockRuns = true;
+    f.win->KlokkIn("1 : One", false);
+    f.win->KlokkIn("2 : Two", false);
+    f.win->KlokkIn("3 : Three", false);
+    QTableView* view = GridView(*f.win);
+    return view && view->model()->rowCount() == 3 ? view : nullptr;
 }
 
 // Opens the cell's editor, types over its text and presses Return; false when no editor opened.
@@ -347,14 +361,8 @@ void TestMainWindow::exitQuestionAfterNewJob()
 void TestMainWindow::gridEditAndDelete()
 {
     KlokkFixture f;
-    QVERIFY(f.ok);
-    f.platform().clockRuns = true;
-    f.win->KlokkIn("1 : One", false);
-    f.win->KlokkIn("2 : Two", false);
-    f.win->KlokkIn("3 : Three", false);
-    QTableView* view = GridView(*f.win);
+    QTableView* view = GridWithThreeRecords(f);
     QVERIFY(view);
-    QCOMPARE(view->model()->rowCount(), 3);
     QCOMPARE(view->model()->columnCount(), 4);
     QCOMPARE(view->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Description"));
     // Times are shown in the regional form.
@@ -400,14 +408,8 @@ void TestMainWindow::gridRowClickedStaysCurrent()
 {
     QFETCH(bool, repaint);
     KlokkFixture f;
-    QVERIFY(f.ok);
-    f.platform().clockRuns = true;
-    f.win->KlokkIn("1 : One", false);
-    f.win->KlokkIn("2 : Two", false);
-    f.win->KlokkIn("3 : Three", false);
-    QTableView* view = GridView(*f.win);
+    QTableView* view = GridWithThreeRecords(f);
     QVERIFY(view);
-    QCOMPARE(view->model()->rowCount(), 3);
 
     // Another control first, then one click into the first row's description.
     Click(f.win->MRUCombo->widget());
