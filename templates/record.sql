@@ -1,7 +1,7 @@
 -- The record database ("blank.mdb"): the klokk records and the view the main window shows.
 -- An index belongs to its table: the SQLite index of the index "KlokkInTime" of "Klokk" is named
 -- "Klokk.KlokkInTime".
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
 
 -- Times are stored as local wall-clock text with the UTC offset, "yyyy-MM-dd HH:mm:ss+hh:mm",
 -- so text order is the local calendar's order and julianday() gives real durations.

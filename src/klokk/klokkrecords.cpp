@@ -6,7 +6,6 @@
 #include "storage/recordset.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace {
 
@@ -39,10 +38,6 @@ QDateTime ToTheSecond(const QDateTime& moment)
 QString RecordDatabaseProblem(const QString& path)
 {
     const QString shown = QDir::toNativeSeparators(path);
-    const QFileInfo info(path);
-    // SQLite takes an empty file for an empty database, which says nothing of what happened to it.
-    if (info.isFile() && info.size() == 0)
-        return QStringLiteral("%1 is empty (0 bytes), so it holds no klokk records.").arg(shown);
     QString error;
     const auto database = db::Database::open(path, db::OpenMode::Exclusive, false, &error);
     if (!database)
@@ -59,6 +54,10 @@ KlokkRecords::KlokkRecords(db::DataControl& data) : m_data(data) {}
 bool KlokkRecords::open(const QString& path)
 {
     m_data.setDatabaseName(path);
+    if (path.isEmpty()) {
+        m_problem = QStringLiteral("The record database was refused when the program started.");
+        return false;
+    }
     m_problem = RecordDatabaseProblem(path);
     if (m_problem.isEmpty() && !m_data.refresh())
         m_problem =

@@ -570,7 +570,7 @@ void KlokkWin::Form_Load()
 
     if (m_records->open(RecordDbPath)) {
         KlokkGrid->refresh();
-    } else {
+    } else if (!RecordDbPath.isEmpty()) {
         // The rest of the program works without the records, so the user is told and it goes on.
         tk::Platform::current().messageBox(QStringLiteral("Your klokk records cannot be used: %1\n\nThe program goes "
                                                           "on, but you cannot klokk in or out until the file is "

@@ -6,6 +6,7 @@
 #include "storage/datacontrol.h"
 #include "storage/datetimes.h"
 #include "storage/recordset.h"
+#include "storage/schemaupgrade.h"
 
 #include <QTest>
 
@@ -65,6 +66,7 @@ private slots:
     void writes_data();
     void writes();
     void recentJobs();
+    void olderFileOrdersByTheRealMoment();
     void toTheSecond_data();
     void toTheSecond();
 };
@@ -160,6 +162,58 @@ void TestKlokkRecords::recentJobs()
     QCOMPARE(records.recentJobs(12), (QStringList{"3 : Three", "1 : One", "2 : Two"}));
     QCOMPARE(records.recentJobs(2), (QStringList{"3 : Three", "1 : One"}));
     QCOMPARE(records.newest()->entry(), QStringLiteral("3 : Three"));
+}
+
+// A record file of version 1 ordered OneWeek by the wall-clock text; opened now, it orders by the real
+// moment, so the newest record of the hour that repeats in October is the newest one.
+void TestKlokkRecords::olderFileOrdersByTheRealMoment()
+{
+    TestProgramDir dir;
+    QVERIFY(dir.copyTemplate(QStringLiteral("blank.mdb"), QStringLiteral("TESTER.mdb")));
+    const QString path = dir.file(QStringLiteral("TESTER.mdb"));
+    {
+        auto old = db::Database::open(path, db::OpenMode::Exclusive);
+        QVERIFY(old);
+        for (const char* sql :
+             {"DROP VIEW \"OneWeek\"", "DROP INDEX \"Klokk.KlokkInMoment\"",
+              "CREATE VIEW \"OneWeek\" AS SELECT \"RowKey\", \"JobID\", \"JobName\", \"KlokkInTime\", "
+              "\"KlokkOutTime\" "
+              "FROM \"Klokk\" WHERE \"KlokkInTime\" >= min(klokk_week_start(), (SELECT max(\"KlokkInTime\") "
+              "FROM "
+              "\"Klokk\")) ORDER BY \"KlokkInTime\", \"RowKey\"",
+              "CREATE TRIGGER \"OneWeekInsert\" INSTEAD OF INSERT ON \"OneWeek\" BEGIN INSERT INTO \"Klokk\" "
+              "(\"JobID\", \"JobName\", \"KlokkInTime\", \"KlokkOutTime\") VALUES (NEW.\"JobID\", "
+              "NEW.\"JobName\", "
+              "NEW.\"KlokkInTime\", NEW.\"KlokkOutTime\"); END",
+              "INSERT INTO \"Klokk\" (\"JobID\", \"KlokkInTime\", \"KlokkOutTime\") VALUES "
+              "('1', '2026-10-25 02:59:30+02:00', '2026-10-25 02:00:30+01:00')",
+              "INSERT INTO \"Klokk\" (\"JobID\", \"KlokkInTime\") VALUES ('2', '2026-10-25 02:00:30+01:00')",
+              "PRAGMA user_version = 1"})
+            QVERIFY2(old->execute(QString::fromLatin1(sql)), qPrintable(old->lastError()));
+    }
+    // 01:30 UTC that day, half an hour after the second record began.
+    const QDateTime later = QDateTime::fromSecsSinceEpoch(1792891800);
+    db::setClock([later] { return later; });
+    QString error;
+    bool refused = true;
+    RecordDb =
+        db::SchemaUpgrade::of(db::FileKind::Record).open(path, db::OpenMode::Exclusive, &error, &refused);
+    QVERIFY2(RecordDb, qPrintable(error));
+    QCOMPARE(RecordDb->schemaVersion(), db::SchemaUpgrade::of(db::FileKind::Record).version());
+
+    db::DataControl data;
+    data.setExclusive(true);
+    data.setReadOnly(false);
+    data.setRecordSource(QStringLiteral("OneWeek"));
+    KlokkRecords records(data);
+    QVERIFY2(records.open(path), qPrintable(records.problem()));
+    QCOMPARE(records.newest()->jobId, QStringLiteral("2"));
+    QVERIFY(records.newest()->open);
+    // Rows still go in and out through the view.
+    QVERIFY(records.klokkOutAt(later) == KlokkRecords::KlokkOut::Closed);
+    QVERIFY(records.klokkIn({QStringLiteral("3"), QStringLiteral("Three")}, later));
+    QCOMPARE(records.newest()->jobId, QStringLiteral("3"));
+    QCOMPARE(Stored(*RecordDb).size(), 3);
 }
 
 void TestKlokkRecords::toTheSecond_data()

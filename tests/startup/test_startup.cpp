@@ -1,8 +1,8 @@
 #include "testenv.h"
 
+#include "app/mainsequence.h"
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"
-#include "startup/mainsequence.h"
 #include "startup/module1.h"
 #include "storage/database.h"
 #include "storage/recordset.h"
@@ -272,15 +272,18 @@ void TestStartup::refusesToRunOutsideItsDirectory()
 void TestStartup::cannotOpenLocalDatabase_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("not a database") << "garbage";
-    QTest::newRow("locked by another process") << "locked";
-    QTest::newRow("its journal cannot be created") << "journal";
-    QTest::newRow("the program directory cannot be written") << "folder";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not a database") << "garbage" << "";
+    QTest::newRow("locked by another process") << "locked" << "";
+    QTest::newRow("written by a newer version") << "newer" << "newer version of KlokkTime";
+    QTest::newRow("its journal cannot be created") << "journal" << "";
+    QTest::newRow("the program directory cannot be written") << "folder" << "";
 }
 
 void TestStartup::cannotOpenLocalDatabase()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, reason);
     TestProgramDir dir;
     UnwritableDirectory readOnlyDir;
     const QString path = dir.file(QStringLiteral("Klokk.mdb"));
@@ -298,6 +301,10 @@ void TestStartup::cannotOpenLocalDatabase()
         QVERIFY(dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")));
         if (!readOnlyDir.lock(dir.path()))
             QSKIP("the program directory cannot be made unwritable here");
+    } else if (kind == QLatin1String("newer")) {
+        QVERIFY(dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")));
+        auto local = db::Database::open(path, db::OpenMode::Exclusive);
+        QVERIFY(local && local->execute(QStringLiteral("PRAGMA user_version = 99")));
     } else {
         QVERIFY(dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")));
         holder.start(QStringLiteral("sqlite3"), {path});
@@ -312,7 +319,12 @@ void TestStartup::cannotOpenLocalDatabase()
     }
 
     QCOMPARE(Main(), 1);
-    QCOMPARE(dir.platform().messages.value(0), QStringLiteral("Cannot open ") + path);
+    const QString message = dir.platform().messages.value(0);
+    if (reason.isEmpty())
+        QCOMPARE(message, QStringLiteral("Cannot open ") + path);
+    else
+        QVERIFY2(message.startsWith(QStringLiteral("Cannot open ") + path + QStringLiteral(":\n")) && message.contains(reason),
+                 qPrintable(message));
     QVERIFY(!MainWindow());
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -368,7 +380,8 @@ void TestStartup::unusableRecordDatabase_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("why"); // a pattern of the reason given
 
-    QTest::newRow("zero bytes") << "empty" << "is empty";
+    // A zero-byte file has no version either, so it is refused as no record database at all.
+    QTest::newRow("zero bytes") << "empty" << "no KlokkTime record database";
     QTest::newRow("truncated") << "truncated" << "malformed|not a database";
     QTest::newRow("random bytes") << "random" << "is not a database file";
     QTest::newRow("no Klokk table") << "noKlokk" << "has no table \"Klokk\"";
@@ -419,8 +432,7 @@ void TestStartup::unusableRecordDatabase()
     MainWindow()->MRUCombo->setText(QStringLiteral("1 : One"));
     QTest::mouseClick(MainWindow()->InOutButton->widget(), Qt::LeftButton);
     QCOMPARE(messages.size(), 2);
-    QVERIFY2(messages[1].contains(QLatin1String("could not be stored")) && messages[1].contains(path),
-             qPrintable(messages[1]));
+    QVERIFY2(messages[1].contains(QLatin1String("could not be stored")), qPrintable(messages[1]));
     QVERIFY(!KlokkedIn);
     QCOMPARE(QFileInfo(path).isDir(), kind == QLatin1String("folder"));
 }
