@@ -81,6 +81,15 @@ std::optional<KlokkRecord> KlokkRecords::newest()
     return record;
 }
 
+QDateTime KlokkRecords::newestKlokkInTime() const
+{
+    const db::Recordset* records = m_data.recordset();
+    const int column = records ? records->fieldIndex(kKlokkInTime) : -1;
+    if (column < 0 || records->recordCount() == 0)
+        return QDateTime();
+    return MomentOf(records->valueAt(records->recordCount() - 1, column));
+}
+
 void KlokkRecords::showNewest()
 {
     if (m_data.recordset())

@@ -55,6 +55,8 @@ public:
 
     /** The newest record, now the current one; nullopt when there is none. */
     std::optional<KlokkRecord> newest();
+    /** The newest record's klokk-in time, read without moving to it; invalid without one. */
+    QDateTime newestKlokkInTime() const;
     /** Makes the newest record the current one (the grid then shows it). */
     void showNewest();
 
