@@ -50,6 +50,19 @@ QString At(int minutesBefore)
     return db::toStoredDateTime(kNow.addSecs(-60 * minutesBefore));
 }
 
+// The model over a data control set up as the main window sets up its record list.
+struct RecordsModel
+{
+    RecordsModel()
+    {
+        data.setExclusive(true);
+        data.setReadOnly(false);
+        data.setRecordSource(QStringLiteral("OneWeek"));
+    }
+    db::DataControl data;
+    KlokkRecords records{data};
+};
+
 } // namespace
 
 // The klokk records' model over a real record database, without any window.
@@ -113,11 +126,8 @@ void TestKlokkRecords::writes()
         QVERIFY(RecordDb->execute(QStringLiteral("CREATE TRIGGER \"full\" BEFORE %1 ON \"Klokk\" "
                                                  "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")
                                       .arg(refused)));
-    db::DataControl data;
-    data.setExclusive(true);
-    data.setReadOnly(false);
-    data.setRecordSource(QStringLiteral("OneWeek"));
-    KlokkRecords records(data);
+    RecordsModel model;
+    KlokkRecords& records = model.records;
     QVERIFY2(records.open(RecordDbPath), qPrintable(records.problem()));
     const std::optional<KlokkRecord> newestBefore = records.newest();
     QVERIFY(newestBefore);
@@ -153,11 +163,8 @@ void TestKlokkRecords::recentJobs()
     TestProgramDir dir;
     QVERIFY(openRecordDatabase(dir, QStringLiteral("TESTER.mdb")));
     AddRecords(*RecordDb, {"1|One|50|40", "2|Two|40|30", "1|One|30|20", "3|Three|20|10"});
-    db::DataControl data;
-    data.setExclusive(true);
-    data.setReadOnly(false);
-    data.setRecordSource(QStringLiteral("OneWeek"));
-    KlokkRecords records(data);
+    RecordsModel model;
+    KlokkRecords& records = model.records;
     QVERIFY(records.open(RecordDbPath));
     QCOMPARE(records.recentJobs(12), (QStringList{"3 : Three", "1 : One", "2 : Two"}));
     QCOMPARE(records.recentJobs(2), (QStringList{"3 : Three", "1 : One"}));
@@ -201,11 +208,8 @@ void TestKlokkRecords::olderFileOrdersByTheRealMoment()
     QVERIFY2(RecordDb, qPrintable(error));
     QCOMPARE(RecordDb->schemaVersion(), db::SchemaUpgrade::of(db::FileKind::Record).version());
 
-    db::DataControl data;
-    data.setExclusive(true);
-    data.setReadOnly(false);
-    data.setRecordSource(QStringLiteral("OneWeek"));
-    KlokkRecords records(data);
+    RecordsModel model;
+    KlokkRecords& records = model.records;
     QVERIFY2(records.open(path), qPrintable(records.problem()));
     QCOMPARE(records.newest()->jobId, QStringLiteral("2"));
     QVERIFY(records.newest()->open);
