@@ -60,15 +60,23 @@ void CloseCompanyDatabase()
 }
 
 // Opens the company file with its job list; on failure nothing of the company is left open.
-bool OpenCompanyFile(const QString& path, db::OpenMode mode)
+bool OpenCompanyFile(const QString& path, db::OpenMode mode, QString* why = nullptr)
 {
     CloseCompanyDatabase();
-    auto database = db::Database::open(path, mode);
-    if (!database)
+    QString error;
+    auto database = db::Database::open(path, mode, false, &error);
+    if (!database) {
+        if (why)
+            *why = error;
         return false;
+    }
     auto jobs = database->openTable(kProjects);
-    if (!jobs || !jobs->setIndex(kJobIdIndex))
+    if (!jobs || !jobs->setIndex(kJobIdIndex)) {
+        if (why)
+            *why = QStringLiteral("The file holds no company job list (its table \"%1\" with the index \"%2\").")
+                       .arg(kProjects, kJobIdIndex);
         return false;
+    }
     CompanyDb = std::move(database);
     CompanyJobs = std::move(jobs);
     return true;
@@ -175,16 +183,17 @@ void ApplyPollDelay(const AdminForm& admin, qint32& PollInterval, tk::Timer& Ref
     RefreshTimer.setInterval(PollInterval);
 }
 
-void OpenCompanyDatabase(const QString& path)
+bool OpenCompanyDatabase(const QString& path, QString* why)
 {
     const bool shared = IsNetworkDrive(path);
     EnterpriseOn = false;
     CompanyLocal = false;
-    if (!OpenCompanyFile(path, shared ? db::OpenMode::Shared : db::OpenMode::Exclusive))
-        return;
+    if (!OpenCompanyFile(path, shared ? db::OpenMode::Shared : db::OpenMode::Exclusive, why))
+        return false;
     EnterpriseOn = shared;
     CompanyLocal = !shared;
     CompanyDbPath = path;
+    return true;
 }
 
 bool IdentifyUser()
@@ -365,6 +374,10 @@ void CopyCompanyJobsLocally()
         return;
     // The copy must never replace the company database itself.
     if (CompanyDb && SameFilePath(CompanyDb->path(), copyPath))
+        return;
+    // The job list was read at open; other users may have added jobs since. When the company file
+    // cannot be read again, the old copy is kept rather than replaced by a list of unknown age.
+    if (CompanyJobs && !CompanyJobs->requery())
         return;
     if (QFileInfo::exists(copyPath) && !QFile::remove(copyPath))
         return;

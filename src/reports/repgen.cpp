@@ -1,6 +1,7 @@
 #include "reports/repgen.h"
 
 #include "formprops/formproperties.h"
+#include "formprops/tableproblem.h"
 #include "reports/hoursqueries.h"
 #include "reports/reportperiod.h"
 #include "reports/timesheet.h"
@@ -268,7 +269,7 @@ void RepGen::RunSummary(int kind, const QString& sql)
     const QVariantList params = PeriodParameters(FromDate, ToDate);
     QString error;
     if (!RecordDb) {
-        error = QStringLiteral("The record database is not open.");
+        error = QStringLiteral("It could not be opened when the program started.");
     } else {
         // Without a table of its own (a record database open read-only) the summary is read twice.
         const bool held = RecordDb->execute(CreateResult + sql, params);
@@ -283,8 +284,9 @@ void RepGen::RunSummary(int kind, const QString& sql)
     SummaryGrid->refresh();
     if (!ReportRecords) {
         tk::Platform::current().messageBox(
-            QStringLiteral("The summary could not be made from the records in %1:\n%2")
-                .arg(QDir::toNativeSeparators(RecordDbPath), error),
+            QStringLiteral("The summary could not be made.\n%1")
+                .arg(TableProblem(RecordDb.get(), RecordDbPath, QStringLiteral("record database"),
+                                  QStringLiteral("Klokk"), error)),
             tk::MessageIcon::Warning);
         return;
     }

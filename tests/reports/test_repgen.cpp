@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
@@ -588,13 +589,15 @@ void TestRepGen::printFailureReported()
 void TestRepGen::failingQueryReported_data()
 {
     QTest::addColumn<QString>("breakage");
-    QTest::newRow("the Klokk table is missing") << "drop";
-    QTest::newRow("no record database is open") << "close";
+    QTest::addColumn<QString>("told");
+    QTest::newRow("the Klokk table is missing") << "drop" << "The table \"Klokk\" is missing from the record database \"";
+    QTest::newRow("no record database is open") << "close" << "The record database \"";
 }
 
 void TestRepGen::failingQueryReported()
 {
     QFETCH(QString, breakage);
+    QFETCH(QString, told);
     SummaryFixture fixture;
     fixture.addRecord("P100", "Shed", "1999-03-05 08:00:00+01:00", "1999-03-05 10:18:00+01:00");
     auto rep = openSummary();
@@ -609,6 +612,8 @@ void TestRepGen::failingQueryReported()
     clickButton(rep->DailyButton);
     QCOMPARE(fixture.platform().messages.size(), 1);
     QVERIFY2(fixture.platform().messages[0].contains(QStringLiteral("could not be made")),
+             qPrintable(fixture.platform().messages[0]));
+    QVERIFY2(fixture.platform().messages[0].contains(told + QDir::toNativeSeparators(RecordDbPath) + QLatin1Char('"')),
              qPrintable(fixture.platform().messages[0]));
     QCOMPARE(rep->ReportKind, 0);
     QVERIFY(!rep->ReportRecords);
