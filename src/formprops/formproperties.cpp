@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QVariant>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -488,27 +489,39 @@ void saveByKind(db::Recordset& rs, const tk::Control& c)
     }
 }
 
+/**
+ * Whether the window's place says something: it has been on the screen, or it was placed in code. A
+ * window the system places has no place of its own before it is first shown.
+ */
+bool hasOwnPlace(const tk::Form& form)
+{
+    const QWidget* w = form.widget();
+    return w->testAttribute(Qt::WA_WState_Created) || w->testAttribute(Qt::WA_Moved);
+}
+
 void saveWindowRow(const tk::Form& form, db::Recordset& rs)
 {
     if (!beginRow(rs, WindowRow))
         return;
     put(rs, QStringLiteral("Name"), WindowRow);
     put(rs, CapField, form.caption());
-    put(rs, QStringLiteral("Left"), form.left());
-    put(rs, QStringLiteral("Top"), form.top());
+    if (hasOwnPlace(form)) {
+        put(rs, QStringLiteral("Left"), form.left());
+        put(rs, QStringLiteral("Top"), form.top());
+    }
     put(rs, QStringLiteral("Width"), form.width());
     put(rs, QStringLiteral("Height"), form.height());
     // A window row the table refuses must not keep the window from closing.
     endRow(rs);
 }
 
-void saveControlRow(const tk::Form& form, const tk::Control& c, db::Recordset& rs)
+void saveControlRow(const tk::Form& form, const tk::Control& c, db::Recordset& rs, bool withTips)
 {
     const QString rowName = c.rowName();
     if (!beginRow(rs, rowName))
         return;
     put(rs, QStringLiteral("Name"), rowName);
-    if (ShowTips)
+    if (withTips)
         putProp(rs, TipField, c, QStringLiteral("ToolTipText"));
     if (c.typeName() == QLatin1String("Line")) {
         putProp(rs, QStringLiteral("Left"), c, QStringLiteral("X1"));
@@ -529,6 +542,30 @@ void saveControlRow(const tk::Form& form, const tk::Control& c, db::Recordset& r
         putProp(rs, QStringLiteral("Visible"), c, QStringLiteral("Visible"));
     saveByKind(rs, c);
     endRow(rs);
+}
+
+bool askToSave(const tk::Form& form)
+{
+    return tk::Platform::current().askYesNo(QStringLiteral("Save '") + form.name() +
+                                            QStringLiteral("' properties to DATABASE?"));
+}
+
+/**
+ * Writes the window row and one row per control and closes the table. Tips are written while they are
+ * on, and always into a new table, whose designed tips would otherwise be lost for good.
+ */
+void writeRows(tk::Form& form, std::unique_ptr<db::Recordset>& PropertyTable, bool withTips)
+{
+    db::Recordset& rs = *PropertyTable;
+    // Rows are found by name through the index; without it every save would add them all again.
+    if (rs.index() == NameIndex) {
+        saveWindowRow(form, rs);
+        for (int i = 0; i < form.controlCount(); ++i)
+            if (const tk::Control* c = form.control(i))
+                saveControlRow(form, *c, rs, withTips);
+    }
+    rs.close();
+    PropertyTable.reset();
 }
 
 } // namespace
@@ -561,7 +598,11 @@ void LoadFormProperties(tk::Form& form, std::unique_ptr<db::Recordset>& Property
         PropertyTable = openPropertyTable(table);
         if (!PropertyTable)
             return;
-        SaveFormProperties(form, PropertyTable);
+        if (EditMode)
+            EndEditMode(form);
+        if (DevMode && !askToSave(form))
+            return;
+        writeRows(form, PropertyTable, true);
     } else if (!LocalDb->indexExists(table, NameIndex) && !addNameIndex(table)) {
         // Without its index the table cannot be read or written by name: the window keeps its design.
         return;
@@ -607,20 +648,9 @@ void SaveFormProperties(tk::Form& form, std::unique_ptr<db::Recordset>& Property
         EndEditMode(form);
     if (!PropertyTable || !PropertyTable->isOpen())
         return;
-    if (DevMode && !tk::Platform::current().askYesNo(QStringLiteral("Save '") + form.name() +
-                                                     QStringLiteral("' properties to DATABASE?")))
+    if (DevMode && !askToSave(form))
         return;
-
-    db::Recordset& rs = *PropertyTable;
-    // Rows are found by name through the index; without it every save would add them all again.
-    if (rs.index() == NameIndex) {
-        saveWindowRow(form, rs);
-        for (int i = 0; i < form.controlCount(); ++i)
-            if (const tk::Control* c = form.control(i))
-                saveControlRow(form, *c, rs);
-    }
-    rs.close();
-    PropertyTable.reset();
+    writeRows(form, PropertyTable, ShowTips);
 }
 
 std::optional<double> LeadingNumber(const QString& text)

@@ -90,6 +90,7 @@ private slots:
     void adminFormDesign_data();
     void adminFormDesign();
     void adminFormWindow();
+    void adminFormKeepsTheSystemsPlaceUntilShown();
     void userFormDesign_data();
     void userFormDesign();
     void userFormWindow();
@@ -229,6 +230,42 @@ void TestCompanyWindows::adminFormWindow()
     QCOMPARE(admin.EnterpriseMDBCommonDialog->filter, QStringLiteral("*.mdb"));
     QCOMPARE(admin.EnterpriseMDBCommonDialog->fileName, QStringLiteral("Jobs.mdb"));
     QCOMPARE(admin.EnterpriseMDBCommonDialog->defaultExt, QStringLiteral("mdb"));
+}
+
+void TestCompanyWindows::adminFormKeepsTheSystemsPlaceUntilShown()
+{
+    CompanyFixture f;
+    const auto storedPlace = [] {
+        auto row = LocalDb->openQuery(
+            QStringLiteral("SELECT \"Left\", \"Top\" FROM \"AdminForm\" WHERE \"Name\" = 'Me'"));
+        if (!row || !row->moveFirst())
+            return QStringLiteral("no row");
+        return row->value(QStringLiteral("Left")).value_or(QVariant()).toString() + QLatin1Char(',') +
+               row->value(QStringLiteral("Top")).value_or(QVariant()).toString();
+    };
+    // Loaded and closed again without being shown, as in a run in which Admin is not pressed.
+    for (int run = 0; run < 2; ++run) {
+        AdminForm admin;
+        admin.load();
+        QVERIFY2(!admin.widget()->testAttribute(Qt::WA_Moved), "the window was given a place");
+        admin.unload();
+        QCOMPARE(storedPlace(), QStringLiteral(","));
+    }
+    // Once shown, the place it had on the screen is kept.
+    {
+        AdminForm admin;
+        admin.show();
+        QVERIFY(QTest::qWaitForWindowExposed(admin.widget()));
+        admin.setLeft(1500);
+        admin.setTop(1200);
+        admin.unload();
+    }
+    QCOMPARE(storedPlace(), QStringLiteral("1500,1200"));
+    AdminForm admin;
+    admin.load();
+    QCOMPARE(admin.left(), 1500.0);
+    QCOMPARE(admin.top(), 1200.0);
+    admin.unload();
 }
 
 void TestCompanyWindows::userFormDesign_data()
