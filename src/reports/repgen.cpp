@@ -232,6 +232,15 @@ void RepGen::MonthList_Click(int Index)
 
 int RepGen::Selection(const tk::Control* control)
 {
+    // What a day box shows is what it means, however the focus left it: an entry's own text is that
+    // entry and any other text is none. Its list position alone depends on how the text got there.
+    if (const auto* box = dynamic_cast<const tk::ComboBox*>(control)) {
+        const QString text = box->text();
+        for (int position = 0; position < box->listCount(); ++position)
+            if (box->list(position) == text)
+                return position;
+        return -1;
+    }
     bool ok = false;
     const int position = control->prop(QStringLiteral("ListIndex")).toInt(&ok);
     return ok ? position : -1;

@@ -121,6 +121,7 @@ private slots:
     void periodComposition_data();
     void periodComposition();
     void lastThenAnotherMonth();
+    void typedDay_data();
     void typedDay();
     void typedDateTexts();
     void hoursTotalGrid();
@@ -362,19 +363,56 @@ void TestRepGen::lastThenAnotherMonth()
     QVERIFY(rep->unload());
 }
 
+void TestRepGen::typedDay_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("press"); // "click": Hours Total clicked; "alt": Alt+H in the box; "tab": Tab, then a click
+    QTest::addColumn<QString>("first");
+    QTest::newRow("an entry's text, clicked") << "8" << "click" << "2001.03.08";
+    QTest::newRow("an entry's text, Alt+H") << "8" << "alt" << "2001.03.08";
+    QTest::newRow("an entry's text, Tab away") << "8" << "tab" << "2001.03.08";
+    QTest::newRow("Last typed, clicked") << "Last" << "click" << "2001.03.31";
+    QTest::newRow("Last typed, Alt+H") << "Last" << "alt" << "2001.03.31";
+    // Anything else is no entry: the day is -1, two days before the first of March.
+    QTest::newRow("a leading zero, clicked") << "08" << "click" << "2001.02.27";
+    QTest::newRow("another case, Alt+H") << "first" << "alt" << "2001.02.27";
+    QTest::newRow("no day at all, Tab away") << "soon" << "tab" << "2001.02.27";
+}
+
 void TestRepGen::typedDay()
 {
+    QFETCH(QString, typed);
+    QFETCH(QString, press);
+    QFETCH(QString, first);
     SummaryFixture fixture;
     auto rep = openSummary();
     choosePeriod(*rep, 2001, 3, 1, 2001, 3, 0);
+    // Alt+H reaches the button only in the active window.
+    rep->widget()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rep->widget()));
     QLineEdit* edit = qobject_cast<QComboBox*>(rep->DCombo[0]->widget())->lineEdit();
     QVERIFY(edit);
-    edit->selectAll();
-    QTest::keyClicks(edit, QStringLiteral("7"));
-    QCOMPARE(rep->DCombo[0]->listIndex(), -1);
-    clickButton(rep->UpdateButton);
-    // Nothing picked counts as day -1: two days before the first of March.
-    QCOMPARE(rep->Text1->text(), QStringLiteral("2001.02.27"));
+    // The same input twice in a row means the same both times, whatever the box selected before.
+    for (int round = 0; round < 2; ++round) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QVERIFY(edit->hasFocus());
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(rep->DCombo[0]->text(), typed);
+        rep->Text1->setText(QString());
+        rep->ReportKind = 0;
+        if (press == QLatin1String("alt")) {
+            QTest::keyClick(edit, Qt::Key_H, Qt::AltModifier);
+        } else {
+            if (press == QLatin1String("tab"))
+                QTest::keyClick(edit, Qt::Key_Tab);
+            clickButton(rep->UpdateButton);
+        }
+        // A button pressed by its access key clicks a moment later.
+        QTRY_COMPARE(rep->ReportKind, 1);
+        QVERIFY2(rep->Text1->text() == first,
+                 qPrintable(QStringLiteral("round %1: %2").arg(round).arg(rep->Text1->text())));
+    }
     QVERIFY(rep->unload());
 }
 
