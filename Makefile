@@ -8,6 +8,8 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 PKGS    := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins \
            libsqlite3-dev sqlite3 fonts-dejavu-core xvfb xauth x11-utils imagemagick xclip poppler-utils
+# A real print queue for the timesheet tests (a private cupsd that the test starts and stops).
+PKGS    += cups printer-driver-cups-pdf libcups2-dev
 
 .PHONY: all deps configure build run test screenshot bench clean
 

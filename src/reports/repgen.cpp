@@ -19,9 +19,16 @@
 #include "toolkit/platform.h"
 #include "toolkit/printer.h"
 #include "toolkit/textbox.h"
+#include "toolkit/twips.h"
 
 #include <QDir>
+#include <QFontMetrics>
+#include <QListView>
 #include <QLocale>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -66,6 +73,29 @@ void SelectPosition(tk::ComboBox* box, int position)
         box->setListIndex(position);
 }
 
+/** The width in twips a list needs to show its longest entry whole, beside its scroll bar when it has one. */
+double NeededListWidth(const tk::ListBox* list)
+{
+    auto* view = static_cast<QListView*>(list->widget());
+    view->ensurePolished();
+    int pixels = view->sizeHintForColumn(0) + 2 * view->frameWidth();
+    const int rowsHeight = view->model()->rowCount() * view->sizeHintForRow(0);
+    if (rowsHeight > tk::twipsToPixels(list->height()) - 2 * view->frameWidth())
+        pixels += view->verticalScrollBar()->sizeHint().width();
+    return tk::pixelsToTwips(pixels + 1);
+}
+
+/** The width in twips a text box needs to show a text whole. */
+double NeededTextWidth(const tk::TextBox* box, const QString& text)
+{
+    QWidget* edit = box->widget();
+    edit->ensurePolished();
+    // The line edit's frame and its own margin of two pixels on either side, and room for the cursor.
+    const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    const int pixels = QFontMetrics(edit->font()).horizontalAdvance(text) + 2 * (frame + 2) + 2;
+    return tk::pixelsToTwips(pixels);
+}
+
 } // namespace
 
 RepGen::RepGen() : PropertyForm(QStringLiteral("RepGen"))
@@ -87,7 +117,7 @@ RepGen::RepGen() : PropertyForm(QStringLiteral("RepGen"))
         double left, top, width, height;
     };
     // The year lists are a little wider than first drawn: they hold thirty years now and so need their
-    // scroll bar beside four digits.
+    // scroll bar beside four digits. FitChoosersToText widens them further where the font needs it.
     const Place yearPlaces[] = {{540, 48, 576, 2010}, {2556, 48, 579, 2010}};
     const Place monthPlaces[] = {{1152, 48, 492, 2400}, {3168, 60, 492, 2400}};
     const Place dayPlaces[] = {{420, 2100, 732, 315}, {2400, 2100, 732, 315}};
@@ -170,6 +200,8 @@ RepGen::RepGen() : PropertyForm(QStringLiteral("RepGen"))
     SummaryGrid->setAllowUpdate(false);
     SummaryGrid->setProp(QStringLiteral("FontName"), QStringLiteral("MS Sans Serif"));
 
+    FitChoosersToText();
+
     UpdateButton->onClick = [this] { UpdateButton_Click(); };
     DailyButton->onClick = [this] { DailyButton_Click(); };
     ClipCommand->onClick = [this] { ClipCommand_Click(); };
@@ -177,6 +209,28 @@ RepGen::RepGen() : PropertyForm(QStringLiteral("RepGen"))
 }
 
 RepGen::~RepGen() = default;
+
+void RepGen::FitChoosersToText()
+{
+    // The year lists widen to the right; what stands right of them moves over by as much.
+    const double fromGrowth = std::max(0.0, NeededListWidth(YearList[0]) - YearList[0]->width());
+    YearList[0]->setWidth(YearList[0]->width() + fromGrowth);
+    MonthList[0]->setLeft(MonthList[0]->left() + fromGrowth);
+    for (tk::Control* c : std::initializer_list<tk::Control*>{Label2, YearList[1], DCombo[1]})
+        c->setLeft(c->left() + fromGrowth);
+    const double toGrowth = std::max(0.0, NeededListWidth(YearList[1]) - YearList[1]->width());
+    YearList[1]->setWidth(YearList[1]->width() + toGrowth);
+    MonthList[1]->setLeft(MonthList[1]->left() + fromGrowth + toGrowth);
+
+    // The date boxes widen to the right as far as the grid's right edge, and then to the left.
+    const QString widest = PeriodMomentText(QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59)));
+    const double gap = Text2->left() - (Text1->left() + Text1->width());
+    const double rightEdge = SummaryGrid->left() + SummaryGrid->width();
+    Text2->setWidth(std::max(Text2->width(), NeededTextWidth(Text2, widest)));
+    Text2->setLeft(std::min(Text2->left(), rightEdge - Text2->width()));
+    Text1->setWidth(std::max(Text1->width(), NeededTextWidth(Text1, widest.left(10))));
+    Text1->setLeft(std::min(Text1->left(), Text2->left() - gap - Text1->width()));
+}
 
 void RepGen::Form_Load()
 {

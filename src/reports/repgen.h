@@ -71,6 +71,8 @@ public:
     void SetRepDates();
 
 private:
+    /** Widens the year lists and date boxes until their texts show whole in the window's font. */
+    void FitChoosersToText();
     void RunSummary(int kind, const QString& sql);
     void ReleaseSummary();
 };

@@ -24,6 +24,7 @@
 #include <QListView>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QtTest>
 
 #include <memory>
@@ -114,6 +115,7 @@ private slots:
     void cleanup();
     void design_data();
     void design();
+    void choosersShowTheirTextsWhole();
     void designLists();
     void firstOpening();
     void reopening_data();
@@ -149,23 +151,28 @@ void TestRepGen::design_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QRectF>("place"); // left, top, width, height in twips
+    QTest::addColumn<bool>("fitted");  // widened or moved over to show its texts in the platform's font
 
-    QTest::newRow("Label1") << "Label1" << -1 << "Label" << QRectF(0, 96, 516, 204);
-    QTest::newRow("YearList(0)") << "YearList" << 0 << "ListBox" << QRectF(540, 48, 576, 2010);
-    QTest::newRow("MonthList(0)") << "MonthList" << 0 << "ListBox" << QRectF(1152, 48, 492, 2400);
-    QTest::newRow("DCombo(0)") << "DCombo" << 0 << "ComboBox" << QRectF(420, 2100, 732, 315);
-    QTest::newRow("Label2") << "Label2" << -1 << "Label" << QRectF(1992, 96, 516, 204);
-    QTest::newRow("YearList(1)") << "YearList" << 1 << "ListBox" << QRectF(2556, 48, 579, 2010);
-    QTest::newRow("MonthList(1)") << "MonthList" << 1 << "ListBox" << QRectF(3168, 60, 492, 2400);
-    QTest::newRow("DCombo(1)") << "DCombo" << 1 << "ComboBox" << QRectF(2400, 2100, 732, 315);
-    QTest::newRow("Text1") << "Text1" << -1 << "TextBox" << QRectF(4140, 1440, 1020, 300);
-    QTest::newRow("Text2") << "Text2" << -1 << "TextBox" << QRectF(5280, 1440, 1644, 300);
-    QTest::newRow("UpdateButton") << "UpdateButton" << -1 << "CommandButton" << QRectF(4320, 180, 2445, 525);
-    QTest::newRow("DailyButton") << "DailyButton" << -1 << "CommandButton" << QRectF(4320, 840, 2445, 525);
-    QTest::newRow("ClipCommand") << "ClipCommand" << -1 << "CommandButton" << QRectF(4680, 1980, 615, 435);
-    QTest::newRow("PrintCommand") << "PrintCommand" << -1 << "CommandButton" << QRectF(5760, 1980, 615, 435);
-    QTest::newRow("SumData") << "SumData" << -1 << "Data" << QRectF(1380, 3888, 4236, 396);
-    QTest::newRow("SummaryGrid") << "SummaryGrid" << -1 << "DBGrid" << QRectF(120, 2520, 7170, 3150);
+    QTest::newRow("Label1") << "Label1" << -1 << "Label" << QRectF(0, 96, 516, 204) << false;
+    QTest::newRow("YearList(0)") << "YearList" << 0 << "ListBox" << QRectF(540, 48, 576, 2010) << true;
+    QTest::newRow("MonthList(0)") << "MonthList" << 0 << "ListBox" << QRectF(1152, 48, 492, 2400) << true;
+    QTest::newRow("DCombo(0)") << "DCombo" << 0 << "ComboBox" << QRectF(420, 2100, 732, 315) << false;
+    QTest::newRow("Label2") << "Label2" << -1 << "Label" << QRectF(1992, 96, 516, 204) << true;
+    QTest::newRow("YearList(1)") << "YearList" << 1 << "ListBox" << QRectF(2556, 48, 579, 2010) << true;
+    QTest::newRow("MonthList(1)") << "MonthList" << 1 << "ListBox" << QRectF(3168, 60, 492, 2400) << true;
+    QTest::newRow("DCombo(1)") << "DCombo" << 1 << "ComboBox" << QRectF(2400, 2100, 732, 315) << true;
+    QTest::newRow("Text1") << "Text1" << -1 << "TextBox" << QRectF(4140, 1440, 1020, 300) << true;
+    QTest::newRow("Text2") << "Text2" << -1 << "TextBox" << QRectF(5280, 1440, 1644, 300) << true;
+    QTest::newRow("UpdateButton") << "UpdateButton" << -1 << "CommandButton" << QRectF(4320, 180, 2445, 525)
+                                  << false;
+    QTest::newRow("DailyButton") << "DailyButton" << -1 << "CommandButton" << QRectF(4320, 840, 2445, 525)
+                                 << false;
+    QTest::newRow("ClipCommand") << "ClipCommand" << -1 << "CommandButton" << QRectF(4680, 1980, 615, 435)
+                                 << false;
+    QTest::newRow("PrintCommand") << "PrintCommand" << -1 << "CommandButton" << QRectF(5760, 1980, 615, 435)
+                                  << false;
+    QTest::newRow("SumData") << "SumData" << -1 << "Data" << QRectF(1380, 3888, 4236, 396) << false;
+    QTest::newRow("SummaryGrid") << "SummaryGrid" << -1 << "DBGrid" << QRectF(120, 2520, 7170, 3150) << false;
 }
 
 void TestRepGen::design()
@@ -174,16 +181,76 @@ void TestRepGen::design()
     QFETCH(int, index);
     QFETCH(QString, type);
     QFETCH(QRectF, place);
+    QFETCH(bool, fitted);
     SummaryFixture fixture;
     RepGen rep;
     tk::Control* control = rep.find(name, index);
     QVERIFY(control);
     QCOMPARE(control->typeName(), type);
     QCOMPARE(control->index(), index);
-    QCOMPARE(control->left(), place.left());
     QCOMPARE(control->top(), place.top());
-    QCOMPARE(control->width(), place.width());
     QCOMPARE(control->height(), place.height());
+    if (fitted) {
+        // Never narrower than drawn, and moved no further than the widening needs.
+        QVERIFY(control->width() >= place.width());
+        QVERIFY2(std::abs(control->left() - place.left()) <= 1000, qPrintable(QString::number(control->left())));
+    } else {
+        QCOMPARE(control->left(), place.left());
+        QCOMPARE(control->width(), place.width());
+    }
+}
+
+void TestRepGen::choosersShowTheirTextsWhole()
+{
+    SummaryFixture fixture;
+    auto rep = openSummary();
+    for (tk::ListBox* list : {rep->YearList[0], rep->YearList[1], rep->MonthList[0], rep->MonthList[1]}) {
+        auto* view = qobject_cast<QListView*>(list->widget());
+        QVERIFY(view);
+        for (int row = 0; row < list->listCount(); ++row) {
+            const QModelIndex index = view->model()->index(row, 0);
+            QStyleOptionViewItem option;
+            option.initFrom(view);
+            option.font = view->font();
+            const int needed = view->itemDelegate()->sizeHint(option, index).width();
+            QVERIFY2(needed <= view->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 \"%2\": %3 pixels in a viewport of %4")
+                                    .arg(list->rowName(), list->list(row))
+                                    .arg(needed)
+                                    .arg(view->viewport()->width())));
+        }
+    }
+    // The widest moments the date boxes show: the box does not scroll to show the end of the text.
+    const QString moments[] = {QStringLiteral("2000.12.31"), QStringLiteral("2000.12.31 23:59:59")};
+    tk::TextBox* boxes[] = {rep->Text1, rep->Text2};
+    for (int i = 0; i < 2; ++i) {
+        QLineEdit* edit = qobject_cast<QLineEdit*>(boxes[i]->widget());
+        QVERIFY(edit);
+        edit->setText(moments[i]);
+        edit->setCursorPosition(int(moments[i].size()));
+        const int end = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        edit->setCursorPosition(0);
+        const int start = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        QVERIFY2(end - start >= edit->fontMetrics().horizontalAdvance(moments[i]),
+                 qPrintable(QStringLiteral("%1 shows %2 of %3 pixels")
+                                .arg(moments[i])
+                                .arg(end - start)
+                                .arg(edit->fontMetrics().horizontalAdvance(moments[i]))));
+    }
+    // The widened controls still stand apart, inside the window.
+    const QList<tk::Control*> top = {rep->Label1, rep->YearList[0], rep->MonthList[0], rep->Label2,
+                                     rep->YearList[1], rep->MonthList[1], rep->UpdateButton, rep->Text1,
+                                     rep->Text2, rep->DCombo[0], rep->DCombo[1], rep->ClipCommand,
+                                     rep->PrintCommand};
+    for (tk::Control* a : top) {
+        QVERIFY(a->left() >= 0 && a->left() + a->width() <= rep->scaleWidth());
+        for (tk::Control* b : top) {
+            const QRectF ra(a->left(), a->top(), a->width(), a->height());
+            const QRectF rb(b->left(), b->top(), b->width(), b->height());
+            QVERIFY2(a == b || !ra.intersects(rb), qPrintable(a->rowName() + QStringLiteral(" overlaps ") + b->rowName()));
+        }
+    }
+    QVERIFY(rep->unload());
 }
 
 void TestRepGen::designLists()
