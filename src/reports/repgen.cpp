@@ -5,6 +5,7 @@
 #include "reports/hoursqueries.h"
 #include "reports/reportperiod.h"
 #include "reports/timesheet.h"
+#include "reports/timesheetprint.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
 #include "storage/database.h"
@@ -381,25 +382,35 @@ void RepGen::PrintCommand_Click()
 {
     if (ReportKind == ReportKinds::None)
         return;
+    TimesheetContent sheet;
+    sheet.kind = ReportKind;
+    sheet.userName = UserName;
+    sheet.firstText = Text1->text();
+    sheet.lastText = Text2->text();
+    sheet.rows = ReadTimesheetRows(ReportRecords.get(), ReportKind);
+    sheet.decimalPoint = QLocale::system().decimalPoint();
+
     tk::Platform& platform = tk::Platform::current();
-    tk::Printer printer;
-    if (!tk::Printer::hasDefaultPrinter()) {
-        if (!platform.askYesNo(
-                QStringLiteral("No printer is installed.\n\nSave the timesheet as a PDF file instead?")))
+    const QString printer = tk::Printer::defaultPrinterName();
+    QString why;
+    QString question;
+    if (printer.isEmpty()) {
+        question = QStringLiteral("No printer is installed.\n\nSave the timesheet as a PDF file instead?");
+    } else {
+        if (PrintTimesheet(printer, sheet, &why))
             return;
-        const QString file = platform.askSaveFileName(QStringLiteral("Save the timesheet as a PDF file"),
-                                                      QStringLiteral("PDF files (*.pdf)"),
-                                                      QDir(AppDir).filePath(QStringLiteral("Timesheet.pdf")));
-        if (file.isEmpty())
-            return;
-        printer.setPdfFile(file);
+        question = QStringLiteral("The timesheet did not reach the printer \"%1\":\n%2\n\n"
+                                  "Save the timesheet as a PDF file instead?")
+                       .arg(printer, why);
     }
-    const QStringList lines = TimesheetPaperLines(ReportKind, UserName, Text1->text(), Text2->text(),
-                                                  ReadTimesheetRows(ReportRecords.get(), ReportKind),
-                                                  QLocale::system().decimalPoint());
-    for (const QString& line : lines)
-        printer.printLine(line);
-    if (!printer.endDoc())
-        platform.messageBox(QStringLiteral("The timesheet could not be printed:\n%1").arg(printer.error()),
+    if (!platform.askYesNo(question))
+        return;
+    const QString file = platform.askSaveFileName(QStringLiteral("Save the timesheet as a PDF file"),
+                                                  QStringLiteral("PDF files (*.pdf)"),
+                                                  QDir(AppDir).filePath(QStringLiteral("Timesheet.pdf")));
+    if (file.isEmpty())
+        return;
+    if (!WriteTimesheetPdf(file, sheet, &why))
+        platform.messageBox(QStringLiteral("The timesheet could not be printed into a file:\n%1").arg(why),
                             tk::MessageIcon::Warning);
 }

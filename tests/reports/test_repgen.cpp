@@ -1,4 +1,5 @@
 #include "reports/repgen.h"
+#include "summaryfixture.h"
 
 #include "reports/reportperiod.h"
 #include "startup/globals.h"
@@ -24,86 +25,41 @@
 #include <QListView>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyleOptionViewItem>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
-/** A program directory with the local and the record database open as the program opens them. */
-struct SummaryFixture
+/** A word pdftotext found on a page, with its box in points. */
+struct PdfWord
 {
-    TestProgramDir dir;
-
-    SummaryFixture()
-    {
-        QString error;
-        if (!openLocalDatabase(dir, QStringLiteral("Klokk.mdb"), &error))
-            qFatal("cannot open the local database: %s", qPrintable(error));
-        if (!openRecordDatabase(dir, QStringLiteral("TST.mdb"), &error))
-            qFatal("cannot open the record database: %s", qPrintable(error));
-        UserName = QStringLiteral("TST");
-    }
-
-    void addRecord(const QString& job, const QString& name, const QString& in, const QString& out)
-    {
-        QString error;
-        if (!RecordDb->execute(
-                QStringLiteral("INSERT INTO \"Klokk\" (\"JobID\", \"JobName\", \"KlokkInTime\", "
-                               "\"KlokkOutTime\") VALUES (?, ?, ?, ?)"),
-                {job, name, in, out}, &error))
-            qFatal("insert failed: %s", qPrintable(error));
-    }
-
-    ScriptedPlatform& platform() { return dir.platform(); }
+    QString text;
+    double xMin, yMin, xMax, yMax;
 };
 
-/** Clicks an entry of a list box as the user does. */
-void clickEntry(tk::ListBox* list, int position)
-{
-    auto* view = qobject_cast<QListView*>(list->widget());
-    QVERIFY(view);
-    const QModelIndex index = view->model()->index(position, 0);
-    view->scrollTo(index);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
-    QCOMPARE(list->listIndex(), position);
-}
-
-void clickButton(tk::CommandButton* button)
-{
-    QTest::mouseClick(button->widget(), Qt::LeftButton);
-}
-
-/** Chooses the period in the six choosers: years, months (1-12) and day box positions. */
-void choosePeriod(RepGen& rep, int fromYear, int fromMonth, int fromDayBox, int toYear, int toMonth,
-                  int toDayBox)
-{
-    clickEntry(rep.YearList[0], fromYear - FirstReportYear);
-    clickEntry(rep.MonthList[0], fromMonth - 1);
-    rep.DCombo[0]->setListIndex(fromDayBox);
-    clickEntry(rep.YearList[1], toYear - FirstReportYear);
-    clickEntry(rep.MonthList[1], toMonth - 1);
-    rep.DCombo[1]->setListIndex(toDayBox);
-}
-
-/** Opens the window as the main window does, without entering its modal loop. */
-std::unique_ptr<RepGen> openSummary()
-{
-    auto rep = std::make_unique<RepGen>();
-    rep->show();
-    if (!QTest::qWaitForWindowExposed(rep->widget()))
-        qWarning("the summary window is not shown");
-    return rep;
-}
-
-QString pdfText(const QString& path)
+/** The words of a PDF file with their places, and the width of its first page. */
+QList<PdfWord> pdfWords(const QString& path, double* pageWidth)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
     if (!p.waitForFinished(20000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
+        return {};
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    const QRegularExpression page(QStringLiteral(R"x(<page width="([0-9.]+)")x"));
+    *pageWidth = page.match(html).captured(1).toDouble();
+    const QRegularExpression word(QStringLiteral(
+        R"x(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)x"));
+    QList<PdfWord> words;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        words << PdfWord{m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                         m.captured(3).toDouble(), m.captured(4).toDouble()};
+    }
+    return words;
 }
 
 } // namespace
@@ -133,6 +89,8 @@ private slots:
     void headingShowsTypedText();
     void nothingBeforeAQuery();
     void printIntoPdf();
+    void printedColumnsLineUp_data();
+    void printedColumnsLineUp();
     void printDeclined();
     void printFailureReported();
     void failingQueryReported_data();
@@ -648,6 +606,81 @@ void TestRepGen::printIntoPdf()
     QVERIFY(text.contains(QStringLiteral("08.50"))); // the total rounded
     QVERIFY(rep->widget()->isVisible());
     QVERIFY(rep->unload());
+}
+
+void TestRepGen::printedColumnsLineUp_data()
+{
+    QTest::addColumn<bool>("daily");
+    QTest::newRow("Hours Total") << false;
+    QTest::newRow("Daily Hours") << true;
+}
+
+void TestRepGen::printedColumnsLineUp()
+{
+    QFETCH(bool, daily);
+    if (tk::Printer::hasDefaultPrinter())
+        QSKIP("a default printer is installed here, so the way without one cannot be taken");
+    SummaryFixture fixture;
+    // Row n has n hours and a quarter: hours "0n.25", rounded "0n.00" (a half rounds to the even whole).
+    const QStringList jobs = {QString(), QStringLiteral("P"), QStringLiteral("P100"), QString(12, QLatin1Char('W')),
+                              QString(20, QLatin1Char('W')), QStringLiteral("LONGJOBIDENTIFIER-12345")};
+    const QString longName = QStringLiteral("A job name far too long for one line of the sheet, %1 ").repeated(4);
+    for (int n = 1; n <= jobs.size(); ++n)
+        fixture.addRecord(jobs[n - 1], n == 4 ? longName.arg(n) : QStringLiteral("Job%1").arg(n),
+                          QStringLiteral("2001-03-0%1 08:00:00+01:00").arg(n),
+                          QStringLiteral("2001-03-0%1 %2:15:00+01:00").arg(n).arg(8 + n, 2, 10, QLatin1Char('0')));
+    const QString pdf = fixture.dir.file(QStringLiteral("timesheet.pdf"));
+    fixture.platform().yesNoAnswers = {true};
+    fixture.platform().saveFileAnswers = {pdf};
+    const QString clipboardBefore = [&] {
+        auto rep = openSummary();
+        choosePeriod(*rep, 2001, 3, 1, 2001, 3, 0);
+        clickButton(daily ? rep->DailyButton : rep->UpdateButton);
+        clickButton(rep->ClipCommand);
+        clickButton(rep->PrintCommand);
+        const QString text = tk::Clipboard::text();
+        rep->unload();
+        return text;
+    }();
+    QVERIFY(QFile::exists(pdf));
+
+    double pageWidth = 0;
+    const QList<PdfWord> words = pdfWords(pdf, &pageWidth);
+    QVERIFY(pageWidth > 0);
+    const auto rightEdgesOf = [&words](const QRegularExpression& pattern) {
+        QList<double> edges;
+        for (const PdfWord& w : words)
+            if (pattern.match(w.text).hasMatch())
+                edges << w.xMax;
+        return edges;
+    };
+    const QList<double> hours = rightEdgesOf(QRegularExpression(QStringLiteral("^0[1-6]\\.25$|^Hours$|^22\\.50$")));
+    const QList<double> rounded = rightEdgesOf(QRegularExpression(QStringLiteral("^0[1-6]\\.00$|^Rounded$|^21\\.00$")));
+    QCOMPARE(hours.size(), 8); // the heading, six rows and the total
+    QCOMPARE(rounded.size(), 8);
+    for (const QList<double>& column : {hours, rounded}) {
+        const auto [least, most] = std::minmax_element(column.begin(), column.end());
+        QVERIFY2(*most - *least < 0.5, qPrintable(QStringLiteral("right edges from %1 to %2").arg(*least).arg(*most)));
+    }
+    QVERIFY(rounded.first() > hours.first());
+    // The long name is wrapped inside the page, and no word runs off it.
+    int nameWords = 0;
+    for (const PdfWord& w : words) {
+        QVERIFY2(w.xMax <= pageWidth, qPrintable(w.text));
+        if (w.text == QLatin1String("sheet,"))
+            ++nameWords;
+    }
+    QCOMPARE(nameWords, 4);
+    const auto found = [&words](const QString& text) {
+        return std::any_of(words.begin(), words.end(), [&](const PdfWord& w) { return w.text == text; });
+    };
+    QVERIFY(found(QString(20, QLatin1Char('W'))));
+    QVERIFY(found(QStringLiteral("LONGJOBIDENTIFIER-12")));
+    QVERIFY(!found(QStringLiteral("LONGJOBIDENTIFIER-12345")));
+    // The clipboard text keeps its blanks and tabs.
+    QVERIFY(clipboardBefore.contains(QString(12, QLatin1Char('W')) + QString(8, QLatin1Char(' ')) +
+                                     QStringLiteral("\t04.25\t04.00\t")));
+    QVERIFY(clipboardBefore.contains(QStringLiteral("P") + QString(18, QLatin1Char(' ')) + QStringLiteral("\t02.25")));
 }
 
 void TestRepGen::printDeclined()
