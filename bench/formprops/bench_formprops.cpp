@@ -99,8 +99,8 @@ void measure(const char* what, const std::function<std::unique_ptr<PropertyForm>
         saves.push_back(clock.nsecsElapsed() / 1e6);
         win->unload();
     }
-    std::printf("%-32s first opening %8.2f ms   load %8.2f ms   save %8.2f ms   (median of %d)\n", what, first,
-                median(loads), median(saves), rounds);
+    std::printf("%-32s first opening %8.2f ms   load %8.2f ms   save %8.2f ms   (median of %d)\n", what,
+                first, median(loads), median(saves), rounds);
 }
 
 } // namespace
@@ -116,7 +116,9 @@ int main(int argc, char** argv)
         return 1;
     }
     ShowTips = true;
-    measure("RepGen (16 controls)", [] { return std::make_unique<RepGen>(); }, rounds);
-    measure("WideWin (200 controls)", [] { return std::make_unique<WideWin>(200); }, rounds);
+    measure(
+        "RepGen (16 controls)", [] { return std::make_unique<RepGen>(); }, rounds);
+    measure(
+        "WideWin (200 controls)", [] { return std::make_unique<WideWin>(200); }, rounds);
     return 0;
 }
