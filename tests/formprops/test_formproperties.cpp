@@ -341,6 +341,7 @@ private slots:
     void otherLanguagesAndHelpSurviveSaves();
 
     void saveFindsRowsByName();
+    void refusedRowKeepsTheOthers();
     void saveAddsRowsForNewControlsAndKeepsVanishedOnes();
     void saveWritesTipsOnlyWhileTipsAreOn_data();
     void saveWritesTipsOnlyWhileTipsAreOn();
@@ -1131,6 +1132,31 @@ void TestFormProperties::saveFindsRowsByName()
              0);
     QCOMPARE(storedCell(QStringLiteral("NameText"), QStringLiteral("Value"))->toString(),
              QStringLiteral("round 1"));
+}
+
+void TestFormProperties::refusedRowKeepsTheOthers()
+{
+    TestProgramDir dir;
+    QVERIFY(openLocalDatabase(dir));
+    makeDesignedTable();
+    QVERIFY(LocalDb->execute(QStringLiteral("CREATE TRIGGER \"Refuse\" BEFORE UPDATE ON \"PropsWin\" WHEN "
+                                            "NEW.\"Name\" = 'NameText' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    {
+        PropsWin win;
+        win.load();
+        win.NameText->setText(QStringLiteral("new text"));
+        win.AgreeCheck->setValue(0);
+        win.unload();
+    }
+    // The window is written in one transaction; the row refused keeps its old values, the others are
+    // stored.
+    QCOMPARE(storedCell(QStringLiteral("NameText"), QStringLiteral("Value"))->toString(),
+             QStringLiteral("designed text"));
+    QCOMPARE(storedCell(QStringLiteral("AgreeCheck"), QStringLiteral("Value"))->toString(), QStringLiteral("0"));
+    PropsWin win;
+    win.load();
+    QCOMPARE(win.AgreeCheck->value(), 0);
+    win.unload();
 }
 
 void TestFormProperties::saveAddsRowsForNewControlsAndKeepsVanishedOnes()
