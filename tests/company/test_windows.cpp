@@ -491,6 +491,13 @@ void TestCompanyWindows::initialsWindowClosedOtherwiseAsksAgain()
     QCOMPARE(shown->size(), shownAgain.isEmpty() ? 0 : 1);
 }
 
+/** A file with a database's name that holds no database. */
+static bool WriteNotADatabase(const QString& path)
+{
+    QFile text(path);
+    return text.open(QIODevice::WriteOnly) && text.write("not a database\n") > 0;
+}
+
 void TestCompanyWindows::okButton_data()
 {
     QTest::addColumn<QString>("typed");
@@ -535,11 +542,7 @@ void TestCompanyWindows::okButton()
     QVERIFY(f.makeCompany(f.dir.file(QStringLiteral("other/Company.mdb"))));
     QVERIFY(QFile::copy(TestProgramDir::buildProgramDir() + QStringLiteral("/blank.mdb"),
                         f.dir.file(QStringLiteral("other/Notes.mdb"))));
-    {
-        QFile text(f.dir.file(QStringLiteral("other/Text.mdb")));
-        QVERIFY(text.open(QIODevice::WriteOnly));
-        text.write("not a database\n");
-    }
+    QVERIFY(WriteNotADatabase(f.dir.file(QStringLiteral("other/Text.mdb"))));
     UserName = QStringLiteral("AB");
     AdminForm admin;
     int refillCount = 0;
@@ -590,11 +593,7 @@ void TestCompanyWindows::okReopensAfterAFileThatCannotBeOpened()
 {
     CompanyFixture f;
     QDir().mkpath(f.dir.file(QStringLiteral("other")));
-    {
-        QFile text(f.dir.file(QStringLiteral("other/Text.mdb")));
-        QVERIFY(text.open(QIODevice::WriteOnly));
-        text.write("not a database\n");
-    }
+    QVERIFY(WriteNotADatabase(f.dir.file(QStringLiteral("other/Text.mdb"))));
     UserName = QStringLiteral("AB");
     AdminForm admin;
     int refillCount = 0;
