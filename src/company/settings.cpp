@@ -63,11 +63,17 @@ void CloseCompanyDatabase()
 bool OpenCompanyFile(const QString& path, db::OpenMode mode, QString* why = nullptr)
 {
     CloseCompanyDatabase();
-    QString error;
-    auto database = db::Database::open(path, mode, false, &error);
+    bool refused = false;
+    auto database = OpenProgramDatabase(path, db::FileKind::Company, mode, &refused);
     if (!database) {
-        if (why)
+        // A file refused for its version has been told of already; for any other failure the engine
+        // is asked once more for its reason.
+        QString error;
+        if (why && !refused) {
+            if (db::Database::open(path, mode, false, &error) || error.isEmpty())
+                error = QStringLiteral("It could not be opened as a company database.");
             *why = error;
+        }
         return false;
     }
     auto jobs = database->openTable(kProjects);
@@ -362,7 +368,11 @@ void LoadSettings(AdminForm& admin)
             // Skipped: the open below fails and the program runs without records.
         }
     }
-    RecordDb = db::Database::open(RecordDbPath, db::OpenMode::Exclusive);
+    bool refused = false;
+    RecordDb = OpenProgramDatabase(RecordDbPath, db::FileKind::Record, db::OpenMode::Exclusive, &refused);
+    // A refused file is not touched at all: no data control binds to it either.
+    if (refused)
+        RecordDbPath.clear();
 }
 
 void CopyCompanyJobsLocally()

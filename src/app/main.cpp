@@ -1,4 +1,4 @@
-#include "startup/mainsequence.h"
+#include "app/mainsequence.h"
 
 #include <QApplication>
 
@@ -6,6 +6,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KlokkTime"));
+    // Ties the windows to the menu entry `make install` writes.
+    QGuiApplication::setDesktopFileName(QStringLiteral("klokktime"));
     if (const int code = Main(); code != 0)
         return code;
     const int code = QApplication::exec();
