@@ -48,8 +48,7 @@ public:
         double y = 8 * m_line;
         const QString heading = m_sheet.userName + QStringLiteral("    ") + m_sheet.firstText +
                                 QStringLiteral("    ") + m_sheet.lastText;
-        m_painter.drawText(QRectF(m_columns.day, y, m_page.width() - m_columns.day, m_line),
-                           Qt::AlignLeft | Qt::AlignTop, heading);
+        cell(m_columns.day, m_page.width() - m_columns.day, y, heading, Qt::AlignLeft);
         y += 2 * m_line;
         y = drawHeadings(y);
 
@@ -158,7 +157,9 @@ private:
 
     void cell(double left, double width, double y, const QString& text, Qt::Alignment alignment)
     {
-        m_painter.drawText(QRectF(left, y, width, m_line), alignment | Qt::AlignTop, text);
+        QTextOption option(alignment | Qt::AlignTop);
+        option.setWrapMode(QTextOption::NoWrap);
+        m_painter.drawText(QRectF(left, y, width, m_line), text, option);
     }
 
     bool nextPage(double* y, QString* why)
