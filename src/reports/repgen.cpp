@@ -236,6 +236,8 @@ void RepGen::FitChoosersToText()
 void RepGen::Form_Load()
 {
     LoadFormProperties(*this, PropertyTable);
+    // A table stored by an earlier version, or edited by hand, may hold places too narrow for the texts.
+    FitChoosersToText();
 
     // Each step that cannot be done is left out and the window still opens.
     const QDate today = tk::Platform::current().now().date();

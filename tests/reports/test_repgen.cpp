@@ -71,6 +71,7 @@ private slots:
     void cleanup();
     void design_data();
     void design();
+    void choosersShowTheirTextsWhole_data();
     void choosersShowTheirTextsWhole();
     void designLists();
     void firstOpening();
@@ -158,9 +159,37 @@ void TestRepGen::design()
     }
 }
 
+void TestRepGen::choosersShowTheirTextsWhole_data()
+{
+    QTest::addColumn<bool>("narrowTable");
+    QTest::newRow("as designed") << false;
+    QTest::newRow("a table stored by an earlier build") << true;
+}
+
 void TestRepGen::choosersShowTheirTextsWhole()
 {
+    QFETCH(bool, narrowTable);
     SummaryFixture fixture;
+    if (narrowTable) {
+        {
+            auto rep = openSummary();
+            QVERIFY(rep->unload());
+        }
+        // The places an earlier build stored: lists too narrow for four digits beside a scroll bar.
+        const QList<QPair<QString, QRectF>> places = {
+            {QStringLiteral("YearList(0)"), QRectF(540, 48, 576, 2010)},
+            {QStringLiteral("MonthList(0)"), QRectF(1152, 48, 492, 2400)},
+            {QStringLiteral("Label2"), QRectF(1992, 96, 516, 204)},
+            {QStringLiteral("YearList(1)"), QRectF(2556, 48, 579, 2010)},
+            {QStringLiteral("MonthList(1)"), QRectF(3168, 60, 492, 2400)},
+            {QStringLiteral("DCombo(1)"), QRectF(2400, 2100, 732, 315)},
+            {QStringLiteral("Text1"), QRectF(4140, 1440, 1020, 300)},
+            {QStringLiteral("Text2"), QRectF(5280, 1440, 1644, 300)}};
+        for (const auto& [name, place] : places)
+            QVERIFY(LocalDb->execute(QStringLiteral("UPDATE \"RepGen\" SET \"Left\" = ?, \"Top\" = ?, \"Width\" = ?, "
+                                                    "\"Height\" = ? WHERE \"Name\" = ?"),
+                                     {place.left(), place.top(), place.width(), place.height(), name}));
+    }
     auto rep = openSummary();
     for (tk::ListBox* list : {rep->YearList[0], rep->YearList[1], rep->MonthList[0], rep->MonthList[1]}) {
         auto* view = qobject_cast<QListView*>(list->widget());
