@@ -17,8 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-AdminForm::AdminForm()
-    : PropertyForm(QStringLiteral("AdminForm"))
+AdminForm::AdminForm() : PropertyForm(QStringLiteral("AdminForm"))
 {
     setCaption(QStringLiteral("Klokk Administration"));
     setWidth(4680);

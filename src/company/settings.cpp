@@ -79,8 +79,9 @@ bool OpenCompanyFile(const QString& path, db::OpenMode mode, QString* why = null
     auto jobs = database->openTable(kProjects);
     if (!jobs || !jobs->setIndex(kJobIdIndex)) {
         if (why)
-            *why = QStringLiteral("The file holds no company job list (its table \"%1\" with the index \"%2\").")
-                       .arg(kProjects, kJobIdIndex);
+            *why =
+                QStringLiteral("The file holds no company job list (its table \"%1\" with the index \"%2\").")
+                    .arg(kProjects, kJobIdIndex);
         return false;
     }
     CompanyDb = std::move(database);
@@ -105,7 +106,8 @@ void CopyRow(const db::Recordset& from, db::Database& to, const QString& table, 
         values << FieldOrNull(from, field);
     }
     if (!to.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(db::quoteIdentifier(table), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                        .arg(db::quoteIdentifier(table), columns.join(QStringLiteral(", ")),
+                             marks.join(QStringLiteral(", "))),
                     values)) {
         // Skipped: one row that cannot be copied does not stop the others.
     }
@@ -405,16 +407,18 @@ void CopyCompanyJobsLocally()
     }
     const QStringList jobFields{QStringLiteral("JobID"), QStringLiteral("JobName")};
     if (CompanyJobs) {
-        for (bool more = CompanyJobs->moveFirst(); more && !CompanyJobs->eof(); more = CompanyJobs->moveNext())
+        for (bool more = CompanyJobs->moveFirst(); more && !CompanyJobs->eof();
+             more = CompanyJobs->moveNext())
             CopyRow(*CompanyJobs, *copy, kProjects, jobFields);
     }
 
     if (CompanyDb)
         CompanyUsers = CompanyDb->openTable(kUsers);
     if (CompanyUsers && CompanyUsers->setIndex(kUserIndex) && CompanyUsers->recordCount() > 0) {
-        const QStringList userFields{QStringLiteral("User"), QStringLiteral("Comment"), QStringLiteral("State"),
-                                     QStringLiteral("FullName")};
-        for (bool more = CompanyUsers->moveFirst(); more && !CompanyUsers->eof(); more = CompanyUsers->moveNext())
+        const QStringList userFields{QStringLiteral("User"), QStringLiteral("Comment"),
+                                     QStringLiteral("State"), QStringLiteral("FullName")};
+        for (bool more = CompanyUsers->moveFirst(); more && !CompanyUsers->eof();
+             more = CompanyUsers->moveNext())
             CopyRow(*CompanyUsers, *copy, kUsers, userFields);
     }
     CompanyUsers.reset();
