@@ -828,7 +828,8 @@ void TestCompanySettings::localCopyHoldsJobsAddedWhileRunning()
     CopyCompanyJobsLocally();
     auto copy = db::Database::open(f.dir.file(QStringLiteral("Jobs.mdb")), db::OpenMode::Exclusive);
     QVERIFY(copy);
-    QCOMPARE(CompanyFixture::rows(*copy, QStringLiteral("SELECT \"JobID\", \"JobName\" FROM \"Projects\" ORDER BY rowid")),
+    QCOMPARE(CompanyFixture::rows(
+                 *copy, QStringLiteral("SELECT \"JobID\", \"JobName\" FROM \"Projects\" ORDER BY rowid")),
              (QStringList{QStringLiteral("100|Office"), QStringLiteral("300|Garden")}));
 }
 

@@ -524,8 +524,8 @@ void TestCompanyWindows::okButton_data()
     QTest::newRow("empty") << "" << false << 1 << "local" << false << "";
     QTest::newRow("not a database") << "@/other/Text.mdb" << true << 1 << "none" << false
                                     << "Text.mdb\" cannot be opened";
-    QTest::newRow("a database without jobs") << "@/other/Notes.mdb" << true << 1 << "none" << false
-                                             << "no company job list";
+    QTest::newRow("a database without jobs")
+        << "@/other/Notes.mdb" << true << 1 << "none" << false << "no company job list";
 }
 
 void TestCompanyWindows::okButton()
@@ -583,7 +583,8 @@ void TestCompanyWindows::okButton()
     else
         QVERIFY(CompanyDb && CompanyJobs);
     if (message.isEmpty()) {
-        QVERIFY2(f.dir.platform().messages.isEmpty(), qPrintable(f.dir.platform().messages.join(QLatin1Char('\n'))));
+        QVERIFY2(f.dir.platform().messages.isEmpty(),
+                 qPrintable(f.dir.platform().messages.join(QLatin1Char('\n'))));
     } else {
         QCOMPARE(f.dir.platform().messages.size(), 1);
         QVERIFY2(f.dir.platform().messages[0].contains(message), qPrintable(f.dir.platform().messages[0]));

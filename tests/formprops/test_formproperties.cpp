@@ -1139,8 +1139,9 @@ void TestFormProperties::refusedRowKeepsTheOthers()
     TestProgramDir dir;
     QVERIFY(openLocalDatabase(dir));
     makeDesignedTable();
-    QVERIFY(LocalDb->execute(QStringLiteral("CREATE TRIGGER \"Refuse\" BEFORE UPDATE ON \"PropsWin\" WHEN "
-                                            "NEW.\"Name\" = 'NameText' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    QVERIFY(LocalDb->execute(
+        QStringLiteral("CREATE TRIGGER \"Refuse\" BEFORE UPDATE ON \"PropsWin\" WHEN "
+                       "NEW.\"Name\" = 'NameText' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     {
         PropsWin win;
         win.load();
@@ -1152,7 +1153,8 @@ void TestFormProperties::refusedRowKeepsTheOthers()
     // stored.
     QCOMPARE(storedCell(QStringLiteral("NameText"), QStringLiteral("Value"))->toString(),
              QStringLiteral("designed text"));
-    QCOMPARE(storedCell(QStringLiteral("AgreeCheck"), QStringLiteral("Value"))->toString(), QStringLiteral("0"));
+    QCOMPARE(storedCell(QStringLiteral("AgreeCheck"), QStringLiteral("Value"))->toString(),
+             QStringLiteral("0"));
     PropsWin win;
     win.load();
     QCOMPARE(win.AgreeCheck->value(), 0);

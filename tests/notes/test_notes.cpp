@@ -474,11 +474,14 @@ void TestNotes::failedSaveKeepsText_data()
     QTest::addColumn<QString>("sabotage");
     QTest::addColumn<QString>("told"); // the message, after the file's name
     QTest::newRow("table dropped") << QStringLiteral("DROP TABLE \"NotesList\"")
-                                   << QStringLiteral("The table \"NotesList\" is missing from the local database \"");
+                                   << QStringLiteral(
+                                          "The table \"NotesList\" is missing from the local database \"");
     QTest::newRow("table renamed") << QStringLiteral("ALTER TABLE \"NotesList\" RENAME TO \"OldNotes\"")
-                                   << QStringLiteral("The table \"NotesList\" is missing from the local database \"");
-    QTest::newRow("value refused") << QStringLiteral("CREATE TRIGGER \"NoNotes\" BEFORE INSERT ON \"NotesList\" "
-                                                     "BEGIN SELECT RAISE(ABORT, 'notes are closed'); END")
+                                   << QStringLiteral(
+                                          "The table \"NotesList\" is missing from the local database \"");
+    QTest::newRow("value refused") << QStringLiteral(
+                                          "CREATE TRIGGER \"NoNotes\" BEFORE INSERT ON \"NotesList\" "
+                                          "BEGIN SELECT RAISE(ABORT, 'notes are closed'); END")
                                    << QStringLiteral("The table \"NotesList\" of the local database \"");
 }
 
@@ -501,7 +504,8 @@ void TestNotes::failedSaveKeepsText()
 
     QCOMPARE(local.platform().messages.size(), 1);
     const QString message = local.platform().messages.at(0);
-    QVERIFY2(message.contains(told + QDir::toNativeSeparators(FormDbPath) + QLatin1Char('"')), qPrintable(message));
+    QVERIFY2(message.contains(told + QDir::toNativeSeparators(FormDbPath) + QLatin1Char('"')),
+             qPrintable(message));
     QVERIFY2(!message.contains(QStringLiteral("syntax error")), qPrintable(message));
     QCOMPARE(notes.NoteText->text(), QStringLiteral("must not be lost"));
     QCOMPARE(gridRows(notes.NotesGrid), 1); // no half-added row is left in the list

@@ -152,7 +152,8 @@ void TestRepGen::design()
     if (fitted) {
         // Never narrower than drawn, and moved no further than the widening needs.
         QVERIFY(control->width() >= place.width());
-        QVERIFY2(std::abs(control->left() - place.left()) <= 1000, qPrintable(QString::number(control->left())));
+        QVERIFY2(std::abs(control->left() - place.left()) <= 1000,
+                 qPrintable(QString::number(control->left())));
     } else {
         QCOMPARE(control->left(), place.left());
         QCOMPARE(control->width(), place.width());
@@ -186,9 +187,10 @@ void TestRepGen::choosersShowTheirTextsWhole()
             {QStringLiteral("Text1"), QRectF(4140, 1440, 1020, 300)},
             {QStringLiteral("Text2"), QRectF(5280, 1440, 1644, 300)}};
         for (const auto& [name, place] : places)
-            QVERIFY(LocalDb->execute(QStringLiteral("UPDATE \"RepGen\" SET \"Left\" = ?, \"Top\" = ?, \"Width\" = ?, "
-                                                    "\"Height\" = ? WHERE \"Name\" = ?"),
-                                     {place.left(), place.top(), place.width(), place.height(), name}));
+            QVERIFY(LocalDb->execute(
+                QStringLiteral("UPDATE \"RepGen\" SET \"Left\" = ?, \"Top\" = ?, \"Width\" = ?, "
+                               "\"Height\" = ? WHERE \"Name\" = ?"),
+                {place.left(), place.top(), place.width(), place.height(), name}));
     }
     auto rep = openSummary();
     for (tk::ListBox* list : {rep->YearList[0], rep->YearList[1], rep->MonthList[0], rep->MonthList[1]}) {
@@ -225,16 +227,17 @@ void TestRepGen::choosersShowTheirTextsWhole()
                                 .arg(edit->fontMetrics().horizontalAdvance(moments[i]))));
     }
     // The widened controls still stand apart, inside the window.
-    const QList<tk::Control*> top = {rep->Label1, rep->YearList[0], rep->MonthList[0], rep->Label2,
+    const QList<tk::Control*> top = {rep->Label1,      rep->YearList[0],  rep->MonthList[0], rep->Label2,
                                      rep->YearList[1], rep->MonthList[1], rep->UpdateButton, rep->Text1,
-                                     rep->Text2, rep->DCombo[0], rep->DCombo[1], rep->ClipCommand,
+                                     rep->Text2,       rep->DCombo[0],    rep->DCombo[1],    rep->ClipCommand,
                                      rep->PrintCommand};
     for (tk::Control* a : top) {
         QVERIFY(a->left() >= 0 && a->left() + a->width() <= rep->scaleWidth());
         for (tk::Control* b : top) {
             const QRectF ra(a->left(), a->top(), a->width(), a->height());
             const QRectF rb(b->left(), b->top(), b->width(), b->height());
-            QVERIFY2(a == b || !ra.intersects(rb), qPrintable(a->rowName() + QStringLiteral(" overlaps ") + b->rowName()));
+            QVERIFY2(a == b || !ra.intersects(rb),
+                     qPrintable(a->rowName() + QStringLiteral(" overlaps ") + b->rowName()));
         }
     }
     QVERIFY(rep->unload());
@@ -420,17 +423,34 @@ void TestRepGen::lastThenAnotherMonth()
 void TestRepGen::typedDay_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("press"); // "click": Hours Total clicked; "alt": Alt+H in the box; "tab": Tab, then a click
+    QTest::addColumn<QString>(
+        "press"); // "click": Hours Total clicked; "alt": Alt+H in the box; "tab": Tab, then a click
     QTest::addColumn<QString>("first");
-    QTest::newRow("an entry's text, clicked") << "8" << "click" << "2001.03.08";
-    QTest::newRow("an entry's text, Alt+H") << "8" << "alt" << "2001.03.08";
-    QTest::newRow("an entry's text, Tab away") << "8" << "tab" << "2001.03.08";
-    QTest::newRow("Last typed, clicked") << "Last" << "click" << "2001.03.31";
-    QTest::newRow("Last typed, Alt+H") << "Last" << "alt" << "2001.03.31";
+    QTest::newRow("an entry's text, clicked") << "8"
+                                              << "click"
+                                              << "2001.03.08";
+    QTest::newRow("an entry's text, Alt+H") << "8"
+                                            << "alt"
+                                            << "2001.03.08";
+    QTest::newRow("an entry's text, Tab away") << "8"
+                                               << "tab"
+                                               << "2001.03.08";
+    QTest::newRow("Last typed, clicked") << "Last"
+                                         << "click"
+                                         << "2001.03.31";
+    QTest::newRow("Last typed, Alt+H") << "Last"
+                                       << "alt"
+                                       << "2001.03.31";
     // Anything else is no entry: the day is -1, two days before the first of March.
-    QTest::newRow("a leading zero, clicked") << "08" << "click" << "2001.02.27";
-    QTest::newRow("another case, Alt+H") << "first" << "alt" << "2001.02.27";
-    QTest::newRow("no day at all, Tab away") << "soon" << "tab" << "2001.02.27";
+    QTest::newRow("a leading zero, clicked") << "08"
+                                             << "click"
+                                             << "2001.02.27";
+    QTest::newRow("another case, Alt+H") << "first"
+                                         << "alt"
+                                         << "2001.02.27";
+    QTest::newRow("no day at all, Tab away") << "soon"
+                                             << "tab"
+                                             << "2001.02.27";
 }
 
 void TestRepGen::typedDay()
@@ -651,13 +671,19 @@ void TestRepGen::printedColumnsLineUp()
         QSKIP("a default printer is installed here, so the way without one cannot be taken");
     SummaryFixture fixture;
     // Row n has n hours and a quarter: hours "0n.25", rounded "0n.00" (a half rounds to the even whole).
-    const QStringList jobs = {QString(), QStringLiteral("P"), QStringLiteral("P100"), QString(12, QLatin1Char('W')),
-                              QString(20, QLatin1Char('W')), QStringLiteral("LONGJOBIDENTIFIER-12345")};
-    const QString longName = QStringLiteral("A job name far too long for one line of the sheet, %1 ").repeated(4);
+    const QStringList jobs = {QString(),
+                              QStringLiteral("P"),
+                              QStringLiteral("P100"),
+                              QString(12, QLatin1Char('W')),
+                              QString(20, QLatin1Char('W')),
+                              QStringLiteral("LONGJOBIDENTIFIER-12345")};
+    const QString longName =
+        QStringLiteral("A job name far too long for one line of the sheet, %1 ").repeated(4);
     for (int n = 1; n <= jobs.size(); ++n)
-        fixture.addRecord(jobs[n - 1], n == 4 ? longName.arg(n) : QStringLiteral("Job%1").arg(n),
-                          QStringLiteral("2001-03-0%1 08:00:00+01:00").arg(n),
-                          QStringLiteral("2001-03-0%1 %2:15:00+01:00").arg(n).arg(8 + n, 2, 10, QLatin1Char('0')));
+        fixture.addRecord(
+            jobs[n - 1], n == 4 ? longName.arg(n) : QStringLiteral("Job%1").arg(n),
+            QStringLiteral("2001-03-0%1 08:00:00+01:00").arg(n),
+            QStringLiteral("2001-03-0%1 %2:15:00+01:00").arg(n).arg(8 + n, 2, 10, QLatin1Char('0')));
     const QString pdf = fixture.dir.file(QStringLiteral("timesheet.pdf"));
     fixture.platform().yesNoAnswers = {true};
     fixture.platform().saveFileAnswers = {pdf};
@@ -683,13 +709,16 @@ void TestRepGen::printedColumnsLineUp()
                 edges << w.xMax;
         return edges;
     };
-    const QList<double> hours = rightEdgesOf(QRegularExpression(QStringLiteral("^0[1-6]\\.25$|^Hours$|^22\\.50$")));
-    const QList<double> rounded = rightEdgesOf(QRegularExpression(QStringLiteral("^0[1-6]\\.00$|^Rounded$|^21\\.00$")));
+    const QList<double> hours =
+        rightEdgesOf(QRegularExpression(QStringLiteral("^0[1-6]\\.25$|^Hours$|^22\\.50$")));
+    const QList<double> rounded =
+        rightEdgesOf(QRegularExpression(QStringLiteral("^0[1-6]\\.00$|^Rounded$|^21\\.00$")));
     QCOMPARE(hours.size(), 8); // the heading, six rows and the total
     QCOMPARE(rounded.size(), 8);
     for (const QList<double>& column : {hours, rounded}) {
         const auto [least, most] = std::minmax_element(column.begin(), column.end());
-        QVERIFY2(*most - *least < 0.5, qPrintable(QStringLiteral("right edges from %1 to %2").arg(*least).arg(*most)));
+        QVERIFY2(*most - *least < 0.5,
+                 qPrintable(QStringLiteral("right edges from %1 to %2").arg(*least).arg(*most)));
     }
     QVERIFY(rounded.first() > hours.first());
     // The long name is wrapped inside the page, and no word runs off it.
@@ -709,7 +738,8 @@ void TestRepGen::printedColumnsLineUp()
     // The clipboard text keeps its blanks and tabs.
     QVERIFY(clipboardBefore.contains(QString(12, QLatin1Char('W')) + QString(8, QLatin1Char(' ')) +
                                      QStringLiteral("\t04.25\t04.00\t")));
-    QVERIFY(clipboardBefore.contains(QStringLiteral("P") + QString(18, QLatin1Char(' ')) + QStringLiteral("\t02.25")));
+    QVERIFY(clipboardBefore.contains(QStringLiteral("P") + QString(18, QLatin1Char(' ')) +
+                                     QStringLiteral("\t02.25")));
 }
 
 void TestRepGen::printDeclined()
@@ -757,8 +787,11 @@ void TestRepGen::failingQueryReported_data()
 {
     QTest::addColumn<QString>("breakage");
     QTest::addColumn<QString>("told");
-    QTest::newRow("the Klokk table is missing") << "drop" << "The table \"Klokk\" is missing from the record database \"";
-    QTest::newRow("no record database is open") << "close" << "The record database \"";
+    QTest::newRow("the Klokk table is missing")
+        << "drop"
+        << "The table \"Klokk\" is missing from the record database \"";
+    QTest::newRow("no record database is open") << "close"
+                                                << "The record database \"";
 }
 
 void TestRepGen::failingQueryReported()
@@ -780,7 +813,8 @@ void TestRepGen::failingQueryReported()
     QCOMPARE(fixture.platform().messages.size(), 1);
     QVERIFY2(fixture.platform().messages[0].contains(QStringLiteral("could not be made")),
              qPrintable(fixture.platform().messages[0]));
-    QVERIFY2(fixture.platform().messages[0].contains(told + QDir::toNativeSeparators(RecordDbPath) + QLatin1Char('"')),
+    QVERIFY2(fixture.platform().messages[0].contains(told + QDir::toNativeSeparators(RecordDbPath) +
+                                                     QLatin1Char('"')),
              qPrintable(fixture.platform().messages[0]));
     QCOMPARE(rep->ReportKind, 0);
     QVERIFY(!rep->ReportRecords);

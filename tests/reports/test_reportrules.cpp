@@ -242,7 +242,8 @@ void TestReportRules::jobCell_data()
     QTest::addColumn<QString>("jobId");
     QTest::addColumn<QString>("clipboard");
     QTest::newRow("empty") << QString() << QString(18, QLatin1Char(' '));
-    QTest::newRow("one character") << QStringLiteral("A") << QStringLiteral("A") + QString(18, QLatin1Char(' '));
+    QTest::newRow("one character") << QStringLiteral("A")
+                                   << QStringLiteral("A") + QString(18, QLatin1Char(' '));
     QTest::newRow("two characters") << QStringLiteral("AB")
                                     << QStringLiteral("AB") + QString(18, QLatin1Char(' '));
     QTest::newRow("P100") << QStringLiteral("P100") << QStringLiteral("P100") + QString(16, QLatin1Char(' '));
@@ -266,12 +267,12 @@ void TestReportRules::lines_data()
     const QString cell = QStringLiteral("P100") + QString(16, QLatin1Char(' '));
     const QString blanks(20, QLatin1Char(' '));
     QTest::newRow("Hours Total") << ReportKinds::HoursTotal
-                                            << cell + QStringLiteral("\t07.30\t07.50\tBuild the shed\r\n")
-                                            << blanks + QStringLiteral("\t12.00\t12.50\r\n");
-    QTest::newRow("Daily Hours")
-        << ReportKinds::DailyHours
-        << QStringLiteral("05\t") + cell + QStringLiteral("\t07.30\t07.50\tBuild the shed\r\n")
-        << QStringLiteral("  \t") + blanks + QStringLiteral("\t12.00\t12.50\r\n");
+                                 << cell + QStringLiteral("\t07.30\t07.50\tBuild the shed\r\n")
+                                 << blanks + QStringLiteral("\t12.00\t12.50\r\n");
+    QTest::newRow("Daily Hours") << ReportKinds::DailyHours
+                                 << QStringLiteral("05\t") + cell +
+                                        QStringLiteral("\t07.30\t07.50\tBuild the shed\r\n")
+                                 << QStringLiteral("  \t") + blanks + QStringLiteral("\t12.00\t12.50\r\n");
 }
 
 void TestReportRules::lines()
