@@ -1,7 +1,8 @@
 // Loading and saving a window's property table: the summary window (16 controls) and a window of 200
 // controls, each loaded and saved again and again with its table in place, as the program does at
 // every opening and closing. The first opening, which makes and fills the table, is timed apart.
-// Run: make bench (or build/bench/formprops/bench_formprops [rounds])
+// Run: make bench (or build/bench/formprops/bench_formprops [rounds] [folder]); with a folder, the local
+// database is made there (for instance on a network share) as bench_formprops.mdb and removed after.
 #include "testenv.h"
 
 #include "formprops/formproperties.h"
@@ -16,7 +17,9 @@
 #include "toolkit/textbox.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -111,7 +114,18 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
     TestProgramDir dir;
     QString error;
-    if (!openLocalDatabase(dir, QStringLiteral("Klokk.mdb"), &error)) {
+    QString file;
+    if (argc > 2) {
+        file = QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("bench_formprops.mdb"));
+        QFile::remove(file);
+        if (QFile::copy(TestProgramDir::buildProgramDir() + QStringLiteral("/blank Klokk.mdb"), file)) {
+            LocalDbPath = FormDbPath = file;
+            LocalDb = db::Database::open(file, db::OpenMode::Exclusive, false, &error);
+        }
+    } else if (!openLocalDatabase(dir, QStringLiteral("Klokk.mdb"), &error)) {
+        LocalDb.reset();
+    }
+    if (!LocalDb) {
         std::fprintf(stderr, "cannot open the local database: %s\n", qPrintable(error));
         return 1;
     }
@@ -120,5 +134,8 @@ int main(int argc, char** argv)
         "RepGen (16 controls)", [] { return std::make_unique<RepGen>(); }, rounds);
     measure(
         "WideWin (200 controls)", [] { return std::make_unique<WideWin>(200); }, rounds);
+    LocalDb.reset();
+    if (!file.isEmpty())
+        QFile::remove(file);
     return 0;
 }
