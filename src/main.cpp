@@ -6,6 +6,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KlokkTime"));
+    // The main window's closing ends the program, after its whole closing sequence; no other window's.
+    QApplication::setQuitOnLastWindowClosed(false);
     if (const int code = Main(); code != 0)
         return code;
     const int code = QApplication::exec();

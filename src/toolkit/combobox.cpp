@@ -5,11 +5,37 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QAbstractItemView>
+#include <QEvent>
 #include <QSignalBlocker>
 
 namespace tk {
 
 using PropValue::isName;
+
+namespace {
+
+/** Keeps the wheel from picking entries of a closed list whose combo box does not want it to. */
+class WheelGuard : public QObject
+{
+public:
+    WheelGuard(QComboBox* box, const bool* picks) : QObject(box), m_box(box), m_picks(picks) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_box || event->type() != QEvent::Wheel || *m_picks || m_box->view()->isVisible())
+            return false;
+        // The list stays as it is; the wheel goes on to whatever holds the box.
+        event->ignore();
+        return true;
+    }
+
+private:
+    QComboBox* m_box;
+    const bool* m_picks;
+};
+
+} // namespace
 
 ComboBox::ComboBox(Form* form, const QString& name, int index, int style)
     : Control(form, QStringLiteral("ComboBox"), name, index, new QComboBox), m_style(style)
@@ -26,6 +52,7 @@ ComboBox::ComboBox(Form* form, const QString& name, int index, int style)
             raiseChange();
         });
     }
+    b->installEventFilter(new WheelGuard(b, &m_wheelPicks));
     QObject::connect(b, &QComboBox::activated, b, [this] {
         m_typed = false;
         raiseClick();
@@ -178,6 +205,11 @@ void ComboBox::setSorted(bool on)
 bool ComboBox::sorted() const
 {
     return m_sorted;
+}
+
+void ComboBox::setWheelPicks(bool on)
+{
+    m_wheelPicks = on;
 }
 
 void ComboBox::refresh()

@@ -38,6 +38,7 @@ namespace tk {
 
 namespace {
 Form* s_activeForm = nullptr;
+std::vector<Form*> s_forms; ///< every form alive, in creation order
 // The smallest outer size of a window in twips: its title and a line of its content still show.
 constexpr double kMinimumWidth = 1200;
 constexpr double kMinimumHeight = 600;
@@ -322,6 +323,7 @@ void FormWidget::mouseReleaseEvent(QMouseEvent* event)
 Form::Form(const QString& name) : m_name(name)
 {
     KeyRouter::ensureInstalled();
+    s_forms.push_back(this);
     m_widget = new FormWidget(this);
     m_widget->setObjectName(name);
     m_widget->setWindowTitle(name);
@@ -332,6 +334,7 @@ Form::Form(const QString& name) : m_name(name)
 Form::~Form()
 {
     m_destroying = true;
+    std::erase(s_forms, this);
     if (s_activeForm == this)
         s_activeForm = nullptr;
     if (m_modalLoop)
@@ -347,6 +350,23 @@ Form::~Form()
 QWidget* Form::widget() const
 {
     return m_widget;
+}
+
+QWidget* Form::dialogOwner()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    // Another program's window is active: the box belongs to the window last used, else to the first
+    // window shown (the main window).
+    if (s_activeForm && s_activeForm->m_widget->isVisible())
+        return s_activeForm->m_widget;
+    for (Form* form : s_forms) {
+        if (form->m_widget->isVisible())
+            return form->m_widget;
+    }
+    return nullptr;
 }
 
 Form* Form::ofWidget(const QWidget* w)

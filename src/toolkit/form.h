@@ -96,6 +96,11 @@ public:
     Control* activeControl() const;
     QString tag() const { return m_tag; }
     void setTag(const QString& tag) { m_tag = tag; }
+    /**
+     * The window a message box or question belongs to: the modal or active window, else (while
+     * another program is active) the program's window used last or its first window shown.
+     */
+    static QWidget* dialogOwner();
     /** The form whose window holds w; nullptr when none. */
     static Form* ofWidget(const QWidget* w);
     /** A property of the window itself by name ("Caption", "Left", ..., "BackColor"). */
