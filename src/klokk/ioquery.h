@@ -41,6 +41,7 @@ public:
     void Commands_Click(int index);
 
 private:
+    void FitTimeBox();
     QDateTime OpenRecordKlokkInTime() const;
 
     KlokkWin& m_main;

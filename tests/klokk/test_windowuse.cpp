@@ -1,5 +1,6 @@
 #include "klokkfixture.h"
 
+#include "formprops/formproperties.h"
 #include "klokk/ioquery.h"
 #include "toolkit/combobox.h"
 #include "toolkit/commandbutton.h"
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QWheelEvent>
 
@@ -29,6 +31,10 @@ private slots:
     void messageBoxWithoutActiveWindowKeepsProgram();
     void searchBoxKeepsPunctuation_data();
     void searchBoxKeepsPunctuation();
+    void exitQuestionShowsWholeTime_data();
+    void exitQuestionShowsWholeTime();
+    void exitQuestionTakesTimeWithoutSeconds();
+    void exitQuestionJobOnOneLine();
 
 private:
     static void Wheel(QWidget* widget, int notches);
@@ -165,6 +171,98 @@ void TestWindowUse::searchBoxKeepsPunctuation()
     QVERIFY(waitFor([&] { return f.win->TextUtil->hasFocus(); }));
     QTest::keyClicks(f.win->TextUtil->widget(), typed);
     QCOMPARE(f.win->TextUtil->text(), shown);
+}
+
+void TestWindowUse::exitQuestionShowsWholeTime_data()
+{
+    QTest::addColumn<double>("storedWidth"); // Texts(0)'s width in the window's table; 0: designed
+    QTest::newRow("designed") << 0.0;
+    QTest::newRow("stored narrow") << 900.0;
+    QTest::newRow("stored as designed") << 1590.0;
+}
+
+void TestWindowUse::exitQuestionShowsWholeTime()
+{
+    QFETCH(double, storedWidth);
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    f.win->KlokkIn(QStringLiteral("1 : One"), false);
+    if (storedWidth > 0) {
+        IOQuery first(*f.win);
+        first.load();
+        SaveFormProperties(first, first.PropertyTable);
+        QVERIFY(LocalDb->execute(QStringLiteral("UPDATE \"IOQuery\" SET \"Width\" = ? WHERE \"Name\" = ?"),
+                                 {storedWidth, QStringLiteral("Texts(0)")}));
+    }
+    IOQuery question(*f.win);
+    question.load();
+    QLineEdit* box = question.Texts[0]->lineEdit();
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral("2 Mar 2026 09:00:00"));
+    question.show();
+    QVERIFY(QTest::qWaitForWindowExposed(question.widget()));
+    // The whole text fits inside the box's frame and margins...
+    const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+    QVERIFY2(box->fontMetrics().horizontalAdvance(box->text()) + 2 * frame + 4 <= box->width(),
+             qPrintable(QString::number(box->width())));
+    // ...the box lies within the window, and the OK button is not covered.
+    const QRect boxRect = box->geometry();
+    QVERIFY(question.widget()->rect().contains(boxRect));
+    QWidget* ok = question.Commands[0]->widget();
+    QVERIFY(!boxRect.intersects(ok->geometry()));
+    QVERIFY(question.widget()->rect().contains(ok->geometry()));
+    question.hide();
+}
+
+void TestWindowUse::exitQuestionTakesTimeWithoutSeconds()
+{
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    f.win->KlokkIn(QStringLiteral("1 : One"), false);
+    f.platform().clock = QDateTime(QDate(2026, 3, 2), QTime(12, 0, 0));
+    ModalAnswers answers({[&](QWidget* dialog) {
+        auto* box = dialog->findChild<QLineEdit*>();
+        Click(box);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QStringLiteral("2 Mar 2026 11:00"));
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text() == QLatin1String("OK"))
+                Click(button);
+        }
+    }});
+    QVERIFY(f.win->unload());
+    QCOMPARE(answers.answered(), 1);
+    QVERIFY2(f.platform().messages.isEmpty(), qPrintable(f.platform().messages.join(QLatin1Char('\n'))));
+    auto records = db::Database::open(f.dir.file(QStringLiteral("TESTER.mdb")), db::OpenMode::Exclusive);
+    QVERIFY(records);
+    auto rows = records->openQuery(QStringLiteral("SELECT \"KlokkOutTime\" FROM \"Klokk\""));
+    QVERIFY(rows && rows->moveFirst());
+    QCOMPARE(MomentOf(rows->value(QStringLiteral("KlokkOutTime")).value_or(QVariant())),
+             QDateTime(QDate(2026, 3, 2), QTime(11, 0, 0)));
+}
+
+void TestWindowUse::exitQuestionJobOnOneLine()
+{
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    const QString job = QStringLiteral("4711 : ") + QString(QStringLiteral("Long description ")).repeated(12).trimmed();
+    f.win->KlokkIn(job, false);
+    IOQuery question(*f.win);
+    question.load();
+    question.show();
+    QVERIFY(QTest::qWaitForWindowExposed(question.widget()));
+    tk::Label& label = *question.Labels[0];
+    auto* shown = qobject_cast<QLabel*>(label.widget());
+    QVERIFY(shown);
+    QCOMPARE(label.caption(), job);
+    // One line, cut at its end: the start of the job shows, an ellipsis says there is more.
+    const QString text = label.shownText();
+    QVERIFY2(text.endsWith(QChar(0x2026)), qPrintable(text));
+    QVERIFY(text.startsWith(QStringLiteral("4711 : Long")));
+    QVERIFY(!text.contains(QLatin1Char('\n')));
+    QVERIFY(shown->fontMetrics().horizontalAdvance(text) <= shown->contentsRect().width());
+    QVERIFY(!shown->wordWrap());
+    question.hide();
 }
 
 QTEST_MAIN(TestWindowUse)
