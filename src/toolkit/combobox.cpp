@@ -55,6 +55,7 @@ ComboBox::ComboBox(Form* form, const QString& name, int index, int style)
     b->installEventFilter(new WheelGuard(b, &m_wheelPicks));
     QObject::connect(b, &QComboBox::activated, b, [this] {
         m_typed = false;
+        showTextStart();
         raiseClick();
     });
 }
@@ -88,8 +89,16 @@ void ComboBox::setText(const QString& text)
         b->setEditText(text);
     }
     m_typed = found < 0;
+    showTextStart();
     if (changed)
         raiseChange();
+}
+
+void ComboBox::showTextStart()
+{
+    // A long entry shows its start (a job's number and name), not its end.
+    if (QLineEdit* e = box()->lineEdit())
+        e->setCursorPosition(0);
 }
 
 void ComboBox::addItem(const QString& item, int position)
@@ -178,6 +187,7 @@ void ComboBox::setListIndex(int position)
             b->setEditText(QString());
     }
     m_typed = false;
+    showTextStart();
     if (position >= 0)
         raiseClick();
 }

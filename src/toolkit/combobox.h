@@ -46,6 +46,7 @@ protected:
 
 private:
     QComboBox* box() const;
+    void showTextStart();
     int m_style;
     bool m_sorted = false;
     bool m_wheelPicks = true;

@@ -35,6 +35,7 @@ private slots:
     void exitQuestionShowsWholeTime();
     void exitQuestionTakesTimeWithoutSeconds();
     void exitQuestionJobOnOneLine();
+    void longJobShowsItsStartInLists();
 
 private:
     static void Wheel(QWidget* widget, int notches);
@@ -263,6 +264,25 @@ void TestWindowUse::exitQuestionJobOnOneLine()
     QVERIFY(shown->fontMetrics().horizontalAdvance(text) <= shown->contentsRect().width());
     QVERIFY(!shown->wordWrap());
     question.hide();
+}
+
+void TestWindowUse::longJobShowsItsStartInLists()
+{
+    KlokkSetup setup;
+    const QString name = QString(QStringLiteral("Long description ")).repeated(12).trimmed();
+    setup.personalJobs = {QStringLiteral("4711|") + name, QStringLiteral("1|One")};
+    KlokkFixture f(setup);
+    QVERIFY(f.ok);
+    // The entry picked in the personal list (its click), which klokks in on it.
+    f.win->PersonalCombo->setListIndex(1);
+    QVERIFY(KlokkedIn);
+    QCOMPARE(CurrentJob, QStringLiteral("4711 : ") + name);
+    for (tk::ComboBox* list : {f.win->PersonalCombo, f.win->MRUCombo}) {
+        QLineEdit* line = qobject_cast<QComboBox*>(list->widget())->lineEdit();
+        QCOMPARE(line->text(), CurrentJob);
+        QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) > line->width());
+        QVERIFY2(line->cursorPosition() == 0, qPrintable(list->name()));
+    }
 }
 
 QTEST_MAIN(TestWindowUse)
