@@ -3,6 +3,9 @@
 #   make test   the same set-up, then every test through CTest
 #   make screenshot   start the program under Xvfb in a scratch directory and write docs/klokk.png
 #   make bench  build and run the benchmarks
+#   make tidy   clang-tidy's bugprone and performance checks (.clang-tidy) over src/; fails on a finding
+#   make install   lay out the program directory (PROGRAM_DIR, default ~/.local/share/KlokkTime) with a
+#                  desktop entry and icon for the user who runs it
 
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
@@ -11,8 +14,10 @@ PKGS    := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-
 # Window-manager tests: a private Xvfb with openbox; xprop (x11-utils) reads what the manager allows,
 # wmctrl asks the manager to close a window as its close button does.
 PKGS    += openbox xvfb x11-utils wmctrl
+PKGS    += clang-tidy
+PKGS    += libxss-dev dbus-daemon desktop-file-utils xdotool openbox trayer
 
-.PHONY: all deps configure build run test screenshot bench clean
+.PHONY: all deps configure build run test screenshot bench tidy install clean
 
 all: build
 
@@ -44,6 +49,16 @@ screenshot: build
 
 bench: build
 	tools/bench.sh $(BUILD)
+
+# On the build's compile commands (moc's headers must exist); only the findings are shown.
+tidy: build
+	@run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet "$(CURDIR)/src/" >$(BUILD)/tidy.log 2>&1; rc=$$?; \
+	grep -v -e '^clang-tidy' -e 'warnings generated' -e '^Suppressed' -e 'Use -header-filter' $(BUILD)/tidy.log; \
+	if [ $$rc -eq 0 ]; then echo "tidy: no findings"; fi; exit $$rc
+
+# Never replaces a database file already in the program directory.
+install: build
+	PROGRAM_DIR="$(PROGRAM_DIR)" tools/install.sh "$(BUILD)/KlokkTime" "$(BUILD)/desktop"
 
 # Removes build products only: the user's database files in the program directory stay.
 clean:

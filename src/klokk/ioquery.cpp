@@ -85,7 +85,8 @@ void IOQuery::Form_Load()
 {
     FormReady = false;
     LoadFormProperties(*this, PropertyTable);
-    Texts[0]->setText(tk::formatDateTime(tk::Platform::current().now()));
+    Texts[0]->setText(tk::formatDateTime(KlokkOutProposal.isValid() ? KlokkOutProposal
+                                                                    : tk::Platform::current().now()));
     FitTimeBox();
     Labels[0]->setCaption(CurrentJob);
     setIcon(tk::loadIcon(AppFile(QStringLiteral("In.ico"))));
