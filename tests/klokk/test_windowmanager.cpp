@@ -36,39 +36,35 @@ bool Framed(const QWidget* window)
     return window->isVisible() && window->frameGeometry().size() != window->size();
 }
 
-/** The actions the window manager allows on a window (_NET_WM_ALLOWED_ACTIONS), read with xprop. */
-QStringList AllowedActions(const QWidget* window)
+/** The values of a window's X property, as xprop lists them after its "=". */
+QStringList XProperty(const QWidget* window, const QString& property)
 {
     QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
-                                          QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()), property});
     if (!xprop.waitForFinished(5000))
         return {};
     const QString out = QString::fromLocal8Bit(xprop.readAllStandardOutput());
     const qsizetype equals = out.indexOf(QLatin1Char('='));
     if (equals < 0)
         return {};
-    QStringList actions = out.mid(equals + 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (QString& a : actions)
-        a = a.trimmed();
-    return actions;
+    QStringList values = out.mid(equals + 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (QString& v : values)
+        v = v.trimmed();
+    return values;
+}
+
+/** The actions the window manager allows on a window (_NET_WM_ALLOWED_ACTIONS). */
+QStringList AllowedActions(const QWidget* window)
+{
+    return XProperty(window, QStringLiteral("_NET_WM_ALLOWED_ACTIONS"));
 }
 
 /** The Motif hints a window asks its manager for: flags, functions, decorations, input mode, status. */
 QList<uint> MotifHints(const QWidget* window)
 {
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
-                                          QStringLiteral("_MOTIF_WM_HINTS")});
-    if (!xprop.waitForFinished(5000))
-        return {};
-    const QString out = QString::fromLocal8Bit(xprop.readAllStandardOutput());
-    const qsizetype equals = out.indexOf(QLatin1Char('='));
-    if (equals < 0)
-        return {};
     QList<uint> values;
-    for (const QString& piece : out.mid(equals + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
-        values << piece.trimmed().toUInt(nullptr, 0);
+    for (const QString& v : XProperty(window, QStringLiteral("_MOTIF_WM_HINTS")))
+        values << v.toUInt(nullptr, 0);
     return values;
 }
 
