@@ -73,6 +73,19 @@ protected:
         QTableView::keyPressEvent(e);
     }
 
+    void updateGeometries() override
+    {
+        QTableView::updateGeometries();
+        // Columns that overflow only by the vertical scroll bar's width get no horizontal bar: it
+        // would cover the last row for a strip of the last column thinner than itself.
+        const QScrollBar* vertical = verticalScrollBar();
+        const int room = viewport()->width() + (vertical->isVisible() ? vertical->width() : 0);
+        const Qt::ScrollBarPolicy wanted =
+            horizontalHeader()->length() <= room ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+        if (horizontalScrollBarPolicy() != wanted)
+            setHorizontalScrollBarPolicy(wanted);
+    }
+
 private:
     DBGrid* m_grid;
 };

@@ -36,6 +36,8 @@ private slots:
     void exitQuestionTakesTimeWithoutSeconds();
     void exitQuestionJobOnOneLine();
     void longJobShowsItsStartInLists();
+    void gridShowsItsLastRow_data();
+    void gridShowsItsLastRow();
 
 private:
     static void Wheel(QWidget* widget, int notches);
@@ -283,6 +285,38 @@ void TestWindowUse::longJobShowsItsStartInLists()
         QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) > line->width());
         QVERIFY2(line->cursorPosition() == 0, qPrintable(list->name()));
     }
+}
+
+void TestWindowUse::gridShowsItsLastRow_data()
+{
+    QTest::addColumn<int>("records");
+    for (int records : {5, 9, 10, 12, 30})
+        QTest::newRow(qPrintable(QStringLiteral("%1 records").arg(records))) << records;
+}
+
+void TestWindowUse::gridShowsItsLastRow()
+{
+    QFETCH(int, records);
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    for (int i = 1; i <= records; ++i) {
+        f.platform().clock = f.platform().clock.addSecs(60);
+        f.win->KlokkIn(QStringLiteral("%1 : Job %1").arg(i), false);
+    }
+    auto* view = qobject_cast<QTableView*>(f.win->KlokkGrid->widget());
+    QVERIFY(view);
+    QTest::qWait(50);
+    const int last = view->model()->rowCount() - 1;
+    QCOMPARE(last + 1, records);
+    // The newest record's row is wholly inside the part of the grid that shows rows, and no
+    // horizontal scroll bar covers it.
+    const QRect row = view->visualRect(view->model()->index(last, 0));
+    QVERIFY(row.isValid());
+    QVERIFY(view->viewport()->rect().contains(row));
+    QVERIFY(!view->horizontalScrollBar()->isVisible());
+    // Columns really wider than the grid still get their scroll bar.
+    f.win->KlokkGrid->setColumnWidth(3, 4000);
+    QVERIFY(waitFor([&] { return view->horizontalScrollBar()->isVisible(); }));
 }
 
 QTEST_MAIN(TestWindowUse)
