@@ -121,6 +121,14 @@ void IOQuery::Commands_Click(int index)
     Options[3]->setValue(false);
 }
 
+void IOQuery::Form_Resize()
+{
+    // Once a window manager's title bar takes its share of the window, the job line must still show.
+    const double shortBy = Labels[0]->top() + Labels[0]->height() - scaleHeight();
+    if (Labels[0]->visible() && shortBy > 0 && windowState() == tk::WindowState::Normal)
+        setHeight(height() + shortBy);
+}
+
 void IOQuery::FitTimeBox()
 {
     // The user must see the whole time they confirm: the box grows within the window, and the OK

@@ -4,6 +4,7 @@
 #include "toolkit/platform.h"
 
 #include <QProcess>
+#include <QLabel>
 #include <QRadioButton>
 
 #include <optional>
@@ -105,8 +106,12 @@ void TestWindowManager::StartAndClose(const QString& window, bool* ok)
     if (window == QLatin1String("IOQuery")) {
         CurrentJob = QStringLiteral("1 : One");
         bool framed = false;
+        bool jobShown = false;
         ModalAnswers answers({[&](QWidget* dialog) {
             framed = waitFor([&] { return Framed(dialog); });
+            // The job line shows whole inside the framed window.
+            const auto* job = dialog->findChild<QLabel*>();
+            jobShown = job && waitFor([&] { return dialog->rect().contains(job->geometry()); });
             for (QRadioButton* option : dialog->findChildren<QRadioButton*>()) {
                 if (option->text().remove(QLatin1Char('&')) == QLatin1String("Klokk out now"))
                     Click(option);
@@ -117,6 +122,7 @@ void TestWindowManager::StartAndClose(const QString& window, bool* ok)
         question.showModal();
         QCOMPARE(answers.answered(), 1);
         QVERIFY(framed);
+        QVERIFY(jobShown);
         QVERIFY(!question.isLoaded());
     }
     // Closed as the user closes it, by its frame's close box.
@@ -133,8 +139,10 @@ void TestWindowManager::sizeRoundTrips_data()
     QTest::addColumn<double>("top");
     QTest::addColumn<double>("width");
     QTest::addColumn<double>("height");
-    QTest::newRow("main window") << "KlokkWin" << 765.0 << 1575.0 << 13845.0 << 4335.0;
-    QTest::newRow("exit question") << "IOQuery" << 1830.0 << 1635.0 << 5745.0 << 1785.0;
+    QTest::addColumn<bool>("growsToContent"); // the first start may make the window taller once
+    QTest::newRow("main window") << "KlokkWin" << 765.0 << 1575.0 << 13845.0 << 4335.0 << false;
+    // The designed height holds the job line only without a title bar.
+    QTest::newRow("exit question") << "IOQuery" << 1830.0 << 1635.0 << 5745.0 << 1785.0 << true;
 }
 
 void TestWindowManager::sizeRoundTrips()
@@ -144,10 +152,12 @@ void TestWindowManager::sizeRoundTrips()
     QFETCH(double, top);
     QFETCH(double, width);
     QFETCH(double, height);
+    QFETCH(bool, growsToContent);
     TestProgramDir dir;
     UserName = QStringLiteral("TESTER");
     QVERIFY(dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")));
-    // The first start stores the designed size; every later one must store what it loaded.
+    // The first start stores the designed place and size; every later one must store what it loaded.
+    double firstHeight = -1;
     for (int start = 1; start <= 3; ++start) {
         bool ok = false;
         StartAndClose(window, &ok);
@@ -157,7 +167,14 @@ void TestWindowManager::sizeRoundTrips()
         QCOMPARE(stored->left, left);
         QCOMPARE(stored->top, top);
         QCOMPARE(stored->width, width);
-        QCOMPARE(stored->height, height);
+        if (start == 1) {
+            firstHeight = stored->height;
+            if (growsToContent)
+                QVERIFY(stored->height >= height);
+            else
+                QCOMPARE(stored->height, height);
+        }
+        QCOMPARE(stored->height, firstHeight);
     }
 }
 
