@@ -3,8 +3,8 @@
 #include "klokk/ioquery.h"
 #include "toolkit/platform.h"
 
-#include <QProcess>
 #include <QLabel>
+#include <QProcess>
 #include <QRadioButton>
 
 #include <optional>
@@ -22,12 +22,15 @@ std::optional<StoredPlace> StoredWindowPlace(const QString& path, const QString&
     auto local = db::Database::open(path, db::OpenMode::Exclusive);
     if (!local)
         return std::nullopt;
-    auto row = local->openQuery(QStringLiteral("SELECT \"Left\", \"Top\", \"Width\", \"Height\" FROM \"%1\" WHERE "
-                                               "\"Name\" = 'Me'")
-                                    .arg(window));
+    auto row =
+        local->openQuery(QStringLiteral("SELECT \"Left\", \"Top\", \"Width\", \"Height\" FROM \"%1\" WHERE "
+                                        "\"Name\" = 'Me'")
+                             .arg(window));
     if (!row || !row->moveFirst())
         return std::nullopt;
-    auto number = [&](const char* column) { return row->value(QLatin1String(column)).value_or(QVariant()).toDouble(); };
+    auto number = [&](const char* column) {
+        return row->value(QLatin1String(column)).value_or(QVariant()).toDouble();
+    };
     return StoredPlace{number("Left"), number("Top"), number("Width"), number("Height")};
 }
 
@@ -162,7 +165,8 @@ void TestWindowManager::sizeRoundTrips()
         bool ok = false;
         StartAndClose(window, &ok);
         QVERIFY(ok);
-        const std::optional<StoredPlace> stored = StoredWindowPlace(dir.file(QStringLiteral("Klokk.mdb")), window);
+        const std::optional<StoredPlace> stored =
+            StoredWindowPlace(dir.file(QStringLiteral("Klokk.mdb")), window);
         QVERIFY(stored);
         QCOMPARE(stored->left, left);
         QCOMPARE(stored->top, top);
@@ -194,8 +198,8 @@ void TestWindowManager::exitQuestionTitleBar()
             actions = AllowedActions(dialog);
             motif = MotifHints(dialog);
             // The manager's close button, and its minimise button, as the user presses them.
-            QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"),
-                                                         QString::number(dialog->winId())});
+            QProcess::execute(QStringLiteral("wmctrl"),
+                              {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(dialog->winId())});
             QTest::qWait(300);
             stayedAfterClose = dialog->isVisible() && QApplication::activeModalWidget() == dialog;
             dialog->showMinimized();
@@ -221,7 +225,8 @@ void TestWindowManager::exitQuestionTitleBar()
     // Openbox keeps a close and a minimise button on every window (it lets no hint remove them), but
     // it offers no maximise or sizing on a window of fixed size...
     QVERIFY(!actions.isEmpty());
-    for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
+    for (const char* action :
+         {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
         QVERIFY2(!actions.contains(QLatin1String(action)), action);
     // ...and its close and minimise leave the question up, with the record still open.
     QVERIFY(stayedAfterClose);

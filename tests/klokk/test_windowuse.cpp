@@ -50,7 +50,8 @@ void TestWindowUse::Wheel(QWidget* box, int notches)
     const QPoint centre = box->rect().center();
     for (int i = 0; i < std::abs(notches); ++i) {
         QWheelEvent wheel(QPointF(centre), QPointF(box->mapToGlobal(centre)), QPoint(),
-                          QPoint(0, notches < 0 ? -120 : 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                          QPoint(0, notches < 0 ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
         QApplication::sendEvent(box, &wheel);
     }
 }
@@ -157,11 +158,16 @@ void TestWindowUse::searchBoxKeepsPunctuation_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("apostrophe, brackets, tilde") << "O'Neil [x] ~a" << "O'Neil [x] ~a";
-    QTest::newRow("backquote and braces") << "a`b {c} \"d\"" << "a`b {c} \"d\"";
-    QTest::newRow("Danish letters") << "æ ø å" << "Æ Ø Å";
-    QTest::newRow("Danish capitals") << "Æ Ø Å" << "Æ Ø Å";
-    QTest::newRow("signs and digits") << "12:30 #4+5% ;=,." << "12:30 #4+5% ;=,.";
+    QTest::newRow("apostrophe, brackets, tilde") << "O'Neil [x] ~a"
+                                                 << "O'Neil [x] ~a";
+    QTest::newRow("backquote and braces") << "a`b {c} \"d\""
+                                          << "a`b {c} \"d\"";
+    QTest::newRow("Danish letters") << "æ ø å"
+                                    << "Æ Ø Å";
+    QTest::newRow("Danish capitals") << "Æ Ø Å"
+                                     << "Æ Ø Å";
+    QTest::newRow("signs and digits") << "12:30 #4+5% ;=,."
+                                      << "12:30 #4+5% ;=,.";
 }
 
 void TestWindowUse::searchBoxKeepsPunctuation()
@@ -248,7 +254,8 @@ void TestWindowUse::exitQuestionJobOnOneLine()
 {
     KlokkFixture f;
     QVERIFY(f.ok);
-    const QString job = QStringLiteral("4711 : ") + QString(QStringLiteral("Long description ")).repeated(12).trimmed();
+    const QString job =
+        QStringLiteral("4711 : ") + QString(QStringLiteral("Long description ")).repeated(12).trimmed();
     f.win->KlokkIn(job, false);
     IOQuery question(*f.win);
     question.load();

@@ -24,31 +24,77 @@ void TestDateTimeText::reads_data()
     QTest::addColumn<QString>("expected"); // ISO form; empty: not a date and time
 
     // The written form, the same without seconds, the region's own short and long forms.
-    QTest::newRow("C written") << "C" << "21 Dec 2026 11:15:30" << "2026-12-21T11:15:30";
-    QTest::newRow("C without seconds") << "C" << "21 Dec 2026 11:00" << "2026-12-21T11:00:00";
-    QTest::newRow("C long") << "C" << "Monday, 21 December 2026 11:15:30" << "2026-12-21T11:15:30";
-    QTest::newRow("C blanks around") << "C" << "  21 Dec 2026 11:15:30 " << "2026-12-21T11:15:30";
-    QTest::newRow("en_US written") << "en_US" << "12/21/2026 5:05:09 PM" << "2026-12-21T17:05:09";
-    QTest::newRow("en_US short, two-digit year") << "en_US" << "12/21/26 5:05 PM" << "2026-12-21T17:05:00";
-    QTest::newRow("en_US two-digit year 99") << "en_US" << "12/21/99 5:05 PM" << "2099-12-21T17:05:00";
-    QTest::newRow("en_US two-digit year 50") << "en_US" << "12/21/50 5:05 PM" << "2050-12-21T17:05:00";
-    QTest::newRow("da_DK written") << "da_DK" << "21.12.2026 17.05.09" << "2026-12-21T17:05:09";
-    QTest::newRow("da_DK short") << "da_DK" << "21.12.2026 17.05" << "2026-12-21T17:05:00";
-    QTest::newRow("de_DE written") << "de_DE" << "21.12.2026 17:05:09" << "2026-12-21T17:05:09";
-    QTest::newRow("de_DE short, two-digit year") << "de_DE" << "21.12.26 17:05" << "2026-12-21T17:05:00";
+    QTest::newRow("C written") << "C"
+                               << "21 Dec 2026 11:15:30"
+                               << "2026-12-21T11:15:30";
+    QTest::newRow("C without seconds") << "C"
+                                       << "21 Dec 2026 11:00"
+                                       << "2026-12-21T11:00:00";
+    QTest::newRow("C long") << "C"
+                            << "Monday, 21 December 2026 11:15:30"
+                            << "2026-12-21T11:15:30";
+    QTest::newRow("C blanks around") << "C"
+                                     << "  21 Dec 2026 11:15:30 "
+                                     << "2026-12-21T11:15:30";
+    QTest::newRow("en_US written") << "en_US"
+                                   << "12/21/2026 5:05:09 PM"
+                                   << "2026-12-21T17:05:09";
+    QTest::newRow("en_US short, two-digit year") << "en_US"
+                                                 << "12/21/26 5:05 PM"
+                                                 << "2026-12-21T17:05:00";
+    QTest::newRow("en_US two-digit year 99") << "en_US"
+                                             << "12/21/99 5:05 PM"
+                                             << "2099-12-21T17:05:00";
+    QTest::newRow("en_US two-digit year 50") << "en_US"
+                                             << "12/21/50 5:05 PM"
+                                             << "2050-12-21T17:05:00";
+    QTest::newRow("da_DK written") << "da_DK"
+                                   << "21.12.2026 17.05.09"
+                                   << "2026-12-21T17:05:09";
+    QTest::newRow("da_DK short") << "da_DK"
+                                 << "21.12.2026 17.05"
+                                 << "2026-12-21T17:05:00";
+    QTest::newRow("de_DE written") << "de_DE"
+                                   << "21.12.2026 17:05:09"
+                                   << "2026-12-21T17:05:09";
+    QTest::newRow("de_DE short, two-digit year") << "de_DE"
+                                                 << "21.12.26 17:05"
+                                                 << "2026-12-21T17:05:00";
     // The program's own forms read in every region.
-    QTest::newRow("ISO with blank") << "de_DE" << "2026-12-21 17:05:09" << "2026-12-21T17:05:09";
-    QTest::newRow("ISO without seconds") << "en_US" << "2026-12-21 17:05" << "2026-12-21T17:05:00";
-    QTest::newRow("ISO with T") << "C" << "2026-12-21T17:05:09" << "2026-12-21T17:05:09";
+    QTest::newRow("ISO with blank") << "de_DE"
+                                    << "2026-12-21 17:05:09"
+                                    << "2026-12-21T17:05:09";
+    QTest::newRow("ISO without seconds") << "en_US"
+                                         << "2026-12-21 17:05"
+                                         << "2026-12-21T17:05:00";
+    QTest::newRow("ISO with T") << "C"
+                                << "2026-12-21T17:05:09"
+                                << "2026-12-21T17:05:09";
     // Not a date and time.
-    QTest::newRow("empty") << "C" << "" << "";
-    QTest::newRow("words") << "C" << "tomorrow" << "";
-    QTest::newRow("garbage") << "da_DK" << "garbage" << "";
-    QTest::newRow("date without a time") << "C" << "21 Dec 2026" << "";
-    QTest::newRow("short date without a time") << "en_US" << "12/21/26" << "";
-    QTest::newRow("ISO date without a time") << "C" << "2026-12-21" << "";
-    QTest::newRow("time without a date") << "C" << "17:05:09" << "";
-    QTest::newRow("impossible day") << "C" << "31 Feb 2026 10:00:00" << "";
+    QTest::newRow("empty") << "C"
+                           << ""
+                           << "";
+    QTest::newRow("words") << "C"
+                           << "tomorrow"
+                           << "";
+    QTest::newRow("garbage") << "da_DK"
+                             << "garbage"
+                             << "";
+    QTest::newRow("date without a time") << "C"
+                                         << "21 Dec 2026"
+                                         << "";
+    QTest::newRow("short date without a time") << "en_US"
+                                               << "12/21/26"
+                                               << "";
+    QTest::newRow("ISO date without a time") << "C"
+                                             << "2026-12-21"
+                                             << "";
+    QTest::newRow("time without a date") << "C"
+                                         << "17:05:09"
+                                         << "";
+    QTest::newRow("impossible day") << "C"
+                                    << "31 Feb 2026 10:00:00"
+                                    << "";
 }
 
 void TestDateTimeText::reads()
@@ -70,11 +116,16 @@ void TestDateTimeText::writesWhatItReads_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("written");
-    QTest::newRow("C") << "C" << "2 Mar 2026 17:05:09";
-    QTest::newRow("en_US") << "en_US" << "3/2/2026 5:05:09 PM";
-    QTest::newRow("da_DK") << "da_DK" << "02.03.2026 17.05.09";
-    QTest::newRow("de_DE") << "de_DE" << "02.03.2026 17:05:09";
-    QTest::newRow("en_GB") << "en_GB" << "02/03/2026 17:05:09";
+    QTest::newRow("C") << "C"
+                       << "2 Mar 2026 17:05:09";
+    QTest::newRow("en_US") << "en_US"
+                           << "3/2/2026 5:05:09 PM";
+    QTest::newRow("da_DK") << "da_DK"
+                           << "02.03.2026 17.05.09";
+    QTest::newRow("de_DE") << "de_DE"
+                           << "02.03.2026 17:05:09";
+    QTest::newRow("en_GB") << "en_GB"
+                           << "02/03/2026 17:05:09";
 }
 
 void TestDateTimeText::writesWhatItReads()
