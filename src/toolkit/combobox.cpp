@@ -3,10 +3,10 @@
 #include "toolkit/listprops.h"
 #include "toolkit/propvalues.h"
 
-#include <QComboBox>
-#include <QLineEdit>
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QEvent>
+#include <QLineEdit>
 #include <QSignalBlocker>
 
 namespace tk {
@@ -25,8 +25,7 @@ public:
     {
         if (watched != m_box || event->type() != QEvent::Wheel || *m_picks || m_box->view()->isVisible())
             return false;
-        // The list stays as it is; the wheel goes on to whatever holds the box.
-        event->ignore();
+        // Taken here, so the closed list stays as it is.
         return true;
     }
 

@@ -34,15 +34,29 @@ export DISPLAY=":$(head -n1 "$scratch/display")"
 export HOME="$scratch"
 export XDG_CONFIG_HOME="$scratch/config"
 mkdir -p "$XDG_CONFIG_HOME"
-openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
-wm_pid=$!
+# The server may take a moment to accept clients under load; then openbox gets a few tries.
 for _ in $(seq 1 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  xprop -root >/dev/null 2>&1 && break
   sleep 0.05
 done
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-  echo "openbox did not start:" >&2
-  cat "$scratch/openbox.log" >&2
+managed() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+for _ in 1 2 3; do
+  openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 1 100); do
+    managed && break
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  managed && break
+  kill "$wm_pid" 2>/dev/null || true
+  wait "$wm_pid" 2>/dev/null || true
+  wm_pid=""
+  sleep 0.2
+done
+if ! managed; then
+  echo "openbox did not start on $DISPLAY:" >&2
+  cat "$scratch/openbox.log" "$scratch/xvfb.log" >&2
   exit 1
 fi
 
