@@ -16,6 +16,8 @@ PKGS    := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-
 PKGS    += openbox xvfb x11-utils wmctrl
 PKGS    += clang-tidy
 PKGS    += libxss-dev dbus-daemon desktop-file-utils xdotool openbox trayer
+# A real print queue for the timesheet tests (a private cupsd that the test starts and stops).
+PKGS    += cups printer-driver-cups-pdf libcups2-dev
 
 .PHONY: all deps configure build run test screenshot bench tidy install clean
 
