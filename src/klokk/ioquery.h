@@ -37,6 +37,7 @@ public:
     QDateTime KlokkOutProposal;
 
     void Form_Load() override;
+    void Form_Resize() override;
     /** Carries out the choice; refuses to close while "Klokk out at:" holds a text that is not a time. */
     void Form_Unload(int& cancel) override;
 
@@ -45,6 +46,7 @@ public:
     void Commands_Click(int index);
 
 private:
+    void FitTimeBox();
     QDateTime OpenRecordKlokkInTime() const;
 
     KlokkWin& m_main;

@@ -84,6 +84,9 @@ KlokkWin::KlokkWin()
     MRUCombo = add<tk::ComboBox>(QStringLiteral("MRUCombo"));
     MRUCombo->move(60, 780, 4215, 315);
     MRUCombo->setText(QStringLiteral("MRUCombo"));
+    // A job is chosen by a click on an entry or by typed text; turning the wheel chooses none.
+    PersonalCombo->setWheelPicks(false);
+    MRUCombo->setWheelPicks(false);
 
     InOutButton = add<tk::CommandButton>(QStringLiteral("InOutButton"));
     InOutButton->move(4440, 60, 1155, 1035);
@@ -162,6 +165,7 @@ KlokkWin::KlokkWin()
     TextUtil->onGotFocus = [this] { TextUtil_GotFocus(); };
     TextUtil->onLostFocus = [this] { TextUtil_LostFocus(); };
     TextUtil->onKeyDown = [this](int& keyCode, int shift) { TextUtil_KeyDown(keyCode, shift); };
+    TextUtil->onKeyPress = [this](int& keyAscii) { TextUtil_KeyPress(keyAscii); };
     TextUtil->onDblClick = [this] { TextUtil_DblClick(); };
 }
 
@@ -515,17 +519,20 @@ void KlokkWin::TextUtil_KeyDown(int& keyCode, int shift)
             InOutButton->setFocus();
         TextUtil->setText(QString());
         break;
-    case 192:
-        keyCode = 198; // Æ
-        break;
-    case 222:
-        keyCode = 216; // Ø
-        break;
-    case 221:
-        keyCode = 197; // Å
-        break;
     default:
         break;
+    }
+}
+
+void KlokkWin::TextUtil_KeyPress(int& keyAscii)
+{
+    // The keys that carry æ, ø and å on a Danish keyboard type the capitals; every other character
+    // stays as typed, whatever key code its layout gives it.
+    switch (keyAscii) {
+    case 0xE6: keyAscii = 0xC6; break; // æ → Æ
+    case 0xF8: keyAscii = 0xD8; break; // ø → Ø
+    case 0xE5: keyAscii = 0xC5; break; // å → Å
+    default: break;
     }
 }
 

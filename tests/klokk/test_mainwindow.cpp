@@ -2,11 +2,11 @@
 
 #include "app/mainsequence.h"
 #include "company/adminform.h"
-#include "klokk/regionaltime.h"
 #include "notes/notes.h"
 #include "toolkit/combobox.h"
 #include "toolkit/commandbutton.h"
 #include "toolkit/datawidget.h"
+#include "toolkit/datetimetext.h"
 #include "toolkit/dbgrid.h"
 #include "toolkit/flexgrid.h"
 #include "toolkit/form.h"
@@ -241,14 +241,14 @@ void TestMainWindow::exitQuestion()
 
     bool stayedOpen = false;
     ModalAnswers answers({[&](QWidget* dialog) {
-        QCOMPARE(TimeBox(dialog)->text(), FormatRegionalDateTime(QDateTime(QDate(2026, 3, 2), QTime(12, 0, 0))));
+        QCOMPARE(TimeBox(dialog)->text(), tk::formatDateTime(QDateTime(QDate(2026, 3, 2), QTime(12, 0, 0))));
         QVERIFY(Option(dialog, "Klokk out at:")->isChecked());
         QCOMPARE(dialog->findChildren<QRadioButton*>().size(), 3);
         f.platform().clock = QDateTime(QDate(2026, 3, 2), QTime(12, 30, 0));
         if (!typed.isEmpty()) {
             QLineEdit* box = TimeBox(dialog);
             box->selectAll();
-            QTest::keyClicks(box, FormatRegionalDateTime(QDateTime::fromString(typed, "yyyy-MM-dd HH:mm:ss")));
+            QTest::keyClicks(box, tk::formatDateTime(QDateTime::fromString(typed, "yyyy-MM-dd HH:mm:ss")));
             QVERIFY(Option(dialog, "Klokk out at:")->isChecked());
         }
         if (choice == QLatin1String("OK")) {
@@ -301,7 +301,7 @@ void TestMainWindow::exitQuestionTimeThatDoesNotRead()
         stillOpen = dialog->isVisible();
         stillUnstored = KlokkedIn && KlokkFixture::Records().value(0).out.isNull();
         box->selectAll();
-        QTest::keyClicks(box, FormatRegionalDateTime(QDateTime(QDate(2026, 3, 2), QTime(9, 45, 0))));
+        QTest::keyClicks(box, tk::formatDateTime(QDateTime(QDate(2026, 3, 2), QTime(9, 45, 0))));
         Click(OkButton(dialog));
     }});
     f.win->unload();
@@ -350,7 +350,7 @@ void TestMainWindow::exitQuestionAfterNewJob()
     ModalAnswers answers({[&](QWidget* dialog) {
         QLineEdit* box = TimeBox(dialog);
         box->selectAll();
-        QTest::keyClicks(box, FormatRegionalDateTime(QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0))));
+        QTest::keyClicks(box, tk::formatDateTime(QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0))));
         Click(OkButton(dialog));
     }});
     f.win->unload();
@@ -366,7 +366,7 @@ void TestMainWindow::gridEditAndDelete()
     QCOMPARE(view->model()->columnCount(), 4);
     QCOMPARE(view->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Description"));
     // Times are shown in the regional form.
-    const QDateTime shownIn = ReadRegionalDateTime(f.win->KlokkGrid->cellText(0, 1));
+    const QDateTime shownIn = tk::readDateTime(f.win->KlokkGrid->cellText(0, 1));
     QVERIFY2(shownIn.isValid(), qPrintable(f.win->KlokkGrid->cellText(0, 1)));
     QCOMPARE(shownIn.date(), KlokkFixture::Records()[0].in.date());
     QCOMPARE(shownIn.time().hour(), KlokkFixture::Records()[0].in.time().hour());
