@@ -1,14 +1,12 @@
 #include "klokk/ioquery.h"
 
 #include "formprops/formproperties.h"
+#include "klokk/klokkrecords.h"
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
-#include "storage/datacontrol.h"
-#include "storage/recordset.h"
 #include "toolkit/commandbutton.h"
 #include "toolkit/datetimetext.h"
-#include "toolkit/datawidget.h"
 #include "toolkit/label.h"
 #include "toolkit/optionbutton.h"
 #include "toolkit/platform.h"
@@ -17,20 +15,10 @@
 
 #include <algorithm>
 
-namespace {
-
-QDateTime ToTheSecond(QDateTime moment)
-{
-    const QTime t = moment.time();
-    moment.setTime(QTime(t.hour(), t.minute(), t.second()));
-    return moment;
-}
-
-} // namespace
-
-IOQuery::IOQuery(KlokkWin& main)
+IOQuery::IOQuery(KlokkWin& main, KlokkRecords& records)
     : PropertyForm(QStringLiteral("IOQuery"))
     , m_main(main)
+    , m_records(records)
 {
     setCaption(QStringLiteral("You are klokked IN!"));
     setControlBox(false);
@@ -149,13 +137,9 @@ void IOQuery::FitTimeBox()
 
 QDateTime IOQuery::OpenRecordKlokkInTime() const
 {
-    if (db::Recordset* records = m_main.KlokkList->recordset()) {
-        if (m_main.KlokkList->data()->moveLast()) {
-            const std::optional<QVariant> in = records->value(QStringLiteral("KlokkInTime"));
-            if (in && in->toDateTime().isValid())
-                return in->toDateTime();
-        }
-    }
+    const std::optional<KlokkRecord> newest = m_records.newest();
+    if (newest && newest->in.isValid())
+        return newest->in;
     return LastKlokkInTime;
 }
 

@@ -12,6 +12,7 @@ class OptionButton;
 class TextBox;
 } // namespace tk
 
+class KlokkRecords;
 class KlokkWin;
 
 /**
@@ -22,7 +23,8 @@ class KlokkWin;
 class IOQuery : public PropertyForm
 {
 public:
-    explicit IOQuery(KlokkWin& main);
+    /** The question about the open record of records; the choice is carried out through main. */
+    IOQuery(KlokkWin& main, KlokkRecords& records);
     ~IOQuery() override;
 
     QVector<tk::OptionButton*> Options; ///< members 1 to 3; member 0 is unused
@@ -48,4 +50,5 @@ private:
     QDateTime OpenRecordKlokkInTime() const;
 
     KlokkWin& m_main;
+    KlokkRecords& m_records;
 };

@@ -120,7 +120,7 @@ void TestWindowManager::StartAndClose(const QString& window, bool* ok)
                     Click(option);
             }
         }});
-        IOQuery question(win);
+        IOQuery question(win, win.Records());
         question.load();
         question.showModal();
         QCOMPARE(answers.answered(), 1);
@@ -211,7 +211,7 @@ void TestWindowManager::exitQuestionTitleBar()
                 Click(option);
         }
     }});
-    IOQuery question(*f.win);
+    IOQuery question(*f.win, f.win->Records());
     question.load();
     question.showModal();
     QCOMPARE(answers.answered(), 1);

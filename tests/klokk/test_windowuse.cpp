@@ -197,13 +197,13 @@ void TestWindowUse::exitQuestionShowsWholeTime()
     QVERIFY(f.ok);
     f.win->KlokkIn(QStringLiteral("1 : One"), false);
     if (storedWidth > 0) {
-        IOQuery first(*f.win);
+        IOQuery first(*f.win, f.win->Records());
         first.load();
         SaveFormProperties(first, first.PropertyTable);
         QVERIFY(LocalDb->execute(QStringLiteral("UPDATE \"IOQuery\" SET \"Width\" = ? WHERE \"Name\" = ?"),
                                  {storedWidth, QStringLiteral("Texts(0)")}));
     }
-    IOQuery question(*f.win);
+    IOQuery question(*f.win, f.win->Records());
     question.load();
     QLineEdit* box = question.Texts[0]->lineEdit();
     QVERIFY(box);
@@ -257,7 +257,7 @@ void TestWindowUse::exitQuestionJobOnOneLine()
     const QString job =
         QStringLiteral("4711 : ") + QString(QStringLiteral("Long description ")).repeated(12).trimmed();
     f.win->KlokkIn(job, false);
-    IOQuery question(*f.win);
+    IOQuery question(*f.win, f.win->Records());
     question.load();
     question.show();
     QVERIFY(QTest::qWaitForWindowExposed(question.widget()));
