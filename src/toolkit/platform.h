@@ -25,6 +25,8 @@ public:
     virtual bool isNetworkPath(const QString& path) const; ///< the file system holding path is a network one
     virtual QSize screenSizeTwips() const;
     virtual QString executableName() const;      ///< the running program file's name, without directory
+    /** The locale that names the user's language: the first of LC_ALL, LC_MESSAGES and LANG that is set. */
+    virtual QString messagesLocale() const;
 
     /** A message box with an OK button. */
     virtual void messageBox(const QString& text, MessageIcon icon = MessageIcon::None);

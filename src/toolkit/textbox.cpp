@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextOption>
 
 namespace tk {
 
@@ -116,8 +118,13 @@ void TextBox::setAlignment(int alignment)
     const Qt::Alignment a = alignment == Alignment::Right ? Qt::AlignRight
         : alignment == Alignment::Center                  ? Qt::AlignHCenter
                                                           : Qt::AlignLeft;
-    if (auto* e = lineEdit())
+    if (auto* e = lineEdit()) {
         e->setAlignment(a | Qt::AlignVCenter);
+    } else {
+        QTextOption option = textEdit()->document()->defaultTextOption();
+        option.setAlignment(a);
+        textEdit()->document()->setDefaultTextOption(option);
+    }
 }
 
 void TextBox::setVerticalScrollBar(bool on)

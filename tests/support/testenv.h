@@ -25,6 +25,7 @@ public:
     QStringList networkPrefixes;      ///< paths beginning with one of these lie on a network
     QSize screen = QSize(1280 * 15, 1024 * 15);
     QString executable = QStringLiteral("klokk");
+    QString locale = QStringLiteral("C.UTF-8"); ///< the user's locale, as LC_ALL, LC_MESSAGES or LANG give it
 
     QStringList messages;             ///< every message box and question text, in order
     std::deque<bool> yesNoAnswers;    ///< answers for askYesNo; an empty queue answers No
@@ -37,6 +38,7 @@ public:
     bool isNetworkPath(const QString& path) const override;
     QSize screenSizeTwips() const override { return screen; }
     QString executableName() const override { return executable; }
+    QString messagesLocale() const override { return locale; }
     void messageBox(const QString& text, tk::MessageIcon icon) override;
     bool askYesNo(const QString& text) override;
     QString askSaveFileName(const QString& title, const QString& filter, const QString& proposed) override;
