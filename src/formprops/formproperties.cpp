@@ -1,5 +1,6 @@
 #include "formprops/formproperties.h"
 
+#include "formprops/designtexts.h"
 #include "formprops/formkeys.h"
 #include "startup/globals.h"
 #include "storage/database.h"
@@ -562,6 +563,7 @@ void LoadFormProperties(tk::Form& form, std::unique_ptr<db::Recordset>& Property
         if (!PropertyTable)
             return;
         SaveFormProperties(form, PropertyTable);
+        WriteDesignTexts(table);
     } else if (!LocalDb->indexExists(table, NameIndex) && !addNameIndex(table)) {
         // Without its index the table cannot be read or written by name: the window keeps its design.
         return;
