@@ -8,6 +8,7 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 PKGS    := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins \
            libsqlite3-dev sqlite3 fonts-dejavu-core xvfb xauth x11-utils imagemagick xclip poppler-utils
+PKGS    += xdotool openbox
 
 .PHONY: all deps configure build run test screenshot bench clean
 
@@ -38,6 +39,7 @@ test: build
 
 screenshot: build
 	tools/screenshot.sh $(BUILD)/KlokkTime docs/klokk.png
+	tools/screenshot-editor.sh $(BUILD)/KlokkTime docs/editmode.png docs/editor.png
 
 bench: build
 	tools/bench.sh $(BUILD)

@@ -97,6 +97,8 @@ GenEdit::GenEdit() : tk::Form(QStringLiteral("GenEdit"))
         QPlainTextEdit* edit = text->textEdit();
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // A caption breaks where Enter breaks it, as it will on the control.
+        edit->setLineWrapMode(QPlainTextEdit::NoWrap);
         if (i < 3)
             edit->setFrameShape(QFrame::NoFrame);
         text->setBackColor(OverlayColor);

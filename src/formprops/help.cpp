@@ -44,8 +44,6 @@ Help::Help() : PropertyForm(QStringLiteral("Help"))
     setKeyPreview(true);
     widget()->setFont(tk::makeFont(QStringLiteral("MS Sans Serif"), 12));
     move(60, 345, 4755, 3270);
-    // Shown beside the window that asked, which keeps working with the keyboard.
-    widget()->setAttribute(Qt::WA_ShowWithoutActivating, true);
 
     HelpText = add<tk::TextBox>(QStringLiteral("HelpText"));
     HelpText->setMultiLine(true);
@@ -115,11 +113,9 @@ void ShowHelpText(tk::Form& caller, const QString& text)
     help->load();
     if (!wasLoaded && help->firstUse())
         help->PlaceBeside(caller);
-    help->show();
+    // Beside the window that asked, which keeps the focus on the control that had it.
+    help->show(false);
     help->HelpText->setText(text);
-    // The window asked from keeps the focus, on the control that had it.
-    if (caller.widget()->isVisible())
-        caller.widget()->activateWindow();
-    if (focus)
+    if (focus && !focus->hasFocus())
         focus->setFocus(Qt::OtherFocusReason);
 }

@@ -746,13 +746,16 @@ void Form::activated()
     Form_Activate();
 }
 
-void Form::show()
+void Form::show(bool activate)
 {
     load();
     if (!m_loaded)
         return;
+    m_widget->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     m_widget->show();
     applyOuterSize();
+    if (!activate)
+        return;
     m_widget->activateWindow();
     activated();
 }
