@@ -116,6 +116,9 @@ void ShowHelpText(tk::Form& caller, const QString& text)
     // Beside the window that asked, which keeps the focus on the control that had it.
     help->show(false);
     help->HelpText->setText(text);
+    // A platform that activates every window it shows gives the activation back.
+    if (caller.widget()->isVisible())
+        caller.widget()->activateWindow();
     if (focus && !focus->hasFocus())
         focus->setFocus(Qt::OtherFocusReason);
 }
