@@ -33,7 +33,8 @@ const WindowTexts Shipped[] = {
           "right your colleagues.\r\n\r\nF1 shows the help of the field you are in, Shift+F1 this text.",
           "KlokkTime registrerer den tid, du bruger på dine opgaver. Vælg en opgave i en af listerne for at "
           "klokke ind på den; den store knap klokker ud og ind igen. Tabellen viser den sidste uges "
-          "registreringer, tabellen til højre dine kolleger.\r\n\r\nF1 viser hjælpen til det felt, du står i, "
+          "registreringer, tabellen til højre dine kolleger.\r\n\r\nF1 viser hjælpen til det felt, du står "
+          "i, "
           "Shift+F1 denne tekst."},
          {"TextUtil", "", "",
           "Search box. Type part of a job's number or name: the company job list below shows the jobs that "
@@ -53,8 +54,7 @@ const WindowTexts Shipped[] = {
           "Din personlige opgaveliste. Vælg en opgave for at klokke ind på den. Vil du tilføje en opgave, "
           "så skriv den som \"777 : Test\" og forlad feltet: den kommer på listen, og du bliver klokket ind "
           "på den."},
-         {"MRUCombo", "", "",
-          "The twelve jobs you used last, the newest first. Pick one to klokk in on it.",
+         {"MRUCombo", "", "", "The twelve jobs you used last, the newest first. Pick one to klokk in on it.",
           "De tolv opgaver, du har brugt senest, den nyeste først. Vælg en for at klokke ind på den."},
          {"InOutButton", "", "",
           "Klokks you out of the job you are on; when you are klokked out, klokks you in again on the job "
@@ -86,7 +86,8 @@ const WindowTexts Shipped[] = {
           "while off, with their status texts. Click a user to write a message to him or her, your own "
           "status cell to set your status text. A message on show is yellow: click it when you have read "
           "it.",
-          "Dine kolleger på firmaets fælles liste: hvide, mens de er klokket ind, turkise, mens de er ude, og "
+          "Dine kolleger på firmaets fælles liste: hvide, mens de er klokket ind, turkise, mens de er ude, "
+          "og "
           "røde, når de er gået, med deres statustekster. Klik på en bruger for at skrive en besked til "
           "vedkommende, på din egen statuscelle for at sætte din statustekst. En besked, der vises, er gul: "
           "klik på den, når du har læst den."},
@@ -100,8 +101,7 @@ const WindowTexts Shipped[] = {
           "klokker ud på det tidspunkt, du skriver, og tryk OK."},
          {"Options(1)", "Forbliv klokket ind", "", "Keeps the record open: you stay klokked in on the job.",
           "Registreringen forbliver åben: du er stadig klokket ind på opgaven."},
-         {"Options(2)", "Klokk ud kl.:", "",
-          "Closes the record at the time typed in the box beside it.",
+         {"Options(2)", "Klokk ud kl.:", "", "Closes the record at the time typed in the box beside it.",
           "Lukker registreringen på det tidspunkt, der står i feltet ved siden af."},
          {"Options(3)", "Klokk ud nu", "", "Closes the record now.", "Lukker registreringen nu."},
          {"Texts(0)", "", "",
@@ -131,9 +131,12 @@ const WindowTexts Shipped[] = {
          {"MonthList(1)", "", "", "The month the period ends in.", "Måneden, perioden slutter i."},
          {"DCombo(1)", "", "", "The day the period ends on: a day of the month, or First or Last.",
           "Dagen, perioden slutter på: en dag i måneden, eller First (første) eller Last (sidste)."},
-         {"Text1", "", "", "The first moment of the chosen period.", "Det første øjeblik i den valgte periode."},
-         {"Text2", "", "", "The last moment of the chosen period.", "Det sidste øjeblik i den valgte periode."},
-         {"UpdateButton", "&Timer i alt", "", "Shows the hours per job over the period, rounded to half hours.",
+         {"Text1", "", "", "The first moment of the chosen period.",
+          "Det første øjeblik i den valgte periode."},
+         {"Text2", "", "", "The last moment of the chosen period.",
+          "Det sidste øjeblik i den valgte periode."},
+         {"UpdateButton", "&Timer i alt", "",
+          "Shows the hours per job over the period, rounded to half hours.",
           "Viser timerne pr. opgave i perioden, afrundet til halve timer."},
          {"DailyButton", "Timer pr. &dag", "", "Shows the hours per job and day over the period.",
           "Viser timerne pr. opgave og dag i perioden."},
@@ -161,7 +164,8 @@ const WindowTexts Shipped[] = {
           "Gemmer teksten i notefeltet som en ny note til opgaven, med dagens dato."},
          {"NoteText", "", "", "The note you are writing.", "Den note, du skriver."},
          {"JobText", "", "", "The job the notes belong to.", "Den opgave, noterne hører til."},
-         {"NotesGrid", "Opgave|Note|", "", "The notes of the job. Edit a note in place, or select a row and "
+         {"NotesGrid", "Opgave|Note|", "",
+          "The notes of the job. Edit a note in place, or select a row and "
           "press Delete to remove it.",
           "Opgavens noter. Ret en note direkte, eller vælg en række og tryk Delete for at slette den."},
      }},
@@ -278,7 +282,8 @@ void WriteDesignTexts(const QString& window)
         if (columns.isEmpty())
             continue;
         values << text.row;
-        run(QStringLiteral("UPDATE %1 SET %2 WHERE \"Name\" = ?").arg(table, columns.join(QStringLiteral(", "))),
+        run(QStringLiteral("UPDATE %1 SET %2 WHERE \"Name\" = ?")
+                .arg(table, columns.join(QStringLiteral(", "))),
             values);
     }
 }

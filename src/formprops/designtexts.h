@@ -6,8 +6,8 @@
 /** A row's texts as the program ships them: the Danish caption and tip, the help in both languages. */
 struct DesignText
 {
-    QString row;         ///< "Me", a control's name, or an array member such as "Options(1)"
-    QString capDanish;   ///< empty: the row has no Danish caption of its own
+    QString row;       ///< "Me", a control's name, or an array member such as "Options(1)"
+    QString capDanish; ///< empty: the row has no Danish caption of its own
     QString tipDanish;
     QString helpEnglish;
     QString helpDanish;

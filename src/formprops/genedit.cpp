@@ -3,8 +3,8 @@
 #include "formprops/editmode.h"
 #include "startup/globals.h"
 #include "toolkit/commandbutton.h"
-#include "toolkit/keys.h"
 #include "toolkit/control.h"
+#include "toolkit/keys.h"
 #include "toolkit/label.h"
 #include "toolkit/line.h"
 #include "toolkit/textbox.h"
@@ -125,8 +125,12 @@ GenEdit::GenEdit() : tk::Form(QStringLiteral("GenEdit"))
     EditCommand->setEnabled(false);
     EditCommand->setBackColor(OverlayColor);
     EditCommand->setVisible(false);
-    EditCommand->onMouseDown = [this](int button, int, double x, double y) { OverlayMouseDown(button, x, y); };
-    EditCommand->onMouseMove = [this](int button, int, double x, double y) { OverlayMouseMove(button, x, y); };
+    EditCommand->onMouseDown = [this](int button, int, double x, double y) {
+        OverlayMouseDown(button, x, y);
+    };
+    EditCommand->onMouseMove = [this](int button, int, double x, double y) {
+        OverlayMouseMove(button, x, y);
+    };
     EditCommand->onMouseUp = [this](int, int, double, double) { OverlayMouseUp(); };
 
     EditLine = add<tk::Line>(QStringLiteral("EditLine"));
@@ -175,7 +179,9 @@ void GenEdit::Form_KeyDown(int& keyCode, int shift)
 {
     (void)shift;
     switch (keyCode) {
-    case tk::Vk::F1: keyCode = 0; break;
+    case tk::Vk::F1:
+        keyCode = 0;
+        break;
     case tk::Vk::Escape:
         keyCode = 0;
         FinishEdit(false);
@@ -184,7 +190,8 @@ void GenEdit::Form_KeyDown(int& keyCode, int shift)
         keyCode = 0;
         FinishEdit(true);
         break;
-    default: break; // typed into the caption; Enter begins a new line
+    default:
+        break; // typed into the caption; Enter begins a new line
     }
 }
 
@@ -210,7 +217,8 @@ void GenEdit::SetUp()
         if (!visible.isValid() || !visible.toBool())
             continue;
         const QRectF box = boxOf(c);
-        const bool under = box.left() <= EditX && EditX <= box.right() && box.top() <= EditY && EditY <= box.bottom();
+        const bool under =
+            box.left() <= EditX && EditX <= box.right() && box.top() <= EditY && EditY <= box.bottom();
         if (under && hits.size() < MaxHits)
             hits << Hit{i, std::abs(box.width() * box.height())};
     }
@@ -353,8 +361,12 @@ void GenEdit::OverlayMouseMove(int button, double x, double y)
         return;
     }
     switch (GrabMode) {
-    case 1: SizeOverlay(x, 0); break;
-    case 2: SizeOverlay(0, y); break;
+    case 1:
+        SizeOverlay(x, 0);
+        break;
+    case 2:
+        SizeOverlay(0, y);
+        break;
     case 3:
         // The left edge follows the pointer and the right edge stays.
         if (m_width - x > MinimumSize) {
@@ -372,8 +384,11 @@ void GenEdit::OverlayMouseMove(int button, double x, double y)
                 SizeOverlay(0, height - dy);
         }
         break;
-    case 5: MoveOverlay(x - GrabX, y - GrabY); break;
-    default: break;
+    case 5:
+        MoveOverlay(x - GrabX, y - GrabY);
+        break;
+    default:
+        break;
     }
 }
 
@@ -433,8 +448,8 @@ void GenEdit::FinishEdit(bool commit)
     }
     if (EditControl) {
         tk::Control& c = *EditControl;
-        if (isKind(c, {"Label", "CommandButton", "Frame", "CheckBox", "OptionButton"}) &&
-            EditOverlay && EditOverlay->typeName() == QLatin1String("TextBox")) {
+        if (isKind(c, {"Label", "CommandButton", "Frame", "CheckBox", "OptionButton"}) && EditOverlay &&
+            EditOverlay->typeName() == QLatin1String("TextBox")) {
             QString caption = static_cast<tk::TextBox*>(EditOverlay)->text();
             caption.replace(QLatin1String("\r\n"), QLatin1String("\n"));
             transfer(c, QStringLiteral("Caption"), caption);

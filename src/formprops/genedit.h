@@ -52,7 +52,8 @@ public:
     void OverlayMouseUp();
     /** Moves the editor by dx, dy inside the client area; false when a direction was refused. */
     bool MoveOverlay(double dx, double dy);
-    /** Resizes the editor; a value not above 120 twips, or one reaching the client area's edge, is refused. */
+    /** Resizes the editor; a value not above 120 twips, or one reaching the client area's edge, is refused.
+     */
     void SizeOverlay(double width, double height);
     /** Tab (commit) writes the overlay back to the control; Esc drops it and turns edit mode off. */
     void FinishEdit(bool commit);

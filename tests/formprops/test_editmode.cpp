@@ -138,7 +138,8 @@ struct Setup
     {
         dir.platform().locale = locale;
         LocalDbPath = dir.file(QStringLiteral("Klokk.mdb"));
-        ok = dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")) && OpenLocalDatabase();
+        ok = dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")) &&
+             OpenLocalDatabase();
     }
     TestProgramDir dir;
     bool ok = false;
@@ -155,8 +156,9 @@ bool showWindow(tk::Form& win)
 /** Writes help texts into the open table of the window and lets its table read them. */
 void setHelp(const QString& row, const QVariant& english, const QVariant& danish)
 {
-    LocalDb->execute(QStringLiteral("UPDATE \"EditWin\" SET \"HelpEnglish\" = ?, \"HelpDanish\" = ? WHERE \"Name\" = ?"),
-                     {english, danish, row});
+    LocalDb->execute(
+        QStringLiteral("UPDATE \"EditWin\" SET \"HelpEnglish\" = ?, \"HelpDanish\" = ? WHERE \"Name\" = ?"),
+        {english, danish, row});
     LocalDb->refreshCache();
 }
 
@@ -264,15 +266,24 @@ void TestEditMode::languageOfLocale_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("language");
-    QTest::newRow("Danish") << "da_DK.UTF-8" << "Danish";
-    QTest::newRow("Danish, bare") << "da" << "Danish";
-    QTest::newRow("Danish with modifier") << "da_DK@euro" << "Danish";
-    QTest::newRow("Danish, Windows name") << "Danish_Denmark.1252" << "Danish";
-    QTest::newRow("English") << "en_GB.UTF-8" << "English";
-    QTest::newRow("German") << "de_DE.UTF-8" << "English";
-    QTest::newRow("C") << "C.UTF-8" << "English";
-    QTest::newRow("unset") << "" << "English";
-    QTest::newRow("starts like Danish") << "dak_XX" << "English";
+    QTest::newRow("Danish") << "da_DK.UTF-8"
+                            << "Danish";
+    QTest::newRow("Danish, bare") << "da"
+                                  << "Danish";
+    QTest::newRow("Danish with modifier") << "da_DK@euro"
+                                          << "Danish";
+    QTest::newRow("Danish, Windows name") << "Danish_Denmark.1252"
+                                          << "Danish";
+    QTest::newRow("English") << "en_GB.UTF-8"
+                             << "English";
+    QTest::newRow("German") << "de_DE.UTF-8"
+                            << "English";
+    QTest::newRow("C") << "C.UTF-8"
+                       << "English";
+    QTest::newRow("unset") << ""
+                           << "English";
+    QTest::newRow("starts like Danish") << "dak_XX"
+                                        << "English";
 }
 
 void TestEditMode::languageOfLocale()
@@ -288,10 +299,22 @@ void TestEditMode::localeVariablesInOrder_data()
     QTest::addColumn<QString>("lcMessages");
     QTest::addColumn<QString>("lang");
     QTest::addColumn<QString>("locale");
-    QTest::newRow("LC_ALL first") << "en_US.UTF-8" << "da_DK.UTF-8" << "da_DK.UTF-8" << "en_US.UTF-8";
-    QTest::newRow("then LC_MESSAGES") << "" << "da_DK.UTF-8" << "en_US.UTF-8" << "da_DK.UTF-8";
-    QTest::newRow("then LANG") << "" << "" << "da_DK.UTF-8" << "da_DK.UTF-8";
-    QTest::newRow("none") << "" << "" << "" << "";
+    QTest::newRow("LC_ALL first") << "en_US.UTF-8"
+                                  << "da_DK.UTF-8"
+                                  << "da_DK.UTF-8"
+                                  << "en_US.UTF-8";
+    QTest::newRow("then LC_MESSAGES") << ""
+                                      << "da_DK.UTF-8"
+                                      << "en_US.UTF-8"
+                                      << "da_DK.UTF-8";
+    QTest::newRow("then LANG") << ""
+                               << ""
+                               << "da_DK.UTF-8"
+                               << "da_DK.UTF-8";
+    QTest::newRow("none") << ""
+                          << ""
+                          << ""
+                          << "";
 }
 
 void TestEditMode::localeVariablesInOrder()
@@ -359,14 +382,16 @@ void TestEditMode::helpTextFallsBackOnlyFromAnotherLanguage_data()
     QTest::addColumn<QVariant>("danish");
     QTest::addColumn<QString>("shown"); // empty: nothing is shown
     const QVariant none;
-    QTest::newRow("English text") << "C" << QVariant("English help") << QVariant("Dansk hjælp") << "English help";
+    QTest::newRow("English text") << "C" << QVariant("English help") << QVariant("Dansk hjælp")
+                                  << "English help";
     QTest::newRow("English empty") << "C" << QVariant("") << QVariant("Dansk hjælp") << "";
     QTest::newRow("English missing, no fallback to Danish") << "C" << none << QVariant("Dansk hjælp") << "";
     QTest::newRow("Danish text") << "da_DK.UTF-8" << QVariant("English help") << QVariant("Dansk hjælp")
                                  << "Dansk hjælp";
-    QTest::newRow("Danish empty: no fallback") << "da_DK.UTF-8" << QVariant("English help") << QVariant("") << "";
-    QTest::newRow("Danish missing: English") << "da_DK.UTF-8" << QVariant("English help") << none
-                                             << "English help";
+    QTest::newRow("Danish empty: no fallback")
+        << "da_DK.UTF-8" << QVariant("English help") << QVariant("") << "";
+    QTest::newRow("Danish missing: English")
+        << "da_DK.UTF-8" << QVariant("English help") << none << "English help";
     QTest::newRow("both missing") << "da_DK.UTF-8" << none << none << "";
 }
 
@@ -702,9 +727,9 @@ void TestEditMode::overlayStandsOverControlInFrames()
     QRectF placed;
     QVERIFY(pressInEditMode(win, c->widget(), QPoint(5, 5), [&](GenEdit& editor) {
         placed = editor.editorRect();
-        QCOMPARE(QRectF(editor.widget()->geometry()), QRectF(px(placed.left(), placed.top()),
-                                                             QSize(tk::twipsToPixels(placed.width()),
-                                                                   tk::twipsToPixels(placed.height()))));
+        QCOMPARE(QRectF(editor.widget()->geometry()),
+                 QRectF(px(placed.left(), placed.top()),
+                        QSize(tk::twipsToPixels(placed.width()), tk::twipsToPixels(placed.height()))));
         dragOverlay(editor, {300, 150}, {450, 210}); // 10 and 4 pixels: 150 and 60 twips
         QTest::keyClick(editor.EditOverlay->widget(), Qt::Key_Tab);
     }));

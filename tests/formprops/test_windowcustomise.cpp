@@ -106,13 +106,20 @@ void TestWindowCustomise::everyWindowForwardsItsEvents_data()
     QTest::addColumn<QString>("focus");    // a control that takes the focus by a click
     QTest::addColumn<bool>("previewKeys"); // its keys reach the window while a control has the focus
     QTest::addColumn<bool>("drags");
-    QTest::newRow("KlokkWin") << "KlokkWin" << "TextUtil" << true << true;
-    QTest::newRow("IOQuery") << "IOQuery" << "Texts(0)" << true << true;
-    QTest::newRow("RepGen") << "RepGen" << "Text1" << true << true;
-    QTest::newRow("AdminForm") << "AdminForm" << "PollDelay" << true << true;
-    QTest::newRow("User") << "User" << "UserName" << true << true;
-    QTest::newRow("Notes") << "Notes" << "NoteText" << false << true;
-    QTest::newRow("Help") << "Help" << "HelpText" << true << false;
+    QTest::newRow("KlokkWin") << "KlokkWin"
+                              << "TextUtil" << true << true;
+    QTest::newRow("IOQuery") << "IOQuery"
+                             << "Texts(0)" << true << true;
+    QTest::newRow("RepGen") << "RepGen"
+                            << "Text1" << true << true;
+    QTest::newRow("AdminForm") << "AdminForm"
+                               << "PollDelay" << true << true;
+    QTest::newRow("User") << "User"
+                          << "UserName" << true << true;
+    QTest::newRow("Notes") << "Notes"
+                           << "NoteText" << false << true;
+    QTest::newRow("Help") << "Help"
+                          << "HelpText" << true << false;
 }
 
 void TestWindowCustomise::everyWindowForwardsItsEvents()
@@ -271,14 +278,16 @@ void TestWindowCustomise::mainWindowInDanish()
         QCOMPARE(win.NotesButton->caption(), QStringLiteral("&Noter"));
         QCOMPARE(win.KlokkGrid->column(1).caption, QStringLiteral("Klokket ind"));
         // The design's English texts are kept as the English ones.
-        QCOMPARE(storedCell(QStringLiteral("KlokkWin"), QStringLiteral("SummaryButton"), QStringLiteral("CapEnglish"))
+        QCOMPARE(storedCell(QStringLiteral("KlokkWin"), QStringLiteral("SummaryButton"),
+                            QStringLiteral("CapEnglish"))
                      .toString(),
                  QStringLiteral("&Summary"));
 
         QTest::mouseClick(win.TextUtil->widget(), Qt::LeftButton);
         QTest::keyClick(win.TextUtil->widget(), Qt::Key_F1);
         QVERIFY(HelpWindow() && HelpWindow()->visible());
-        QCOMPARE(HelpWindow()->HelpText->text(), shippedHelp(QStringLiteral("KlokkWin"), QStringLiteral("TextUtil"), true));
+        QCOMPARE(HelpWindow()->HelpText->text(),
+                 shippedHelp(QStringLiteral("KlokkWin"), QStringLiteral("TextUtil"), true));
         QVERIFY(HelpWindow()->HelpText->text().contains(QStringLiteral("Søgefelt")));
         HelpWindow()->unload();
         QVERIFY(win.unload());
@@ -288,8 +297,9 @@ void TestWindowCustomise::mainWindowInDanish()
     {
         auto file = db::Database::open(dir.file(QStringLiteral("Klokk.mdb")), db::OpenMode::Exclusive);
         QVERIFY(file);
-        QVERIFY(file->execute(QStringLiteral("UPDATE \"KlokkWin\" SET \"CapDanish\" = 'Mine noter', \"HelpDanish\" = "
-                                             "'Egen hjælp' WHERE \"Name\" = 'NotesButton'")));
+        QVERIFY(file->execute(
+            QStringLiteral("UPDATE \"KlokkWin\" SET \"CapDanish\" = 'Mine noter', \"HelpDanish\" = "
+                           "'Egen hjælp' WHERE \"Name\" = 'NotesButton'")));
     }
     QVERIFY(openLocal(dir));
     {
@@ -299,8 +309,10 @@ void TestWindowCustomise::mainWindowInDanish()
         QVERIFY(win.unload());
     }
     QVERIFY(openLocal(dir));
-    QCOMPARE(storedCell(QStringLiteral("KlokkWin"), QStringLiteral("NotesButton"), QStringLiteral("HelpDanish")).toString(),
-             QStringLiteral("Egen hjælp"));
+    QCOMPARE(
+        storedCell(QStringLiteral("KlokkWin"), QStringLiteral("NotesButton"), QStringLiteral("HelpDanish"))
+            .toString(),
+        QStringLiteral("Egen hjælp"));
 
     // The same file for an English user: the English captions.
     dir.platform().locale = QStringLiteral("en_GB.UTF-8");
