@@ -72,6 +72,15 @@ void transfer(tk::Control& c, const QString& property, const QVariant& value)
     }
 }
 
+/** Moves an edge at position by d, so that the span of size from it stays within low to high. */
+bool moveWithin(double& position, double d, double size, double low, double high)
+{
+    if ((d > 0 && position + d + size > high) || (d < 0 && position + d < low))
+        return false;
+    position += d;
+    return true;
+}
+
 int alignmentOf(const tk::Control& c)
 {
     return std::clamp(c.prop(QStringLiteral("Alignment")).toInt(), 0, 2);
@@ -401,31 +410,10 @@ void GenEdit::OverlayMouseUp()
 
 bool GenEdit::MoveOverlay(double dx, double dy)
 {
-    bool accepted = true;
-    if (dx > 0) {
-        if (m_left + dx + m_width > m_client.right())
-            accepted = false;
-        else
-            m_left += dx;
-    } else if (dx < 0) {
-        if (m_left + dx >= m_client.left())
-            m_left += dx;
-        else
-            accepted = false;
-    }
-    if (dy > 0) {
-        if (m_top + dy + m_height > m_client.bottom())
-            accepted = false;
-        else
-            m_top += dy;
-    } else if (dy < 0) {
-        if (m_top + dy >= m_client.top())
-            m_top += dy;
-        else
-            accepted = false;
-    }
+    const bool acrossAccepted = moveWithin(m_left, dx, m_width, m_client.left(), m_client.right());
+    const bool downAccepted = moveWithin(m_top, dy, m_height, m_client.top(), m_client.bottom());
     applyPlace();
-    return accepted;
+    return acrossAccepted && downAccepted;
 }
 
 void GenEdit::SizeOverlay(double width, double height)

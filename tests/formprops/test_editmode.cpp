@@ -245,6 +245,7 @@ private slots:
     void escRestoresHiddenControlAndColour();
     void positionsAbove200KeepTheirVisibility();
     void captureTurnsControlPressIntoEditor();
+    void closingInEditModeEndsIt();
     void secondWindowNeverGetsFirstWindowsState();
 
     void dragMovesWindowByBackground_data();
@@ -601,6 +602,23 @@ void TestEditMode::captureTurnsControlPressIntoEditor()
     QVERIFY(win.InsideButton->visible());
     QVERIFY(InEditMode(win)); // Tab keeps edit mode on
     QCOMPARE(QWidget::mouseGrabber(), win.widget());
+}
+
+void TestEditMode::closingInEditModeEndsIt()
+{
+    Setup setup;
+    QVERIFY(setup.ok);
+    EditWin win;
+    QVERIFY(showWindow(win));
+    const quint32 colour = win.backColor();
+    enterEditMode(win);
+    QTest::mouseClick(win.widget(), Qt::LeftButton, {}, px(7500, 5400));
+    QVERIFY(win.HiddenLabel->visible());
+    QVERIFY(win.unload());
+    QVERIFY(!EditMode);
+    QCOMPARE(win.backColor(), colour);
+    QVERIFY(!win.HiddenLabel->visible());
+    QVERIFY(!QWidget::mouseGrabber());
 }
 
 void TestEditMode::secondWindowNeverGetsFirstWindowsState()

@@ -59,16 +59,6 @@ QVariant storedCell(const QString& table, const QString& row, const QString& col
     return rows->value(column).value_or(QVariant());
 }
 
-/** Opens the local database the way the start does it. */
-bool openLocal(const TestProgramDir& dir)
-{
-    LocalDbPath = dir.file(QStringLiteral("Klokk.mdb"));
-    if (!OpenLocalDatabase())
-        return false;
-    LocalJobs = LocalDb->openTable(QStringLiteral("Projects"));
-    return LocalJobs && LocalJobs->setIndex(QStringLiteral("JobID"));
-}
-
 bool showMain(KlokkWin& win)
 {
     win.load();
@@ -216,7 +206,7 @@ void TestWindowCustomise::editedButtonComesBackAfterRestart()
     TestProgramDir dir;
     UserName = QStringLiteral("TESTER");
     QVERIFY(dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")));
-    QVERIFY(openLocal(dir));
+    QVERIFY(openLocalAsStart(dir));
     double left = 0;
     double top = 0;
     {
@@ -252,7 +242,7 @@ void TestWindowCustomise::editedButtonComesBackAfterRestart()
     }
     QVERIFY(!LocalDb);
 
-    QVERIFY(openLocal(dir));
+    QVERIFY(openLocalAsStart(dir));
     KlokkWin second;
     QVERIFY(showMain(second));
     QCOMPARE(second.AdmButton->caption(), QStringLiteral("&Admin it"));
@@ -267,7 +257,7 @@ void TestWindowCustomise::mainWindowInDanish()
     UserName = QStringLiteral("TESTER");
     dir.platform().locale = QStringLiteral("da_DK.UTF-8");
     QVERIFY(dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")));
-    QVERIFY(openLocal(dir));
+    QVERIFY(openLocalAsStart(dir));
     QCOMPARE(LanguageName, QStringLiteral("Danish"));
     QCOMPARE(CapField, QStringLiteral("CapDanish"));
     QCOMPARE(HelpField, QStringLiteral("HelpDanish"));
@@ -301,14 +291,14 @@ void TestWindowCustomise::mainWindowInDanish()
             QStringLiteral("UPDATE \"KlokkWin\" SET \"CapDanish\" = 'Mine noter', \"HelpDanish\" = "
                            "'Egen hjælp' WHERE \"Name\" = 'NotesButton'")));
     }
-    QVERIFY(openLocal(dir));
+    QVERIFY(openLocalAsStart(dir));
     {
         KlokkWin win;
         QVERIFY(showMain(win));
         QCOMPARE(win.NotesButton->caption(), QStringLiteral("Mine noter"));
         QVERIFY(win.unload());
     }
-    QVERIFY(openLocal(dir));
+    QVERIFY(openLocalAsStart(dir));
     QCOMPARE(
         storedCell(QStringLiteral("KlokkWin"), QStringLiteral("NotesButton"), QStringLiteral("HelpDanish"))
             .toString(),
@@ -318,7 +308,7 @@ void TestWindowCustomise::mainWindowInDanish()
     dir.platform().locale = QStringLiteral("en_GB.UTF-8");
     LocalDb.reset();
     LocalJobs.reset();
-    QVERIFY(openLocal(dir));
+    QVERIFY(openLocalAsStart(dir));
     QCOMPARE(LanguageName, QStringLiteral("English"));
     KlokkWin english;
     QVERIFY(showMain(english));

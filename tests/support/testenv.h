@@ -77,6 +77,11 @@ private:
  */
 bool openLocalDatabase(const TestProgramDir& dir, const QString& name = QStringLiteral("Klokk.mdb"),
                        QString* error = nullptr);
+/**
+ * Opens dir's "Klokk.mdb" the way the start does (OpenLocalDatabase, with the language of the platform's
+ * locale) and its Projects table into LocalJobs; false when either fails.
+ */
+bool openLocalAsStart(const TestProgramDir& dir);
 /** Opens the record database name of dir (made from "blank.mdb" when missing) exclusively into RecordDb. */
 bool openRecordDatabase(const TestProgramDir& dir, const QString& name, QString* error = nullptr);
 
