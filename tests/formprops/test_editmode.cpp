@@ -15,6 +15,7 @@
 #include "toolkit/frame.h"
 #include "toolkit/keys.h"
 #include "toolkit/label.h"
+#include "toolkit/line.h"
 #include "toolkit/optionbutton.h"
 #include "toolkit/textbox.h"
 #include "toolkit/twips.h"
@@ -79,6 +80,8 @@ public:
             s->setCaption(QStringLiteral("Stack %1").arg(i));
             s->move(6000, 3000, 2000 - 200 * i, 900 - 100 * i);
         }
+        Rule = add<tk::Line>(QStringLiteral("Rule"));
+        Rule->setPoints(1000, 5205, 4000, 5205);
         for (int i = 0; i < extraLabels; ++i) {
             auto* extra = add<tk::Label>(QStringLiteral("Extra"), i);
             extra->move(7500, 300, 300, 200);
@@ -97,6 +100,7 @@ public:
     tk::TextBox* NameText;
     tk::Label* EdgeLabel;
     tk::Label* HiddenLabel;
+    tk::Line* Rule;
     int clicks = 0;
 };
 
@@ -261,6 +265,7 @@ private slots:
     void twoLineCaptionAfterEnterAndTab();
     void escDropsChangeAndEndsEditMode();
     void textBoxShowsTextButTakesOnlyPlace();
+    void lineShowsAsStripAndKeepsItsEnds();
 };
 
 void TestEditMode::languageOfLocale_data()
@@ -874,6 +879,31 @@ void TestEditMode::textBoxShowsTextButTakesOnlyPlace()
     QCOMPARE(shown, QStringLiteral("typed"));
     QCOMPARE(win.NameText->text(), QStringLiteral("typed"));
     QCOMPARE(win.NameText->top(), 1100.0 + 150);
+}
+
+void TestEditMode::lineShowsAsStripAndKeepsItsEnds()
+{
+    Setup setup;
+    QVERIFY(setup.ok);
+    EditWin win;
+    QVERIFY(showWindow(win));
+    enterEditMode(win);
+    QRectF strip;
+    tk::Control* chosen = nullptr;
+    QWidget* target = win.widget()->childAt(px(2000, 5205));
+    if (!target)
+        target = win.widget();
+    QVERIFY(pressInEditMode(win, target, target->mapFrom(win.widget(), px(2000, 5205)), [&](GenEdit& editor) {
+        chosen = editor.EditControl;
+        strip = editor.editorRect();
+        dragOverlay(editor, {1500, 20}, {1650, 20});
+        QTest::keyClick(editor.widget(), Qt::Key_Tab);
+    }));
+    QCOMPARE(chosen, win.Rule);
+    QCOMPARE(strip.width(), 3000.0);
+    QCOMPARE(strip.height(), 40.0);
+    QCOMPARE(win.Rule->x1(), 1000.0);
+    QCOMPARE(win.Rule->x2(), 4000.0);
 }
 
 QTEST_MAIN(TestEditMode)
