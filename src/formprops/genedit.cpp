@@ -110,6 +110,9 @@ GenEdit::GenEdit() : tk::Form(QStringLiteral("GenEdit"))
         edit->setLineWrapMode(QPlainTextEdit::NoWrap);
         if (i < 3)
             edit->setFrameShape(QFrame::NoFrame);
+        // Moves without a button show the grab zones.
+        edit->setMouseTracking(true);
+        edit->viewport()->setMouseTracking(true);
         text->setBackColor(OverlayColor);
         text->setVisible(false);
         text->onMouseDown = [this](int button, int, double x, double y) { OverlayMouseDown(button, x, y); };
@@ -122,6 +125,7 @@ GenEdit::GenEdit() : tk::Form(QStringLiteral("GenEdit"))
     EditLabel->move(0, 1680, 3915, 375);
     EditLabel->setCaption(QStringLiteral("EditLabel"));
     static_cast<QFrame*>(EditLabel->widget())->setFrameShape(QFrame::Box);
+    EditLabel->widget()->setMouseTracking(true);
     EditLabel->setBackColor(OverlayColor);
     EditLabel->setVisible(false);
     EditLabel->onMouseDown = [this](int button, int, double x, double y) { OverlayMouseDown(button, x, y); };
@@ -357,14 +361,13 @@ void GenEdit::OverlayMouseDown(int button, double x, double y)
 void GenEdit::OverlayMouseMove(int button, double x, double y)
 {
     if (button == 0) {
+        // The zones in the order of the grab: right, bottom, left, top.
+        const bool rightEdge = x + FarMargin > m_width;
+        const bool bottomEdge = y + FarMargin > m_height;
         int pointer = 0;
-        if (x + FarMargin > m_width)
+        if (rightEdge || (!bottomEdge && x < NearMargin))
             pointer = 9;
-        else if (y + FarMargin > m_height)
-            pointer = 7;
-        else if (x < NearMargin)
-            pointer = 9;
-        else if (y < NearMargin)
+        else if (bottomEdge || y < NearMargin)
             pointer = 7;
         setPointer(pointer);
         return;

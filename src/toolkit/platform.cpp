@@ -137,7 +137,7 @@ QString Platform::messagesLocale() const
 {
     // An empty variable counts as unset, as the C library takes it.
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const QString value = qEnvironmentVariable(name);
+        QString value = qEnvironmentVariable(name);
         if (!value.isEmpty())
             return value;
     }

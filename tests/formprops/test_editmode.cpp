@@ -22,6 +22,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -261,6 +262,8 @@ private slots:
     void overlayStandsOverControlInFrames();
     void grabZonesAndSizeLimit_data();
     void grabZonesAndSizeLimit();
+    void pointerShowsGrabZone_data();
+    void pointerShowsGrabZone();
     void refusedMoveOnOneAxisKeepsTheOther();
     void twoLineCaptionAfterEnterAndTab();
     void escDropsChangeAndEndsEditMode();
@@ -802,6 +805,47 @@ void TestEditMode::grabZonesAndSizeLimit()
     }));
     QCOMPARE(c->width(), width < 0 ? designed : width);
     QCOMPARE(c->left(), moves ? left + to - from : left);
+}
+
+void TestEditMode::pointerShowsGrabZone_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<int>("pointer"); // 9 left-right, 7 up-down, 0 the default
+    // The button is 1500 x 495 twips, the label 1500 x 300.
+    QTest::newRow("button, 105 from the right") << "InsideButton" << 1395.0 << 240.0 << 9;
+    QTest::newRow("label, 105 from the right") << "FrameLabel" << 1395.0 << 150.0 << 0;
+    QTest::newRow("label, 45 from the right") << "FrameLabel" << 1455.0 << 150.0 << 9;
+    QTest::newRow("button, 105 from the bottom") << "InsideButton" << 600.0 << 390.0 << 7;
+    QTest::newRow("left edge") << "InsideButton" << 45.0 << 240.0 << 9;
+    QTest::newRow("top edge") << "InsideButton" << 600.0 << 45.0 << 7;
+    QTest::newRow("bottom edge before left edge") << "FrameLabel" << 45.0 << 255.0 << 7;
+    QTest::newRow("inside") << "InsideButton" << 600.0 << 240.0 << 0;
+}
+
+void TestEditMode::pointerShowsGrabZone()
+{
+    QFETCH(QString, control);
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(int, pointer);
+    Setup setup;
+    QVERIFY(setup.ok);
+    EditWin win;
+    QVERIFY(showWindow(win));
+    tk::Control* c = win.control(FindControlIndex(win, control));
+    enterEditMode(win);
+    int shown = -1;
+    QVERIFY(pressInEditMode(win, c->widget(), QPoint(5, 5), [&](GenEdit& editor) {
+        auto [w, p] = overlayAt(editor, x, y);
+        QMouseEvent hover(QEvent::MouseMove, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &hover);
+        shown = editor.mousePointer();
+        QTest::keyClick(editor.widget(), Qt::Key_Escape);
+    }));
+    QCOMPARE(shown, pointer);
 }
 
 void TestEditMode::refusedMoveOnOneAxisKeepsTheOther()
