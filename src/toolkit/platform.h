@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace tk {
 
@@ -27,6 +28,11 @@ public:
     virtual QString executableName() const;      ///< the running program file's name, without directory
     /** The locale that names the user's language: the first of LC_ALL, LC_MESSAGES and LANG that is set. */
     virtual QString messagesLocale() const;
+    /**
+     * Milliseconds since the user's last keyboard or mouse input, a locked screen counting as idle from
+     * the lock; nullopt where the desktop does not tell (defined in idletime.cpp).
+     */
+    virtual std::optional<qint64> idleMilliseconds();
 
     /** A message box with an OK button. */
     virtual void messageBox(const QString& text, MessageIcon icon = MessageIcon::None);

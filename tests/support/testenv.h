@@ -26,6 +26,8 @@ public:
     QSize screen = QSize(1280 * 15, 1024 * 15);
     QString executable = QStringLiteral("klokk");
     QString locale = QStringLiteral("C.UTF-8"); ///< the user's locale, as LC_ALL, LC_MESSAGES or LANG give it
+    std::optional<qint64> idleMs;     ///< the desktop's idle time; none: the desktop does not tell
+    bool realIdle = false;            ///< read the real desktop's idle time instead (runs under Xvfb)
 
     QStringList messages;             ///< every message box and question text, in order
     std::deque<bool> yesNoAnswers;    ///< answers for askYesNo; an empty queue answers No
@@ -39,6 +41,10 @@ public:
     QSize screenSizeTwips() const override { return screen; }
     QString executableName() const override { return executable; }
     QString messagesLocale() const override { return locale; }
+    std::optional<qint64> idleMilliseconds() override
+    {
+        return realIdle ? tk::Platform::idleMilliseconds() : idleMs;
+    }
     void messageBox(const QString& text, tk::MessageIcon icon) override;
     bool askYesNo(const QString& text) override;
     QString askSaveFileName(const QString& title, const QString& filter, const QString& proposed) override;
