@@ -13,6 +13,8 @@ PKGS    := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-
            libsqlite3-dev sqlite3 fonts-dejavu-core xvfb xauth x11-utils imagemagick xclip poppler-utils
 PKGS    += clang-tidy
 PKGS    += libxss-dev dbus-daemon desktop-file-utils xdotool openbox trayer
+# A real print queue for the timesheet tests (a private cupsd that the test starts and stops).
+PKGS    += cups printer-driver-cups-pdf libcups2-dev
 
 .PHONY: all deps configure build run test screenshot bench tidy install clean
 

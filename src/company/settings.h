@@ -14,9 +14,10 @@ class Timer;
 /**
  * Opens the company database at path with its Projects table: shared when the file lies on a network
  * file system (EnterpriseOn), exclusively otherwise (CompanyLocal). On any failure both flags are false,
- * no company database is left open and CompanyDbPath keeps its value.
+ * no company database is left open, CompanyDbPath keeps its value and why (when given) says what failed;
+ * why stays empty for a file whose version was refused, which the user has been told of already.
  */
-void OpenCompanyDatabase(const QString& path);
+bool OpenCompanyDatabase(const QString& path, QString* why = nullptr);
 
 /**
  * Turns the login name in UserName into the user's initials through the company Users table.

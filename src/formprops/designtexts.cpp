@@ -1,10 +1,7 @@
 #include "formprops/designtexts.h"
 
+#include "formprops/propertyrows.h"
 #include "startup/globals.h"
-#include "storage/database.h"
-
-#include <QStringList>
-#include <QVariantList>
 
 namespace {
 
@@ -262,15 +259,6 @@ QString utf8(const char* text)
     return QString::fromUtf8(text);
 }
 
-bool run(const QString& sql, const QVariantList& params)
-{
-    if (!LocalDb->execute(sql, params)) {
-        // Skipped: the window works without the text; the table stays as the design filled it.
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 QList<DesignText> DesignTextsOf(const QString& window)
@@ -286,37 +274,29 @@ QList<DesignText> DesignTextsOf(const QString& window)
     return texts;
 }
 
-void WriteDesignTexts(const QString& window)
+void AddDesignTexts(const QString& window, QList<PropertyRow>& rows)
 {
-    if (!LocalDb || !LocalDb->isOpen())
-        return;
-    const QString table = db::quoteIdentifier(window);
     const QString capEnglish = QStringLiteral("CapEnglish");
     const QString tipEnglish = QStringLiteral("TipEnglish");
-    if (CapField != capEnglish || TipField != tipEnglish) {
-        run(QStringLiteral("UPDATE %1 SET %2 = %3, %4 = %5")
-                .arg(table, db::quoteIdentifier(capEnglish), db::quoteIdentifier(CapField),
-                     db::quoteIdentifier(tipEnglish), db::quoteIdentifier(TipField)),
-            {});
-    }
-    for (const DesignText& text : DesignTextsOf(window)) {
-        QStringList columns;
-        QVariantList values;
-        auto set = [&](const char* column, const QString& value) {
-            if (value.isEmpty())
-                return;
-            columns << db::quoteIdentifier(QLatin1String(column)) + QStringLiteral(" = ?");
-            values << value;
-        };
-        set("CapDanish", text.capDanish);
-        set("TipDanish", text.tipDanish);
-        set("HelpEnglish", text.helpEnglish);
-        set("HelpDanish", text.helpDanish);
-        if (columns.isEmpty())
-            continue;
-        values << text.row;
-        run(QStringLiteral("UPDATE %1 SET %2 WHERE \"Name\" = ?")
-                .arg(table, columns.join(QStringLiteral(", "))),
-            values);
+    const QList<DesignText> texts = DesignTextsOf(window);
+    for (PropertyRow& row : rows) {
+        if (CapField.compare(capEnglish, Qt::CaseInsensitive) != 0)
+            if (const std::optional<QVariant> caption = row.cell(CapField))
+                row.set(capEnglish, *caption);
+        if (TipField.compare(tipEnglish, Qt::CaseInsensitive) != 0)
+            if (const std::optional<QVariant> tip = row.cell(TipField))
+                row.set(tipEnglish, *tip);
+        for (const DesignText& text : texts) {
+            if (text.row != row.name)
+                continue;
+            auto set = [&row](const char* column, const QString& value) {
+                if (!value.isEmpty())
+                    row.set(QLatin1String(column), value);
+            };
+            set("CapDanish", text.capDanish);
+            set("TipDanish", text.tipDanish);
+            set("HelpEnglish", text.helpEnglish);
+            set("HelpDanish", text.helpDanish);
+        }
     }
 }

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+struct PropertyRow;
+
 /** A row's texts as the program ships them: the Danish caption and tip, the help in both languages. */
 struct DesignText
 {
@@ -17,8 +19,8 @@ struct DesignText
 QList<DesignText> DesignTextsOf(const QString& window);
 
 /**
- * Completes a property table that the designed window has just filled: the designed captions and
- * tips also become the English ones (the fallback of every language), and the shipped help texts and
- * Danish texts are written. Called once, when the table is made; later saves never touch them.
+ * Completes the rows collected from a window's designed state for its new table: the designed captions
+ * and tips also become the English ones (the fallback of every language), and the shipped help texts and
+ * Danish texts are added. Only the first fill uses it; later saves never touch these columns.
  */
-void WriteDesignTexts(const QString& window);
+void AddDesignTexts(const QString& window, QList<PropertyRow>& rows);
