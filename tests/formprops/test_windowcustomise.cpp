@@ -16,6 +16,7 @@
 #include "toolkit/twips.h"
 
 #include <QAbstractScrollArea>
+#include <QLineEdit>
 
 namespace {
 
@@ -162,9 +163,12 @@ void TestWindowCustomise::everyWindowForwardsItsEvents()
     // F1 on a focused control, then with Shift on the window itself.
     tk::Control* focused = win->control(FindControlIndex(*win, focus));
     QVERIFY(focused);
+    // The click goes where a user clicks: the text part of a box made of several widgets.
     QWidget* focusWidget = focused->widget();
     if (auto* area = qobject_cast<QAbstractScrollArea*>(focusWidget))
         focusWidget = area->viewport();
+    else if (focusWidget->focusPolicy() == Qt::NoFocus && focusWidget->findChild<QLineEdit*>())
+        focusWidget = focusWidget->findChild<QLineEdit*>();
     QTest::mouseClick(focusWidget, Qt::LeftButton);
     QVERIFY(focused->hasFocus());
     if (HelpWindow() && window != QLatin1String("Help"))
