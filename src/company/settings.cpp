@@ -121,6 +121,16 @@ QString NormalInitials(const QString& text)
     return text.trimmed().normalized(QString::NormalizationForm_C).toUpper();
 }
 
+QString LoginInitials(const QString& login)
+{
+    QString initials;
+    for (const QChar c : NormalInitials(login)) {
+        if (c.isLetterOrNumber() && initials.size() < kMaxInitialsLength)
+            initials += c;
+    }
+    return initials;
+}
+
 QString InitialsProblem(const QString& text)
 {
     const QString initials = NormalInitials(text);
@@ -350,6 +360,15 @@ void LoadSettings(AdminForm& admin)
         }
         if (FileExists(CompanyDbPath))
             OpenCompanyDatabase(CompanyDbPath);
+    }
+    const QFileInfo company(CompanyDbPath);
+    if (!EnterpriseOn && !CompanyLocal && company.exists() && !company.isFile()) {
+        // Something there that no database can be: the user would otherwise never learn why the list is empty.
+        tk::Platform::current().messageBox(
+            QStringLiteral("The company database %1 is not a regular file (it is a folder, a pipe or a device). "
+                           "The program goes on without the company job list.")
+                .arg(QDir::toNativeSeparators(CompanyDbPath)),
+            tk::MessageIcon::Warning);
     }
 
     if (EnterpriseOn) {

@@ -52,6 +52,12 @@ void ApplyPollDelay(const AdminForm& admin, qint32& PollInterval, tk::Timer& Ref
  */
 bool ValidInitials(const QString& initials);
 
+/**
+ * Initials made of a login name: its letters and digits, upper case, at most 20 of them
+ * ("first.last" gives "FIRSTLAST"); empty when none remain.
+ */
+QString LoginInitials(const QString& login);
+
 /** The initials as the program keeps them: trimmed and upper case. */
 QString NormalInitials(const QString& text);
 

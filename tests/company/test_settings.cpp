@@ -369,11 +369,14 @@ void TestCompanySettings::userNameAndRecordDatabase()
     QCOMPARE(RecordDb->mode(), db::OpenMode::Exclusive);
     QVERIFY(RecordDb->tableExists(QStringLiteral("Klokk")));
     QVERIFY(RecordDb->tableExists(QStringLiteral("OneWeek")));
-    // Only the record database and the company file are new, and nothing appeared outside the directory.
+    // Only the record database and the company file are new, and nothing appeared outside the directory
+    // (the journals of the files held open, written to at open, go when the files close).
     QStringList expected = filesBefore;
+    expected.removeIf([](const QString& name) { return name.endsWith(QLatin1String("-journal")); });
     expected << after + QStringLiteral(".mdb") << QStringLiteral("Jobs.mdb");
     expected.sort();
     QStringList filesAfter = QDir(f.dir.path()).entryList(QDir::Files);
+    filesAfter.removeIf([](const QString& name) { return name.endsWith(QLatin1String("-journal")); });
     filesAfter.sort();
     QCOMPARE(filesAfter, expected);
     QCOMPARE(QDir(f.dir.path() + QStringLiteral("/..")).entryList({QStringLiteral("*.mdb")}, QDir::Files),

@@ -544,6 +544,11 @@ void TestCompanyWindows::okButton()
     QVERIFY(f.makeCompany(f.dir.file(QStringLiteral("other/Company.mdb"))));
     QVERIFY(QFile::copy(TestProgramDir::buildProgramDir() + QStringLiteral("/blank.mdb"),
                         f.dir.file(QStringLiteral("other/Notes.mdb"))));
+    {
+        // The record template's version is past the company files' one; at version 1 the file is read as one.
+        auto notes = db::Database::open(f.dir.file(QStringLiteral("other/Notes.mdb")), db::OpenMode::Exclusive);
+        QVERIFY(notes && notes->execute(QStringLiteral("PRAGMA user_version = 1")));
+    }
     QVERIFY(WriteNotADatabase(f.dir.file(QStringLiteral("other/Text.mdb"))));
     UserName = QStringLiteral("AB");
     AdminForm admin;

@@ -617,6 +617,12 @@ void TestFormProperties::loadAppliesStoredValues_data()
     QTest::newRow("window height") << "Me"
                                    << "Height" << QVariant(4005.0) << "Height"
                                    << "4005";
+    QTest::newRow("window height 0") << "Me"
+                                     << "Height" << QVariant(0.0) << "Height" << Designed;
+    QTest::newRow("window height below the limit") << "Me"
+                                                   << "Height" << QVariant(15.0) << "Height" << Designed;
+    QTest::newRow("window width below the limit") << "Me"
+                                                  << "Width" << QVariant(300.0) << "Width" << Designed;
     QTest::newRow("window left as text") << "Me"
                                          << "Left" << QVariant("abc") << "Left" << Designed;
 
