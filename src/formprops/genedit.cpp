@@ -90,7 +90,9 @@ int alignmentOf(const tk::Control& c)
 
 GenEdit::GenEdit() : tk::Form(QStringLiteral("GenEdit"))
 {
-    // No border and no place in the task bar: it lies over the edited window as part of it.
+    // No border and no place in the task bar: it lies over the edited window as part of it. Without a
+    // control box its size is the one set, however small (a line's strip is 40 twips high).
+    setControlBox(false);
     widget()->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setBackColor(EditorColor);
     setKeyPreview(true);

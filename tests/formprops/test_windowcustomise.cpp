@@ -127,7 +127,7 @@ void TestWindowCustomise::everyWindowForwardsItsEvents()
     if (window == QLatin1String("KlokkWin"))
         win = fx.win.get();
     else if (window == QLatin1String("IOQuery"))
-        owned = std::make_unique<IOQuery>(*fx.win);
+        owned = std::make_unique<IOQuery>(*fx.win, fx.win->Records());
     else if (window == QLatin1String("RepGen"))
         owned = std::make_unique<RepGen>();
     else if (window == QLatin1String("AdminForm"))
