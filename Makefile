@@ -8,6 +8,8 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 PKGS    := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins \
            libsqlite3-dev sqlite3 fonts-dejavu-core xvfb xauth x11-utils imagemagick xclip poppler-utils
+# The board test and benchmark mount the company file over sshfs from a loopback sshd.
+PKGS    += openssh-server openssh-client sshfs fuse3
 
 .PHONY: all deps configure build run test screenshot bench clean
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "company/presenceboard.h"
 #include "formprops/propertyform.h"
 
 #include <QDateTime>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace tk {
 class ComboBox;
@@ -25,6 +27,7 @@ class Recordset;
 
 class AdminForm;
 class CompanyJobList;
+class Message;
 class Notes;
 
 /**
@@ -55,6 +58,8 @@ public:
     std::unique_ptr<AdminForm> Admin;
     /** The notes window, loaded when first shown and kept until the window closes. */
     std::unique_ptr<Notes> NotesWindow;
+    /** The message window, loaded by the window's load (its data control holds the outgoing queue). */
+    std::unique_ptr<Message> MessageWindow;
 
     QString SearchText;          ///< the company list's filter
     int KnownJobCount = 0;       ///< company jobs when the company list was last filled
@@ -93,9 +98,17 @@ public:
     void Set_In();
     void Set_Out();
     void Set_OFF();
+    /** In the shared state, polls at once with the poll timer held off meanwhile. */
     void Refresh_Enterprise();
-    /** Refills the company job list (and the presence grid) from the open company database. */
+    /** Refills the company job list and the presence grid from the open company database. */
     void Enterprise_Init();
+    /** Lets the user set the status text of user (initials) in the Status window and writes it. */
+    void SetUserStatus(const QString& user);
+    void RefreshTimer_Timer();
+    void BlinkTimer_Timer();
+    void UserGrid_Click();
+    /** What the board keeps of the messages on show; the poll and the writes go through it. */
+    PresenceBoard& Board() { return m_board; }
 
     // Event handlers.
     void Form_Load() override;
@@ -124,6 +137,13 @@ public:
 
 private:
     void ShowKlokkIcon();
+    void WireBoard();
+    void WritePresence(Presence presence);
+    void WriteComment(const QString& user, const QString& text);
+    void GrowBoardArrays(int size);
+    void ShowBoard(const BoardPoll& poll);
+    void FollowCompanyJobs(int jobCount);
+    void FollowUsers(const QVector<BoardUser>& users);
     /** Adds the record of a klokk-in; false after telling the user why it could not be stored. */
     bool StoreKlokkInRecord(const QDateTime& time);
     void RefreshKlokkGrid();
@@ -132,4 +152,12 @@ private:
 
     bool m_searchBoxLeftPending = false;
     std::unique_ptr<CompanyJobList> m_companyJobs;
+    PresenceBoard m_board;
+    std::optional<Presence> m_unwrittenPresence; ///< a state write that failed, tried again by the poll
+    struct UnwrittenComment
+    {
+        QString user;
+        QString text;
+    };
+    std::optional<UnwrittenComment> m_unwrittenComment; ///< a status text that could not be written yet
 };
