@@ -1,0 +1,572 @@
+// The presence and message board of the main window, with the Message and Status windows, driven
+// through the real windows on a company file the platform reports as shared.
+#include "klokkfixture.h"
+
+#include "company/message.h"
+#include "company/status.h"
+#include "toolkit/combobox.h"
+#include "toolkit/commandbutton.h"
+#include "toolkit/datawidget.h"
+#include "toolkit/flexgrid.h"
+#include "toolkit/listbox.h"
+#include "toolkit/textbox.h"
+#include "toolkit/timer.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTableWidget>
+
+namespace {
+
+constexpr quint32 kNormal = 0;
+constexpr quint32 kCyan = 0x00FFFF00;
+constexpr quint32 kRed = 0x000000FF;
+constexpr quint32 kYellow = 0x0000FFFF;
+
+QString CompanyPath(const KlokkFixture& f)
+{
+    return const_cast<KlokkFixture&>(f).dir.file(QStringLiteral("Jobs.mdb"));
+}
+
+bool Sql(const QString& sql, const QVariantList& values = {})
+{
+    return CompanyDb && CompanyDb->execute(sql, values);
+}
+
+bool AddUser(const QString& user, const QVariant& state, const QVariant& comment = QVariant(), bool inbox = true)
+{
+    if (!Sql(QStringLiteral("INSERT INTO \"Users\" (\"User\", \"State\", \"Comment\") VALUES (?, ?, ?)"),
+             {user, state, comment}))
+        return false;
+    if (!inbox)
+        return true;
+    db::FieldDef from{QStringLiteral("From"), db::FieldType::Text, 20, true, false};
+    db::FieldDef message{QStringLiteral("Message"), db::FieldType::Text, 90, true, false};
+    return CompanyDb->createTable(user, {from, message});
+}
+
+bool Send(const QString& from, const QString& to, const QString& text)
+{
+    return Sql(QStringLiteral("INSERT INTO %1 (\"From\", \"Message\") VALUES (?, ?)").arg(db::quoteIdentifier(to)),
+               {from, text});
+}
+
+QStringList Rows(db::Database* database, const QString& sql)
+{
+    QStringList out;
+    auto rows = database ? database->openQuery(sql) : nullptr;
+    if (!rows)
+        return {QStringLiteral("<query failed>")};
+    const QStringList fields = rows->fieldNames();
+    for (bool more = rows->moveFirst(); more && !rows->eof(); more = rows->moveNext()) {
+        QStringList values;
+        for (const QString& field : fields) {
+            const QVariant v = rows->value(field).value_or(QVariant());
+            values << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        }
+        out << values.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QStringList Inbox(const QString& user)
+{
+    return Rows(CompanyDb.get(),
+                QStringLiteral("SELECT \"From\", \"Message\" FROM %1 ORDER BY rowid").arg(db::quoteIdentifier(user)));
+}
+
+QString UserRow(const QString& user)
+{
+    return Rows(CompanyDb.get(),
+                QStringLiteral("SELECT \"State\", \"Comment\" FROM \"Users\" WHERE \"User\" = '%1'").arg(user))
+        .value(0);
+}
+
+// What a cell of the grid shows: its text and its colour as &H00BBGGRR& (0: the grid's normal colour).
+QString Cell(tk::FlexGrid* grid, int row, int col)
+{
+    const int keepRow = grid->row();
+    const int keepCol = grid->col();
+    grid->setRow(row);
+    grid->setCol(col);
+    const QString shown = grid->text() + QStringLiteral(" #") + QString::number(grid->cellBackColor(), 16);
+    grid->setRow(keepRow);
+    grid->setCol(keepCol);
+    return shown;
+}
+
+QString Shows(const QString& text, quint32 color)
+{
+    return text + QStringLiteral(" #") + QString::number(color, 16);
+}
+
+// Clicks a cell of the grid with the mouse.
+bool ClickCell(tk::FlexGrid* grid, int row, int col)
+{
+    QTableWidget* table = grid->table();
+    const QModelIndex index = table->model()->index(row, col);
+    if (!index.isValid())
+        return false;
+    table->scrollTo(index);
+    const QRect rect = table->visualRect(index);
+    if (!rect.isValid())
+        return false;
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    return true;
+}
+
+// The grid row that shows user in its first column; -1 when none.
+int RowOf(tk::FlexGrid* grid, const QString& user)
+{
+    for (int r = 1; r < grid->rows(); ++r) {
+        if (grid->textMatrix(r, 0) == user)
+            return r;
+    }
+    return -1;
+}
+
+tk::Control* ControlIn(QWidget* window, const QString& name)
+{
+    const auto widgets = window->findChildren<QWidget*>();
+    for (QWidget* w : widgets) {
+        tk::Control* c = tk::Control::ofWidget(w);
+        if (c && c->name() == name)
+            return c;
+    }
+    return nullptr;
+}
+
+// Types into a line edit as a user does: a click there, the old text deleted, the new one typed.
+void TypeInto(QLineEdit* edit, const QString& text)
+{
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+
+QLineEdit* EditOf(tk::Control* control)
+{
+    if (!control || !control->widget())
+        return nullptr;
+    if (auto* edit = qobject_cast<QLineEdit*>(control->widget()))
+        return edit;
+    return control->widget()->findChild<QLineEdit*>();
+}
+
+// The Status window answered: text typed into its box (unless null), then the button named pressed.
+ModalAnswers::Action AnswerStatus(const QString& text, const QString& button, QString* caption = nullptr,
+                                  QStringList* offered = nullptr)
+{
+    return [=](QWidget* window) {
+        if (caption)
+            *caption = window->windowTitle();
+        auto* combo = ControlIn(window, QStringLiteral("StatusCombo"));
+        if (offered && combo) {
+            auto* box = qobject_cast<QComboBox*>(combo->widget());
+            for (int i = 0; box && i < box->count(); ++i)
+                offered->append(box->itemText(i));
+        }
+        if (!text.isNull())
+            TypeInto(EditOf(combo), text);
+        if (tk::Control* b = ControlIn(window, button))
+            Click(b->widget());
+    };
+}
+
+// A shared company file with the users AB (in, "Busy"), CD (out) and EF (off) beside the tester.
+struct BoardFixture
+{
+    KlokkFixture f;
+    explicit BoardFixture(const KlokkSetup& setup = SharedSetup()) : f(setup)
+    {
+        ok = f.ok && EnterpriseOn && AddUser(QStringLiteral("AB"), -1, QStringLiteral("Busy"))
+            && AddUser(QStringLiteral("CD"), 0) && AddUser(QStringLiteral("EF"), 1);
+        f.win->Enterprise_Init();
+        // As the start does once the lists are filled.
+        f.win->Set_Out();
+        f.win->Refresh_Enterprise();
+    }
+    static KlokkSetup SharedSetup()
+    {
+        KlokkSetup setup;
+        setup.company = KlokkSetup::Company::Shared;
+        return setup;
+    }
+    tk::FlexGrid* grid() const { return f.win->UserGrid; }
+    bool ok = false;
+};
+
+} // namespace
+
+class TestBoardWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void gridShowsUsersByState();
+    void stateFollowsKlokking();
+    void messageShowsBlinksAndIsAcknowledged();
+    void twoMessagesFromOneSender();
+    void pollTimerDeliversAndFollowsOthers();
+    void ownStatusCell_data();
+    void ownStatusCell();
+    void savedStatusTextsAreOffered();
+    void otherUsersCell_data();
+    void otherUsersCell();
+    void messageWindowQueues_data();
+    void messageWindowQueues();
+    void statusWindowResize_data();
+    void statusWindowResize();
+    void lockedCompanyFileDoesNoHarm();
+};
+
+void TestBoardWindows::gridShowsUsersByState()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    tk::FlexGrid* grid = b.grid();
+    QCOMPARE(grid->textMatrix(0, 0), QStringLiteral("User"));
+    QCOMPARE(Cell(grid, 1, 0), Shows(QStringLiteral("AB"), kNormal));
+    QCOMPARE(Cell(grid, 1, 1), Shows(QStringLiteral("Busy"), kNormal));
+    QCOMPARE(Cell(grid, 2, 0), Shows(QStringLiteral("CD"), kCyan));
+    QCOMPARE(Cell(grid, 2, 1), Shows(QString(), kNormal));
+    QCOMPARE(Cell(grid, 3, 0), Shows(QStringLiteral("EF"), kRed));
+    // The tester registered at start and is klokked out.
+    QCOMPARE(Cell(grid, 4, 0), Shows(QStringLiteral("TESTER"), kCyan));
+    QCOMPARE(UserCount, 4);
+    QCOMPARE(UserList.mid(1, 4), QStringList({"AB", "CD", "EF", "TESTER"}));
+    // The colour is the cell's own, as painted.
+    QCOMPARE(grid->table()->item(2, 0)->background().color(), QColor(0, 255, 255));
+}
+
+void TestBoardWindows::stateFollowsKlokking()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    b.f.win->KlokkIn(QStringLiteral("7 : Seven"), true);
+    QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("-1|<null>"));
+    Click(b.f.win->InOutButton->widget());
+    QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("0|<null>"));
+    QCOMPARE(Cell(b.grid(), 4, 0), Shows(QStringLiteral("TESTER"), kCyan));
+    b.f.win->Set_OFF();
+    QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("1|<null>"));
+}
+
+void TestBoardWindows::messageShowsBlinksAndIsAcknowledged()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    QVERIFY(Send(QStringLiteral("AB"), QStringLiteral("TESTER"), QStringLiteral("Mon 09:00 - Lunch?")));
+    b.f.win->Refresh_Enterprise();
+    QCOMPARE(Cell(b.grid(), 1, 1), Shows(QStringLiteral("Mon 09:00 - Lunch?"), kYellow));
+    QVERIFY(b.f.win->NewMessage);
+    QVERIFY(b.f.win->BlinkTimer->enabled());
+    QStringList icons;
+    QVERIFY(waitFor([&] {
+        if (icons.isEmpty() || icons.last() != b.f.win->IconName)
+            icons << b.f.win->IconName;
+        return icons.size() >= 3;
+    }));
+    QVERIFY(icons.contains(QStringLiteral("Alert")));
+    QVERIFY(icons.contains(QStringLiteral("Out")));
+    // Kept in the inbox while it is on show.
+    QCOMPARE(Inbox(QStringLiteral("TESTER")), QStringList({"AB|Mon 09:00 - Lunch?"}));
+
+    QVERIFY(ClickCell(b.grid(), 1, 1));
+    QCOMPARE(Inbox(QStringLiteral("TESTER")), QStringList());
+    QCOMPARE(Cell(b.grid(), 1, 1), Shows(QStringLiteral("Busy"), kNormal));
+    QVERIFY(!b.f.win->NewMessage);
+    QVERIFY(waitFor([&] { return !b.f.win->BlinkTimer->enabled(); }));
+    QCOMPARE(b.f.win->IconName, QStringLiteral("Out"));
+    QVERIFY(b.f.platform().messages.isEmpty());
+}
+
+void TestBoardWindows::twoMessagesFromOneSender()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    Send(QStringLiteral("CD"), QStringLiteral("TESTER"), QStringLiteral("one"));
+    Send(QStringLiteral("CD"), QStringLiteral("TESTER"), QStringLiteral("two"));
+    b.f.win->Refresh_Enterprise();
+    QCOMPARE(Cell(b.grid(), 2, 1), Shows(QStringLiteral("one"), kYellow));
+    b.f.win->Refresh_Enterprise();
+    QCOMPARE(Cell(b.grid(), 2, 1), Shows(QStringLiteral("one"), kYellow));
+
+    // The program ends with "one" on show: the next start shows it again.
+    b.f.win->Enterprise_Init();
+    b.f.win->Refresh_Enterprise();
+    QCOMPARE(Cell(b.grid(), 2, 1), Shows(QStringLiteral("one"), kYellow));
+
+    QVERIFY(ClickCell(b.grid(), 2, 1));
+    QCOMPARE(Cell(b.grid(), 2, 1), Shows(QStringLiteral("two"), kYellow));
+    QVERIFY(ClickCell(b.grid(), 2, 1));
+    QCOMPARE(Cell(b.grid(), 2, 1), Shows(QString(), kNormal));
+    QCOMPARE(Inbox(QStringLiteral("TESTER")), QStringList());
+}
+
+void TestBoardWindows::pollTimerDeliversAndFollowsOthers()
+{
+    KlokkSetup setup = BoardFixture::SharedSetup();
+    setup.companyJobs = {"1|One"};
+    BoardFixture b(setup);
+    QVERIFY(b.ok);
+    QCOMPARE(b.f.win->JobCombo->listCount(), 1);
+    LocalDb->execute(QStringLiteral("INSERT INTO \"MessageBuffer\" (\"To\", \"Message\") VALUES ('CD', 'queued')"));
+    // Another user joins and another adds a company job while the program runs.
+    QVERIFY(AddUser(QStringLiteral("GH"), -1, QStringLiteral("New here")));
+    QVERIFY(Sql(QStringLiteral("INSERT INTO \"Projects\" (\"JobID\", \"JobName\") VALUES ('2', 'Two')")));
+
+    b.f.win->RefreshTimer->setInterval(100);
+    QVERIFY(waitFor([&] { return Inbox(QStringLiteral("CD")).size() == 1; }));
+    QCOMPARE(Inbox(QStringLiteral("CD")), QStringList({"TESTER|queued"}));
+    QVERIFY(waitFor([&] { return b.f.win->JobCombo->listCount() == 2; }));
+    QCOMPARE(b.f.win->KnownJobCount, 2);
+    QCOMPARE(Cell(b.grid(), 4, 0), Shows(QStringLiteral("GH"), kNormal));
+    QCOMPARE(Cell(b.grid(), 4, 1), Shows(QStringLiteral("New here"), kNormal));
+    QCOMPARE(Cell(b.grid(), 5, 0), Shows(QStringLiteral("TESTER"), kCyan));
+    // The newcomer can be written to at once.
+    QVERIFY(UserList.mid(1, UserCount).contains(QStringLiteral("GH")));
+    QVERIFY(b.f.win->MessageWindow->MessageTo->listCount() == 6);
+}
+
+void TestBoardWindows::ownStatusCell_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("saved");
+    QTest::newRow("OK") << QStringLiteral("At lunch") << QStringLiteral("SendButton") << QStringLiteral("0|At lunch")
+                        << QStringList();
+    QTest::newRow("OK with an empty box clears") << QString() << QStringLiteral("SendButton")
+                                                 << QStringLiteral("0|") << QStringList();
+    QTest::newRow("Save keeps the text for later") << QStringLiteral("Home office") << QStringLiteral("SaveButton")
+                                                   << QStringLiteral("0|Home office")
+                                                   << QStringList({"Home office"});
+    QTest::newRow("Cancel writes nothing") << QStringLiteral("Typed") << QStringLiteral("CancelButton")
+                                           << QStringLiteral("0|Before") << QStringList();
+}
+
+void TestBoardWindows::ownStatusCell()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, button);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, saved);
+    BoardFixture b;
+    QVERIFY(b.ok);
+    QVERIFY(Sql(QStringLiteral("UPDATE \"Users\" SET \"Comment\" = 'Before' WHERE \"User\" = 'TESTER'")));
+    b.f.win->Refresh_Enterprise();
+    QString caption;
+    ModalAnswers answers({AnswerStatus(typed.isNull() ? QStringLiteral("") : typed, button, &caption)});
+    QVERIFY(ClickCell(b.grid(), 4, 1));
+    QVERIFY(waitFor([&] { return answers.answered() == 1 && !QApplication::activeModalWidget(); }));
+    QCOMPARE(caption, QStringLiteral("TESTER Status"));
+    QCOMPARE(UserRow(QStringLiteral("TESTER")), stored);
+    QCOMPARE(b.grid()->textMatrix(4, 1), stored.section(QLatin1Char('|'), 1));
+    QCOMPARE(Rows(LocalDb.get(), QStringLiteral("SELECT \"Status\" FROM \"PersonalStatus\"")), saved);
+    QVERIFY(b.f.win->RefreshTimer->enabled());
+}
+
+void TestBoardWindows::savedStatusTextsAreOffered()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    QStringList offered;
+    ModalAnswers answers({AnswerStatus(QStringLiteral("Zoo visit"), QStringLiteral("SaveButton")),
+                          AnswerStatus(QStringLiteral("At the dentist"), QStringLiteral("SaveButton")),
+                          AnswerStatus(QString(), QStringLiteral("CancelButton"), nullptr, &offered)});
+    for (int i = 1; i <= 3; ++i) {
+        QVERIFY(ClickCell(b.grid(), 4, 1));
+        QVERIFY(waitFor([&] { return answers.answered() == i && !QApplication::activeModalWidget(); }));
+    }
+    QCOMPARE(offered, QStringList({"At the dentist", "Zoo visit"}));
+    QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("0|At the dentist"));
+}
+
+void TestBoardWindows::otherUsersCell_data()
+{
+    QTest::addColumn<bool>("shared");
+    QTest::addColumn<bool>("mayChangeOthers");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("opens");
+    QTest::addColumn<QString>("addressed");
+    QTest::newRow("status cell, may change others") << true << true << 1 << "CD Status" << QString();
+    QTest::newRow("status cell, may not") << true << false << 1 << "Message To" << "CD";
+    QTest::newRow("status cell, may, but local") << false << true << 1 << "Message To" << "CD";
+    QTest::newRow("initials") << true << true << 0 << "Message To" << "CD";
+    QTest::newRow("own initials") << true << false << -1 << "Message To" << "All";
+}
+
+void TestBoardWindows::otherUsersCell()
+{
+    QFETCH(bool, shared);
+    QFETCH(bool, mayChangeOthers);
+    QFETCH(int, col);
+    QFETCH(QString, opens);
+    QFETCH(QString, addressed);
+    KlokkSetup setup;
+    setup.company = shared ? KlokkSetup::Company::Shared : KlokkSetup::Company::Local;
+    KlokkFixture f(setup);
+    QVERIFY(f.ok);
+    QCOMPARE(EnterpriseOn, shared);
+    QVERIFY(AddUser(QStringLiteral("CD"), 0, QStringLiteral("Old")));
+    if (!shared)
+        QVERIFY(AddUser(QStringLiteral("TESTER"), 0, QVariant(), false));
+    f.win->Enterprise_Init();
+    f.win->Refresh_Enterprise();
+    CanSetOthersStatus = mayChangeOthers;
+
+    QString title;
+    QString to;
+    ModalAnswers answers({[&](QWidget* window) {
+        title = window->windowTitle();
+        if (auto* recipient = ControlIn(window, QStringLiteral("MessageTo")))
+            to = static_cast<tk::ComboBox*>(recipient)->text();
+        if (tk::Control* cancel = ControlIn(window, QStringLiteral("CancelButton")))
+            Click(cancel->widget());
+    }});
+    const int row = col < 0 ? RowOf(f.win->UserGrid, QStringLiteral("TESTER")) : RowOf(f.win->UserGrid, "CD");
+    QVERIFY(ClickCell(f.win->UserGrid, row, std::max(col, 0)));
+    QVERIFY(waitFor([&] { return answers.answered() == 1 && !QApplication::activeModalWidget(); }));
+    QCOMPARE(title, opens);
+    QCOMPARE(to, addressed);
+    QCOMPARE(f.win->RefreshTimer->enabled(), shared);
+    QCOMPARE(UserRow(QStringLiteral("CD")), QStringLiteral("0|Old"));
+}
+
+void TestBoardWindows::messageWindowQueues_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QStringList>("steps"); // texts typed; "send", "ok", "cancel" press the buttons
+    QTest::addColumn<QStringList>("queued");
+    QTest::addColumn<QString>("textAfter");
+    const QString line = QStringLiteral("Mon 09:00 - ");
+    QTest::newRow("All, not the sender") << "All" << QStringList({"Hi", "ok"})
+                                         << QStringList({"AB|" + line + "Hi", "CD|" + line + "Hi", "EF|" + line + "Hi"})
+                                         << "Hi";
+    QTest::newRow("small letters") << "cd" << QStringList({"Hi", "ok"}) << QStringList({"CD|" + line + "Hi"}) << "Hi";
+    QTest::newRow("User means All") << "User" << QStringList({"x", "ok"})
+                                    << QStringList({"AB|" + line + "x", "CD|" + line + "x", "EF|" + line + "x"})
+                                    << "x";
+    QTest::newRow("the sender") << "TESTER" << QStringList({"me", "ok"}) << QStringList() << "me";
+    QTest::newRow("Send then OK queues once") << "CD" << QStringList({"Hi", "send", "ok"})
+                                              << QStringList({"CD|" + line + "Hi"}) << "Hi";
+    QTest::newRow("Send, change, OK queues two")
+        << "CD" << QStringList({"Hi", "send", "Ho", "ok"}) << QStringList({"CD|" + line + "Hi", "CD|" + line + "Ho"})
+        << "Ho";
+    QTest::newRow("Cancel after Send keeps what was sent")
+        << "CD" << QStringList({"Hi", "send", "cancel"}) << QStringList({"CD|" + line + "Hi"}) << "";
+    QTest::newRow("blank text queues nothing") << "CD" << QStringList({"   ", "ok"}) << QStringList() << "   ";
+    const QString eighty = QString(78, QLatin1Char('m')) + QStringLiteral("yz");
+    QTest::newRow("80 characters are cut to a line of 90")
+        << "CD" << QStringList({eighty + QStringLiteral("more"), "ok"})
+        << QStringList({"CD|" + line + QString(78, QLatin1Char('m'))}) << eighty;
+}
+
+void TestBoardWindows::messageWindowQueues()
+{
+    QFETCH(QString, to);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, queued);
+    QFETCH(QString, textAfter);
+    BoardFixture b;
+    QVERIFY(b.ok);
+    Message& window = *b.f.win->MessageWindow;
+    // Held off so that the queue can be seen before a poll delivers it.
+    b.f.win->RefreshTimer->setEnabled(false);
+    window.MessageTo->setText(to);
+    window.MessageText->setText(QString());
+    QTimer::singleShot(0, [&] {
+        QVERIFY(QTest::qWaitForWindowExposed(window.widget()));
+        for (const QString& step : steps) {
+            if (step == QLatin1String("send"))
+                Click(window.SendButton->widget());
+            else if (step == QLatin1String("ok"))
+                Click(window.OKButton->widget());
+            else if (step == QLatin1String("cancel"))
+                Click(window.CancelButton->widget());
+            else
+                TypeInto(window.MessageText->lineEdit(), step);
+        }
+        if (window.visible())
+            window.hide();
+    });
+    window.showModal();
+    QVERIFY(!window.visible());
+    QCOMPARE(Rows(LocalDb.get(), QStringLiteral("SELECT \"To\", \"Message\" FROM \"MessageBuffer\" ORDER BY rowid")),
+             queued);
+    QCOMPARE(window.MessageText->text(), textAfter);
+    QCOMPARE(window.MessageData->recordset() ? window.MessageData->recordset()->recordCount() : -1,
+             int(queued.size()));
+
+    // The next poll delivers them and the window's grid follows.
+    b.f.win->Refresh_Enterprise();
+    QCOMPARE(Rows(LocalDb.get(), QStringLiteral("SELECT \"To\" FROM \"MessageBuffer\"")), QStringList());
+    for (const QString& row : std::as_const(queued)) {
+        const QString user = row.section(QLatin1Char('|'), 0, 0);
+        QVERIFY(Inbox(user).contains(QStringLiteral("TESTER|") + row.section(QLatin1Char('|'), 1)));
+    }
+    QCOMPARE(window.MessageData->recordset()->recordCount(), 0);
+}
+
+void TestBoardWindows::statusWindowResize_data()
+{
+    QTest::addColumn<double>("height");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("boxHeight");
+    QTest::addColumn<double>("boxWidth");
+    // The box stands at left 1200, top 120; shown at its designed 3615 x 2550 the window made it
+    // 2175 x 1930. Sizes are whole pixels of 15 twips.
+    QTest::newRow("lower") << 1995.0 << 3615.0 << 1375.0 << 2175.0;
+    QTest::newRow("too low for the height rule") << 1005.0 << 5010.0 << 1930.0 << 3570.0;
+    QTest::newRow("too narrow for the width rule") << 3000.0 << 1800.0 << 2380.0 << 2175.0;
+}
+
+void TestBoardWindows::statusWindowResize()
+{
+    QFETCH(double, height);
+    QFETCH(double, width);
+    QFETCH(double, boxHeight);
+    QFETCH(double, boxWidth);
+    BoardFixture b;
+    QVERIFY(b.ok);
+    Status window;
+    window.load();
+    window.StatusCombo->move(1200, 120, 2292, 315);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.widget()));
+    window.setHeight(height);
+    window.setWidth(width);
+    waitFor([&] { return window.StatusCombo->width() == boxWidth && window.StatusCombo->height() == boxHeight; }, 2000);
+    QCOMPARE(window.height(), height);
+    QCOMPARE(window.width(), width);
+    QCOMPARE(window.StatusCombo->height(), boxHeight);
+    QCOMPARE(window.StatusCombo->width(), boxWidth);
+    window.unload();
+}
+
+void TestBoardWindows::lockedCompanyFileDoesNoHarm()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    LocalDb->execute(QStringLiteral("INSERT INTO \"MessageBuffer\" (\"To\", \"Message\") VALUES ('CD', 'waits')"));
+    QProcess holder;
+    holder.start(QStringLiteral(KLOKK_LOCK_HELPER),
+                 {CompanyPath(b.f), QStringLiteral("exclusive"), QStringLiteral("rw"), QStringLiteral("hold")});
+    QVERIFY(holder.waitForReadyRead(10000));
+    QVERIFY(holder.readLine().startsWith("opened"));
+    b.f.win->Refresh_Enterprise();
+    QCOMPARE(Cell(b.grid(), 1, 1), Shows(QStringLiteral("Busy"), kNormal));
+    QCOMPARE(Rows(LocalDb.get(), QStringLiteral("SELECT \"To\" FROM \"MessageBuffer\"")), QStringList({"CD"}));
+    QVERIFY(b.f.platform().messages.isEmpty());
+    holder.write("\n");
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(10000));
+    b.f.win->Refresh_Enterprise();
+    QCOMPARE(Inbox(QStringLiteral("CD")), QStringList({"TESTER|waits"}));
+}
+
+QTEST_MAIN(TestBoardWindows)
+#include "test_board.moc"
