@@ -5,8 +5,8 @@
 #include "startup/globals.h"
 #include "storage/database.h"
 #include "storage/recordset.h"
-#include "toolkit/combobox.h"
 #include "toolkit/commandbutton.h"
+#include "toolkit/simplecombo.h"
 
 
 namespace {
@@ -39,8 +39,8 @@ Status::Status()
     CancelButton->move(180, 1200, 915, 435);
     CancelButton->setCaption(QStringLiteral("&Cancel"));
 
-    StatusCombo = add<tk::ComboBox>(QStringLiteral("StatusCombo"));
-    StatusCombo->move(1200, 120, 2292, 315);
+    StatusCombo = add<tk::SimpleCombo>(QStringLiteral("StatusCombo"));
+    StatusCombo->move(1200, 120, 2292, 2325);
 
     SendButton->onClick = [this] { SendButton_Click(); };
     SaveButton->onClick = [this] { SaveButton_Click(); };

@@ -10,8 +10,8 @@ class Recordset;
 } // namespace db
 
 namespace tk {
-class ComboBox;
 class CommandButton;
+class SimpleCombo;
 } // namespace tk
 
 /**
@@ -28,7 +28,7 @@ public:
     tk::CommandButton* SendButton;
     tk::CommandButton* SaveButton;
     tk::CommandButton* CancelButton;
-    tk::ComboBox* StatusCombo;
+    tk::SimpleCombo* StatusCombo;
 
     /** True when the window was closed with OK or Save, false when closed with Cancel. */
     bool StatusChanged = false;

@@ -12,6 +12,7 @@
 #include "toolkit/combobox.h"
 #include "toolkit/flexgrid.h"
 #include "toolkit/platform.h"
+#include "toolkit/simplecombo.h"
 #include "toolkit/printer.h"
 #include "toolkit/textbox.h"
 #include "toolkit/timer.h"

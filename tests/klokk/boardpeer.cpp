@@ -6,6 +6,7 @@
 //   status <text>         clicks the own status cell and answers the Status window with text and OK
 //   message <user> <text> clicks the user's initials and answers the Message window with text and OK
 //   ack <user>            clicks the message on show in the user's row
+//   hold <ms>             lets the next window answered stay up that long first (for a screenshot)
 //   quit                  closes the main window
 // Each command is answered with a line beginning "done" (or "failed"); every message box the program
 // shows is printed as a line beginning "message:". Usage: board_peer <program directory> <login name>
@@ -27,10 +28,13 @@
 #include <QSocketNotifier>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -115,14 +119,19 @@ void Type(QLineEdit* edit, const QString& text)
     QTest::keyClicks(edit, text);
 }
 
+int g_holdMs = 0;
+
 // Answers the next modal window: text typed into the named box, then the named button clicked.
 void Answer(const QString& box, const QString& text, const QString& button)
 {
+    const int hold = std::exchange(g_holdMs, 0);
     whenModal([=](QWidget* window) {
         if (QLineEdit* edit = EditIn(window, box))
             Type(edit, text);
-        if (QWidget* b = ButtonIn(window, button))
-            QTest::mouseClick(b, Qt::LeftButton);
+        QTimer::singleShot(hold, window, [=] {
+            if (QWidget* b = ButtonIn(window, button))
+                QTest::mouseClick(b, Qt::LeftButton);
+        });
     });
 }
 
@@ -185,6 +194,8 @@ void Run(const QString& line)
             Reply(QStringLiteral("failed no row ") + rest);
             return;
         }
+    } else if (command == QLatin1String("hold")) {
+        g_holdMs = rest.toInt();
     } else if (command == QLatin1String("quit")) {
         Reply(QStringLiteral("done quit"));
         win->widget()->close();
@@ -222,7 +233,7 @@ int main(int argc, char** argv)
     Reply(QStringLiteral("ready ") + UserName);
 
     QSocketNotifier input(0, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&input] {
+    std::function<void()> readCommand = [&input, &readCommand] {
         std::string line;
         if (!std::getline(std::cin, line)) {
             input.setEnabled(false);
@@ -230,8 +241,12 @@ int main(int argc, char** argv)
                 w->widget()->close();
             return;
         }
+        // Lines read ahead into the stream's buffer raise no further notice of their own.
+        if (std::cin.rdbuf()->in_avail() > 0)
+            QTimer::singleShot(0, qApp, readCommand);
         Run(QString::fromStdString(line).trimmed());
-    });
+    };
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&readCommand] { readCommand(); });
     const int code = QApplication::exec();
     ReleaseMainWindow();
     return code;

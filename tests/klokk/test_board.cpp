@@ -9,11 +9,13 @@
 #include "toolkit/datawidget.h"
 #include "toolkit/flexgrid.h"
 #include "toolkit/listbox.h"
+#include "toolkit/simplecombo.h"
 #include "toolkit/textbox.h"
 #include "toolkit/timer.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QTableWidget>
 
@@ -163,10 +165,9 @@ ModalAnswers::Action AnswerStatus(const QString& text, const QString& button, QS
         if (caption)
             *caption = window->windowTitle();
         auto* combo = ControlIn(window, QStringLiteral("StatusCombo"));
-        if (offered && combo) {
-            auto* box = qobject_cast<QComboBox*>(combo->widget());
-            for (int i = 0; box && i < box->count(); ++i)
-                offered->append(box->itemText(i));
+        if (auto* box = dynamic_cast<tk::SimpleCombo*>(combo); offered && box) {
+            for (int i = 0; i < box->listCount(); ++i)
+                offered->append(box->list(i));
         }
         if (!text.isNull())
             TypeInto(EditOf(combo), text);
@@ -374,15 +375,28 @@ void TestBoardWindows::savedStatusTextsAreOffered()
     BoardFixture b;
     QVERIFY(b.ok);
     QStringList offered;
+    // The third time a saved text is picked from the list, which is always shown.
+    auto pick = [](QWidget* window) {
+        auto* box = dynamic_cast<tk::SimpleCombo*>(ControlIn(window, QStringLiteral("StatusCombo")));
+        QVERIFY(box && box->listWidget()->isVisible());
+        const QList<QListWidgetItem*> zoo = box->listWidget()->findItems(QStringLiteral("Zoo visit"), Qt::MatchExactly);
+        QCOMPARE(zoo.size(), 1);
+        QTest::mouseClick(box->listWidget()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          box->listWidget()->visualItemRect(zoo.first()).center());
+        QCOMPARE(box->text(), QStringLiteral("Zoo visit"));
+        Click(ControlIn(window, QStringLiteral("SendButton"))->widget());
+    };
     ModalAnswers answers({AnswerStatus(QStringLiteral("Zoo visit"), QStringLiteral("SaveButton")),
                           AnswerStatus(QStringLiteral("At the dentist"), QStringLiteral("SaveButton")),
-                          AnswerStatus(QString(), QStringLiteral("CancelButton"), nullptr, &offered)});
-    for (int i = 1; i <= 3; ++i) {
+                          AnswerStatus(QString(), QStringLiteral("CancelButton"), nullptr, &offered), pick});
+    for (int i = 1; i <= 4; ++i) {
         QVERIFY(ClickCell(b.grid(), 4, 1));
         QVERIFY(waitFor([&] { return answers.answered() == i && !QApplication::activeModalWidget(); }));
+        if (i == 2)
+            QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("0|At the dentist"));
     }
     QCOMPARE(offered, QStringList({"At the dentist", "Zoo visit"}));
-    QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("0|At the dentist"));
+    QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("0|Zoo visit"));
 }
 
 void TestBoardWindows::otherUsersCell_data()
@@ -517,8 +531,8 @@ void TestBoardWindows::statusWindowResize_data()
     QTest::addColumn<double>("width");
     QTest::addColumn<double>("boxHeight");
     QTest::addColumn<double>("boxWidth");
-    // The box stands at left 1200, top 120; shown at its designed 3615 x 2550 the window made it
-    // 2175 x 1930. Sizes are whole pixels of 15 twips.
+    // The box stands at left 1200, top 120, 2292 x 2325 as designed; shown at its designed 3615 x 2550
+    // the window made it 2175 x 1930. Sizes are whole pixels of 15 twips.
     QTest::newRow("lower") << 1995.0 << 3615.0 << 1375.0 << 2175.0;
     QTest::newRow("too low for the height rule") << 1005.0 << 5010.0 << 1930.0 << 3570.0;
     QTest::newRow("too narrow for the width rule") << 3000.0 << 1800.0 << 2380.0 << 2175.0;
@@ -534,7 +548,6 @@ void TestBoardWindows::statusWindowResize()
     QVERIFY(b.ok);
     Status window;
     window.load();
-    window.StatusCombo->move(1200, 120, 2292, 315);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(window.widget()));
     window.setHeight(height);
