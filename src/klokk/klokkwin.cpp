@@ -6,8 +6,10 @@
 #include "formprops/formkeys.h"
 #include "formprops/formproperties.h"
 #include "klokk/companyjoblist.h"
+#include "klokk/idlewatch.h"
 #include "klokk/ioquery.h"
 #include "klokk/jobtext.h"
+#include "klokk/klokktray.h"
 #include "notes/notes.h"
 #include "reports/repgen.h"
 #include "startup/globals.h"
@@ -591,6 +593,8 @@ void KlokkWin::Form_Load()
     }
     SearchText.clear();
     InOutButton->setFocus();
+    Tray = std::make_unique<KlokkTray>(*this);
+    AwayWatch = MakeAwayWatch(*this);
 }
 
 void KlokkWin::Form_Resize()
@@ -686,6 +690,8 @@ void KlokkWin::Form_QueryUnload(int& cancel, int unloadMode)
     // Every step below copes with what an earlier one could not do, so closing always ends the program.
     RefreshTimer->setEnabled(false);
     BlinkTimer->setEnabled(false);
+    if (AwayWatch)
+        AwayWatch->Stop();
     setWindowState(tk::WindowState::Normal);
 
     if (KlokkedIn) {
@@ -707,5 +713,7 @@ void KlokkWin::Form_QueryUnload(int& cancel, int unloadMode)
     if (!AppOnNetwork && EnterpriseOn && AutoUpdateJobs)
         CopyCompanyJobsLocally();
     CloseDatabases();
+    if (Tray)
+        Tray->Hide();
     QCoreApplication::quit();
 }

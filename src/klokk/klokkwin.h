@@ -27,6 +27,8 @@ class Recordset;
 
 class AdminForm;
 class CompanyJobList;
+class IdleWatch;
+class KlokkTray;
 class Message;
 class Notes;
 
@@ -60,6 +62,10 @@ public:
     std::unique_ptr<Notes> NotesWindow;
     /** The message window, loaded by the window's load (its data control holds the outgoing queue). */
     std::unique_ptr<Message> MessageWindow;
+    /** The icon in the desktop's tray, made by the window's load. */
+    std::unique_ptr<KlokkTray> Tray;
+    /** Asks what to do with the time away once the user is back after the set idle minutes. */
+    std::unique_ptr<IdleWatch> AwayWatch;
 
     QString SearchText;          ///< the company list's filter
     int KnownJobCount = 0;       ///< company jobs when the company list was last filled

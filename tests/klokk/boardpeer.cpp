@@ -14,7 +14,7 @@
 
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"
-#include "startup/mainsequence.h"
+#include "app/mainsequence.h"
 #include "toolkit/combobox.h"
 #include "toolkit/commandbutton.h"
 #include "toolkit/dbgrid.h"
