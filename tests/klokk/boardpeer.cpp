@@ -11,6 +11,7 @@
 // Each command is answered with a line beginning "done" (or "failed"); every message box the program
 // shows is printed as a line beginning "message:". Usage: board_peer <program directory> <login name>
 #include "testenv.h"
+#include "windowdriver.h"
 
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"
@@ -66,59 +67,6 @@ void Reply(const QString& line)
     std::fflush(stdout);
 }
 
-int RowOf(tk::FlexGrid* grid, const QString& user)
-{
-    for (int r = 1; r < grid->rows(); ++r) {
-        if (grid->textMatrix(r, 0).compare(user, Qt::CaseInsensitive) == 0)
-            return r;
-    }
-    return -1;
-}
-
-bool ClickCell(tk::FlexGrid* grid, int row, int col)
-{
-    QTableWidget* table = grid->table();
-    const QModelIndex index = table->model()->index(row, col);
-    if (!index.isValid())
-        return false;
-    table->scrollTo(index);
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, table->visualRect(index).center());
-    return true;
-}
-
-QLineEdit* EditIn(QWidget* window, const QString& control)
-{
-    const auto widgets = window->findChildren<QWidget*>();
-    for (QWidget* w : widgets) {
-        tk::Control* c = tk::Control::ofWidget(w);
-        if (!c || c->name() != control)
-            continue;
-        if (auto* edit = qobject_cast<QLineEdit*>(w))
-            return edit;
-        return w->findChild<QLineEdit*>();
-    }
-    return nullptr;
-}
-
-QWidget* ButtonIn(QWidget* window, const QString& control)
-{
-    const auto widgets = window->findChildren<QWidget*>();
-    for (QWidget* w : widgets) {
-        tk::Control* c = tk::Control::ofWidget(w);
-        if (c && c->name() == control)
-            return c->widget();
-    }
-    return nullptr;
-}
-
-void Type(QLineEdit* edit, const QString& text)
-{
-    QTest::mouseClick(edit, Qt::LeftButton);
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
-}
-
 int g_holdMs = 0;
 
 // Answers the next modal window: text typed into the named box, then the named button clicked.
@@ -126,11 +74,10 @@ void Answer(const QString& box, const QString& text, const QString& button)
 {
     const int hold = std::exchange(g_holdMs, 0);
     whenModal([=](QWidget* window) {
-        if (QLineEdit* edit = EditIn(window, box))
-            Type(edit, text);
+        typeInto(lineEditOf(controlIn(window, box)), text);
         QTimer::singleShot(hold, window, [=] {
-            if (QWidget* b = ButtonIn(window, button))
-                QTest::mouseClick(b, Qt::LeftButton);
+            if (tk::Control* b = controlIn(window, button))
+                QTest::mouseClick(b->widget(), Qt::LeftButton);
         });
     });
 }
@@ -170,14 +117,14 @@ void Run(const QString& line)
     }
     if (command == QLatin1String("in")) {
         auto* box = qobject_cast<QComboBox*>(win->PersonalCombo->widget());
-        Type(box->lineEdit(), rest);
+        typeInto(box->lineEdit(), rest);
         QTest::mouseClick(win->KlokkGrid->widget(), Qt::LeftButton);
         QTest::qWait(50);
     } else if (command == QLatin1String("out")) {
         QTest::mouseClick(win->InOutButton->widget(), Qt::LeftButton);
     } else if (command == QLatin1String("status")) {
         Answer(QStringLiteral("StatusCombo"), rest, QStringLiteral("SendButton"));
-        if (!ClickCell(grid, RowOf(grid, UserName), 1)) {
+        if (!clickGridCell(grid, gridRowOf(grid, UserName), 1)) {
             Reply(QStringLiteral("failed no own row"));
             return;
         }
@@ -185,12 +132,12 @@ void Run(const QString& line)
         const QString to = rest.section(QLatin1Char(' '), 0, 0);
         Answer(QStringLiteral("MessageText"), rest.section(QLatin1Char(' '), 1), QStringLiteral("OKButton"));
         const QString row = to.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0 ? UserName : to;
-        if (!ClickCell(grid, RowOf(grid, row), 0)) {
+        if (!clickGridCell(grid, gridRowOf(grid, row), 0)) {
             Reply(QStringLiteral("failed no row ") + row);
             return;
         }
     } else if (command == QLatin1String("ack")) {
-        if (!ClickCell(grid, RowOf(grid, rest), 1)) {
+        if (!clickGridCell(grid, gridRowOf(grid, rest), 1)) {
             Reply(QStringLiteral("failed no row ") + rest);
             return;
         }

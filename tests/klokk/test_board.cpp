@@ -1,6 +1,7 @@
 // The presence and message board of the main window, with the Message and Status windows, driven
 // through the real windows on a company file the platform reports as shared.
 #include "klokkfixture.h"
+#include "windowdriver.h"
 
 #include "company/message.h"
 #include "company/status.h"
@@ -54,33 +55,15 @@ bool Send(const QString& from, const QString& to, const QString& text)
                {from, text});
 }
 
-QStringList Rows(db::Database* database, const QString& sql)
-{
-    QStringList out;
-    auto rows = database ? database->openQuery(sql) : nullptr;
-    if (!rows)
-        return {QStringLiteral("<query failed>")};
-    const QStringList fields = rows->fieldNames();
-    for (bool more = rows->moveFirst(); more && !rows->eof(); more = rows->moveNext()) {
-        QStringList values;
-        for (const QString& field : fields) {
-            const QVariant v = rows->value(field).value_or(QVariant());
-            values << (v.isNull() ? QStringLiteral("<null>") : v.toString());
-        }
-        out << values.join(QLatin1Char('|'));
-    }
-    return out;
-}
-
 QStringList Inbox(const QString& user)
 {
-    return Rows(CompanyDb.get(),
+    return queryRows(CompanyDb.get(),
                 QStringLiteral("SELECT \"From\", \"Message\" FROM %1 ORDER BY rowid").arg(db::quoteIdentifier(user)));
 }
 
 QString UserRow(const QString& user)
 {
-    return Rows(CompanyDb.get(),
+    return queryRows(CompanyDb.get(),
                 QStringLiteral("SELECT \"State\", \"Comment\" FROM \"Users\" WHERE \"User\" = '%1'").arg(user))
         .value(0);
 }
@@ -103,60 +86,6 @@ QString Shows(const QString& text, quint32 color)
     return text + QStringLiteral(" #") + QString::number(color, 16);
 }
 
-// Clicks a cell of the grid with the mouse.
-bool ClickCell(tk::FlexGrid* grid, int row, int col)
-{
-    QTableWidget* table = grid->table();
-    const QModelIndex index = table->model()->index(row, col);
-    if (!index.isValid())
-        return false;
-    table->scrollTo(index);
-    const QRect rect = table->visualRect(index);
-    if (!rect.isValid())
-        return false;
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-    return true;
-}
-
-// The grid row that shows user in its first column; -1 when none.
-int RowOf(tk::FlexGrid* grid, const QString& user)
-{
-    for (int r = 1; r < grid->rows(); ++r) {
-        if (grid->textMatrix(r, 0) == user)
-            return r;
-    }
-    return -1;
-}
-
-tk::Control* ControlIn(QWidget* window, const QString& name)
-{
-    const auto widgets = window->findChildren<QWidget*>();
-    for (QWidget* w : widgets) {
-        tk::Control* c = tk::Control::ofWidget(w);
-        if (c && c->name() == name)
-            return c;
-    }
-    return nullptr;
-}
-
-// Types into a line edit as a user does: a click there, the old text deleted, the new one typed.
-void TypeInto(QLineEdit* edit, const QString& text)
-{
-    QTest::mouseClick(edit, Qt::LeftButton);
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
-}
-
-QLineEdit* EditOf(tk::Control* control)
-{
-    if (!control || !control->widget())
-        return nullptr;
-    if (auto* edit = qobject_cast<QLineEdit*>(control->widget()))
-        return edit;
-    return control->widget()->findChild<QLineEdit*>();
-}
-
 // The Status window answered: text typed into its box (unless null), then the button named pressed.
 ModalAnswers::Action AnswerStatus(const QString& text, const QString& button, QString* caption = nullptr,
                                   QStringList* offered = nullptr)
@@ -164,14 +93,14 @@ ModalAnswers::Action AnswerStatus(const QString& text, const QString& button, QS
     return [=](QWidget* window) {
         if (caption)
             *caption = window->windowTitle();
-        auto* combo = ControlIn(window, QStringLiteral("StatusCombo"));
+        auto* combo = controlIn(window, QStringLiteral("StatusCombo"));
         if (auto* box = dynamic_cast<tk::SimpleCombo*>(combo); offered && box) {
             for (int i = 0; i < box->listCount(); ++i)
                 offered->append(box->list(i));
         }
         if (!text.isNull())
-            TypeInto(EditOf(combo), text);
-        if (tk::Control* b = ControlIn(window, button))
+            typeInto(lineEditOf(combo), text);
+        if (tk::Control* b = controlIn(window, button))
             Click(b->widget());
     };
 }
@@ -275,7 +204,7 @@ void TestBoardWindows::messageShowsBlinksAndIsAcknowledged()
     // Kept in the inbox while it is on show.
     QCOMPARE(Inbox(QStringLiteral("TESTER")), QStringList({"AB|Mon 09:00 - Lunch?"}));
 
-    QVERIFY(ClickCell(b.grid(), 1, 1));
+    QVERIFY(clickGridCell(b.grid(), 1, 1));
     QCOMPARE(Inbox(QStringLiteral("TESTER")), QStringList());
     QCOMPARE(Cell(b.grid(), 1, 1), Shows(QStringLiteral("Busy"), kNormal));
     QVERIFY(!b.f.win->NewMessage);
@@ -300,9 +229,9 @@ void TestBoardWindows::twoMessagesFromOneSender()
     b.f.win->Refresh_Enterprise();
     QCOMPARE(Cell(b.grid(), 2, 1), Shows(QStringLiteral("one"), kYellow));
 
-    QVERIFY(ClickCell(b.grid(), 2, 1));
+    QVERIFY(clickGridCell(b.grid(), 2, 1));
     QCOMPARE(Cell(b.grid(), 2, 1), Shows(QStringLiteral("two"), kYellow));
-    QVERIFY(ClickCell(b.grid(), 2, 1));
+    QVERIFY(clickGridCell(b.grid(), 2, 1));
     QCOMPARE(Cell(b.grid(), 2, 1), Shows(QString(), kNormal));
     QCOMPARE(Inbox(QStringLiteral("TESTER")), QStringList());
 }
@@ -361,12 +290,12 @@ void TestBoardWindows::ownStatusCell()
     b.f.win->Refresh_Enterprise();
     QString caption;
     ModalAnswers answers({AnswerStatus(typed.isNull() ? QStringLiteral("") : typed, button, &caption)});
-    QVERIFY(ClickCell(b.grid(), 4, 1));
+    QVERIFY(clickGridCell(b.grid(), 4, 1));
     QVERIFY(waitFor([&] { return answers.answered() == 1 && !QApplication::activeModalWidget(); }));
     QCOMPARE(caption, QStringLiteral("TESTER Status"));
     QCOMPARE(UserRow(QStringLiteral("TESTER")), stored);
     QCOMPARE(b.grid()->textMatrix(4, 1), stored.section(QLatin1Char('|'), 1));
-    QCOMPARE(Rows(LocalDb.get(), QStringLiteral("SELECT \"Status\" FROM \"PersonalStatus\"")), saved);
+    QCOMPARE(queryRows(LocalDb.get(), QStringLiteral("SELECT \"Status\" FROM \"PersonalStatus\"")), saved);
     QVERIFY(b.f.win->RefreshTimer->enabled());
 }
 
@@ -377,20 +306,20 @@ void TestBoardWindows::savedStatusTextsAreOffered()
     QStringList offered;
     // The third time a saved text is picked from the list, which is always shown.
     auto pick = [](QWidget* window) {
-        auto* box = dynamic_cast<tk::SimpleCombo*>(ControlIn(window, QStringLiteral("StatusCombo")));
+        auto* box = dynamic_cast<tk::SimpleCombo*>(controlIn(window, QStringLiteral("StatusCombo")));
         QVERIFY(box && box->listWidget()->isVisible());
         const QList<QListWidgetItem*> zoo = box->listWidget()->findItems(QStringLiteral("Zoo visit"), Qt::MatchExactly);
         QCOMPARE(zoo.size(), 1);
         QTest::mouseClick(box->listWidget()->viewport(), Qt::LeftButton, Qt::NoModifier,
                           box->listWidget()->visualItemRect(zoo.first()).center());
         QCOMPARE(box->text(), QStringLiteral("Zoo visit"));
-        Click(ControlIn(window, QStringLiteral("SendButton"))->widget());
+        Click(controlIn(window, QStringLiteral("SendButton"))->widget());
     };
     ModalAnswers answers({AnswerStatus(QStringLiteral("Zoo visit"), QStringLiteral("SaveButton")),
                           AnswerStatus(QStringLiteral("At the dentist"), QStringLiteral("SaveButton")),
                           AnswerStatus(QString(), QStringLiteral("CancelButton"), nullptr, &offered), pick});
     for (int i = 1; i <= 4; ++i) {
-        QVERIFY(ClickCell(b.grid(), 4, 1));
+        QVERIFY(clickGridCell(b.grid(), 4, 1));
         QVERIFY(waitFor([&] { return answers.answered() == i && !QApplication::activeModalWidget(); }));
         if (i == 2)
             QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("0|At the dentist"));
@@ -436,13 +365,13 @@ void TestBoardWindows::otherUsersCell()
     QString to;
     ModalAnswers answers({[&](QWidget* window) {
         title = window->windowTitle();
-        if (auto* recipient = ControlIn(window, QStringLiteral("MessageTo")))
+        if (auto* recipient = controlIn(window, QStringLiteral("MessageTo")))
             to = static_cast<tk::ComboBox*>(recipient)->text();
-        if (tk::Control* cancel = ControlIn(window, QStringLiteral("CancelButton")))
+        if (tk::Control* cancel = controlIn(window, QStringLiteral("CancelButton")))
             Click(cancel->widget());
     }});
-    const int row = col < 0 ? RowOf(f.win->UserGrid, QStringLiteral("TESTER")) : RowOf(f.win->UserGrid, "CD");
-    QVERIFY(ClickCell(f.win->UserGrid, row, std::max(col, 0)));
+    const int row = col < 0 ? gridRowOf(f.win->UserGrid, QStringLiteral("TESTER")) : gridRowOf(f.win->UserGrid, "CD");
+    QVERIFY(clickGridCell(f.win->UserGrid, row, std::max(col, 0)));
     QVERIFY(waitFor([&] { return answers.answered() == 1 && !QApplication::activeModalWidget(); }));
     QCOMPARE(title, opens);
     QCOMPARE(to, addressed);
@@ -502,14 +431,14 @@ void TestBoardWindows::messageWindowQueues()
             else if (step == QLatin1String("cancel"))
                 Click(window.CancelButton->widget());
             else
-                TypeInto(window.MessageText->lineEdit(), step);
+                typeInto(window.MessageText->lineEdit(), step);
         }
         if (window.visible())
             window.hide();
     });
     window.showModal();
     QVERIFY(!window.visible());
-    QCOMPARE(Rows(LocalDb.get(), QStringLiteral("SELECT \"To\", \"Message\" FROM \"MessageBuffer\" ORDER BY rowid")),
+    QCOMPARE(queryRows(LocalDb.get(), QStringLiteral("SELECT \"To\", \"Message\" FROM \"MessageBuffer\" ORDER BY rowid")),
              queued);
     QCOMPARE(window.MessageText->text(), textAfter);
     QCOMPARE(window.MessageData->recordset() ? window.MessageData->recordset()->recordCount() : -1,
@@ -517,7 +446,7 @@ void TestBoardWindows::messageWindowQueues()
 
     // The next poll delivers them and the window's grid follows.
     b.f.win->Refresh_Enterprise();
-    QCOMPARE(Rows(LocalDb.get(), QStringLiteral("SELECT \"To\" FROM \"MessageBuffer\"")), QStringList());
+    QCOMPARE(queryRows(LocalDb.get(), QStringLiteral("SELECT \"To\" FROM \"MessageBuffer\"")), QStringList());
     for (const QString& row : std::as_const(queued)) {
         const QString user = row.section(QLatin1Char('|'), 0, 0);
         QVERIFY(Inbox(user).contains(QStringLiteral("TESTER|") + row.section(QLatin1Char('|'), 1)));
@@ -572,7 +501,7 @@ void TestBoardWindows::lockedCompanyFileDoesNoHarm()
     QVERIFY(holder.readLine().startsWith("opened"));
     b.f.win->Refresh_Enterprise();
     QCOMPARE(Cell(b.grid(), 1, 1), Shows(QStringLiteral("Busy"), kNormal));
-    QCOMPARE(Rows(LocalDb.get(), QStringLiteral("SELECT \"To\" FROM \"MessageBuffer\"")), QStringList({"CD"}));
+    QCOMPARE(queryRows(LocalDb.get(), QStringLiteral("SELECT \"To\" FROM \"MessageBuffer\"")), QStringList({"CD"}));
     QVERIFY(b.f.platform().messages.isEmpty());
     holder.write("\n");
     holder.closeWriteChannel();
