@@ -499,15 +499,22 @@ void TestBoardWindows::lockedCompanyFileDoesNoHarm()
                  {CompanyPath(b.f), QStringLiteral("exclusive"), QStringLiteral("rw"), QStringLiteral("hold")});
     QVERIFY(holder.waitForReadyRead(10000));
     QVERIFY(holder.readLine().startsWith("opened"));
+    // A klokk-in whose state cannot be written, and a poll that cannot read: nothing is lost.
+    b.f.win->KlokkIn(QStringLiteral("7 : Seven"), true);
     b.f.win->Refresh_Enterprise();
+    QVERIFY(KlokkedIn);
     QCOMPARE(Cell(b.grid(), 1, 1), Shows(QStringLiteral("Busy"), kNormal));
     QCOMPARE(queryRows(LocalDb.get(), QStringLiteral("SELECT \"To\" FROM \"MessageBuffer\"")), QStringList({"CD"}));
     QVERIFY(b.f.platform().messages.isEmpty());
     holder.write("\n");
     holder.closeWriteChannel();
     QVERIFY(holder.waitForFinished(10000));
+    QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("0|<null>"));
     b.f.win->Refresh_Enterprise();
     QCOMPARE(Inbox(QStringLiteral("CD")), QStringList({"TESTER|waits"}));
+    // The state the klokk-in could not write is written by the poll.
+    QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("-1|<null>"));
+    QCOMPARE(Cell(b.grid(), 4, 0), Shows(QStringLiteral("TESTER"), kNormal));
 }
 
 QTEST_MAIN(TestBoardWindows)
