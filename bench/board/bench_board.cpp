@@ -49,7 +49,8 @@ Figures Summarise(std::vector<double> samples)
 
 void Print(const char* what, const char* where, const Figures& f)
 {
-    std::printf("  %-44s %-6s median %6.2f ms   p90 %6.2f ms   max %6.2f ms\n", what, where, f.median, f.p90, f.max);
+    std::printf("  %-44s %-6s median %6.2f ms   p90 %6.2f ms   max %6.2f ms\n", what, where, f.median, f.p90,
+                f.max);
     std::fflush(stdout);
 }
 
@@ -70,8 +71,10 @@ bool MakeCompany(const QString& path)
     db::FieldDef message{QStringLiteral("Message"), db::FieldType::Text, 90, true, false};
     for (int i = 1; i <= kUsers; ++i) {
         const QString user = UserAt(i);
-        company->execute(QStringLiteral("INSERT INTO \"Users\" (\"User\", \"State\", \"Comment\") VALUES (?, ?, ?)"),
-                         {user, (i % 3) - 1, i % 4 ? QVariant(QStringLiteral("Status text of %1").arg(user)) : QVariant()});
+        company->execute(
+            QStringLiteral("INSERT INTO \"Users\" (\"User\", \"State\", \"Comment\") VALUES (?, ?, ?)"),
+            {user, (i % 3) - 1,
+             i % 4 ? QVariant(QStringLiteral("Status text of %1").arg(user)) : QVariant()});
         company->createTable(user, {from, message});
     }
     for (int i = 0; i < kJobs; ++i)
@@ -86,8 +89,9 @@ bool MakeCompany(const QString& path)
 
 bool Queue(const QString& to)
 {
-    return LocalDb->execute(QStringLiteral("INSERT INTO \"MessageBuffer\" (\"To\", \"Message\") VALUES (?, ?)"),
-                            {to, QStringLiteral("Mon 09:00 - benchmark")});
+    return LocalDb->execute(
+        QStringLiteral("INSERT INTO \"MessageBuffer\" (\"To\", \"Message\") VALUES (?, ?)"),
+        {to, QStringLiteral("Mon 09:00 - benchmark")});
 }
 
 void MeasureBoard(const QString& folder, const char* where, int polls)

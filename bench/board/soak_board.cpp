@@ -52,8 +52,8 @@ int main(int argc, char** argv)
     const int seconds = argc > 2 ? atoi(argv[2]) : 600;
     const int interval = argc > 3 ? atoi(argv[3]) : 2000;
     const int drain = argc > 4 ? atoi(argv[4]) : 60;
-    std::printf("soak: %d programs polling every %d ms for %d s (the last %d s without new messages)\n", programs,
-                interval, seconds, drain);
+    std::printf("soak: %d programs polling every %d ms for %d s (the last %d s without new messages)\n",
+                programs, interval, seconds, drain);
     std::fflush(stdout);
 
     if (!SshfsMount::fuseAvailable()) {
@@ -76,7 +76,8 @@ int main(int argc, char** argv)
         db::FieldDef message{QStringLiteral("Message"), db::FieldType::Text, 90, true, false};
         for (int i = 1; i <= programs; ++i) {
             users << UserAt(i);
-            company->execute(QStringLiteral("INSERT INTO \"Users\" (\"User\", \"State\") VALUES (?, 1)"), {UserAt(i)});
+            company->execute(QStringLiteral("INSERT INTO \"Users\" (\"User\", \"State\") VALUES (?, 1)"),
+                             {UserAt(i)});
             company->createTable(UserAt(i), {from, message});
         }
     }
@@ -89,7 +90,11 @@ int main(int argc, char** argv)
         QFile::copy(build + QStringLiteral("/blank Klokk.mdb"), folder + QStringLiteral("/Klokk.mdb"));
         auto peer = std::make_unique<QProcess>();
         peer->setProcessChannelMode(QProcess::ForwardedChannels);
-        QStringList arguments{folder, users[i], companyPath, QString::number(seconds), QString::number(interval),
+        QStringList arguments{folder,
+                              users[i],
+                              companyPath,
+                              QString::number(seconds),
+                              QString::number(interval),
                               QString::number(drain)};
         peer->start(QStringLiteral(KLOKK_SOAK_PEER), arguments + users);
         peers.push_back(std::move(peer));
@@ -98,8 +103,8 @@ int main(int argc, char** argv)
     elapsed.start();
     int crashed = 0;
     for (auto& peer : peers) {
-        if (!peer->waitForFinished(std::max(0, int(qint64(seconds + 120) * 1000 - elapsed.elapsed())))
-            || peer->exitStatus() != QProcess::NormalExit || peer->exitCode() != 0) {
+        if (!peer->waitForFinished(std::max(0, int(qint64(seconds + 120) * 1000 - elapsed.elapsed()))) ||
+            peer->exitStatus() != QProcess::NormalExit || peer->exitCode() != 0) {
             ++crashed;
             peer->kill();
             peer->waitForFinished(5000);
@@ -131,9 +136,11 @@ int main(int argc, char** argv)
             else
                 totals[key] += value.toLongLong();
         }
-        auto local = db::Database::open(folders[i]->path() + QStringLiteral("/Klokk.mdb"), db::OpenMode::Shared);
+        auto local =
+            db::Database::open(folders[i]->path() + QStringLiteral("/Klokk.mdb"), db::OpenMode::Shared);
         if (local) {
-            for (const QString& line : Column(*local, QStringLiteral("SELECT \"Message\" AS \"V\" FROM \"MessageBuffer\"")))
+            for (const QString& line :
+                 Column(*local, QStringLiteral("SELECT \"Message\" AS \"V\" FROM \"MessageBuffer\"")))
                 waiting << IdOf(line);
         }
     }
@@ -142,10 +149,12 @@ int main(int argc, char** argv)
     int stillOff = 0;
     for (const QString& user : std::as_const(users)) {
         for (const QString& line :
-             Column(*company, QStringLiteral("SELECT \"Message\" AS \"V\" FROM %1").arg(db::quoteIdentifier(user))))
+             Column(*company,
+                    QStringLiteral("SELECT \"Message\" AS \"V\" FROM %1").arg(db::quoteIdentifier(user))))
             waiting << IdOf(line);
     }
-    for (const QString& state : Column(*company, QStringLiteral("SELECT \"State\" AS \"V\" FROM \"Users\""))) {
+    for (const QString& state :
+         Column(*company, QStringLiteral("SELECT \"State\" AS \"V\" FROM \"Users\""))) {
         if (state.toInt() == 1)
             ++stillOff;
         else
@@ -168,19 +177,21 @@ int main(int argc, char** argv)
     }
 
     std::printf("programs that failed or crashed: %d\n", crashed);
-    std::printf("polls: %lld, skipped (file could not be read): %lld, of them locked: %lld, longest poll: %lld ms\n",
-                totals.value(QStringLiteral("polls")), totals.value(QStringLiteral("skipped")),
-                totals.value(QStringLiteral("lockedPolls")), totals.value(QStringLiteral("longestPollMs")));
-    std::printf("state and status writes that failed and were tried again: %lld (locked: %lld), left undone: %lld\n",
-                totals.value(QStringLiteral("failedWrites")), totals.value(QStringLiteral("lockedWrites")),
-                totals.value(QStringLiteral("unwrittenAtEnd")));
+    std::printf(
+        "polls: %lld, skipped (file could not be read): %lld, of them locked: %lld, longest poll: %lld ms\n",
+        totals.value(QStringLiteral("polls")), totals.value(QStringLiteral("skipped")),
+        totals.value(QStringLiteral("lockedPolls")), totals.value(QStringLiteral("longestPollMs")));
+    std::printf(
+        "state and status writes that failed and were tried again: %lld (locked: %lld), left undone: %lld\n",
+        totals.value(QStringLiteral("failedWrites")), totals.value(QStringLiteral("lockedWrites")),
+        totals.value(QStringLiteral("unwrittenAtEnd")));
     std::printf("messages queued: %lld, received: %d, still waiting: %lld, lost: %d, received twice: %d, "
                 "received but never queued: %d, could not be queued: %lld\n",
                 qint64(queued.size()), int(received.size()), qint64(waiting.size()), lost, twice, unknown,
                 totals.value(QStringLiteral("failedQueue")));
     std::printf("users marked off at the end: %d of %d\n", stillOff, stillOff + stillIn);
-    const bool ok = crashed == 0 && lost == 0 && twice == 0 && unknown == 0
-        && totals.value(QStringLiteral("unwrittenAtEnd")) == 0 && stillIn == 0;
+    const bool ok = crashed == 0 && lost == 0 && twice == 0 && unknown == 0 &&
+                    totals.value(QStringLiteral("unwrittenAtEnd")) == 0 && stillIn == 0;
     std::printf("%s\n", ok ? "PASSED" : "FAILED");
     return ok ? 0 : 1;
 }

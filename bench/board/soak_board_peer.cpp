@@ -2,8 +2,8 @@
 // over its own local database and the shared company file. Every interval it polls, acknowledges every
 // message on show (as a click would), now and then queues a numbered message to a random colleague,
 // changes its state and its status text. It stops queueing drainSeconds before the end.
-// Usage: soak_board_peer <folder> <initials> <company file> <seconds> <interval ms> <drain seconds> <users...>
-// At the end it writes <folder>/report.txt: "queued ID", "got ID", and counts.
+// Usage: soak_board_peer <folder> <initials> <company file> <seconds> <interval ms> <drain seconds>
+// <users...> At the end it writes <folder>/report.txt: "queued ID", "got ID", and counts.
 #include "testenv.h"
 
 #include "company/message.h"
@@ -28,17 +28,17 @@ struct Counts
     int polls = 0;
     int skipped = 0;
     int lockedPolls = 0;
-    int failedWrites = 0;     ///< state or status writes that failed (tried again at the next poll)
+    int failedWrites = 0; ///< state or status writes that failed (tried again at the next poll)
     int lockedWrites = 0;
-    int unwrittenAtEnd = 0;   ///< writes still not done when the program ended
+    int unwrittenAtEnd = 0; ///< writes still not done when the program ended
     int failedQueue = 0;
     double longestPollMs = 0;
 };
 
 bool IsLocked(const QString& error)
 {
-    return error.contains(QLatin1String("locked"), Qt::CaseInsensitive)
-        || error.contains(QLatin1String("busy"), Qt::CaseInsensitive);
+    return error.contains(QLatin1String("locked"), Qt::CaseInsensitive) ||
+           error.contains(QLatin1String("busy"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -47,7 +47,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 8) {
-        std::fprintf(stderr, "usage: soak_board_peer folder initials company seconds interval drain users...\n");
+        std::fprintf(stderr,
+                     "usage: soak_board_peer folder initials company seconds interval drain users...\n");
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
@@ -140,8 +141,9 @@ int main(int argc, char** argv)
         if (sending && !others.isEmpty() && random.bounded(3) == 0) {
             const QString to = others[int(random.bounded(quint32(others.size())))];
             const QString id = QStringLiteral("%1:%2>%3").arg(me).arg(++sequence).arg(to);
-            if (LocalDb->execute(QStringLiteral("INSERT INTO \"MessageBuffer\" (\"To\", \"Message\") VALUES (?, ?)"),
-                                 {to, MessageLine(QDateTime::currentDateTime(), id)}))
+            if (LocalDb->execute(
+                    QStringLiteral("INSERT INTO \"MessageBuffer\" (\"To\", \"Message\") VALUES (?, ?)"),
+                    {to, MessageLine(QDateTime::currentDateTime(), id)}))
                 queued << id;
             else
                 ++counts.failedQueue;

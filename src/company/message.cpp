@@ -47,8 +47,7 @@ QStringList MessageRecipients(const QString& recipient, const QStringList& users
     return to;
 }
 
-Message::Message()
-    : PropertyForm(QStringLiteral("Message"))
+Message::Message() : PropertyForm(QStringLiteral("Message"))
 {
     setCaption(QStringLiteral("Message To"));
     setControlBox(false);
@@ -170,8 +169,8 @@ void Message::QueueMessage()
     const QStringList recipients = MessageRecipients(recipient, UserList.mid(1, UserCount), UserName);
     QStringList failed;
     for (const QString& to : recipients) {
-        if (queue && queue->addNew() && queue->setValue(QStringLiteral("To"), to)
-            && queue->setValue(QStringLiteral("Message"), line) && queue->update()) {
+        if (queue && queue->addNew() && queue->setValue(QStringLiteral("To"), to) &&
+            queue->setValue(QStringLiteral("Message"), line) && queue->update()) {
             continue;
         }
         if (queue)

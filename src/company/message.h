@@ -18,7 +18,8 @@ class TextBox;
 /** The longest message line a queued message keeps: time stamp, " - " and text. */
 constexpr int kMessageLineLength = 90;
 
-/** The queued form of a message: "ddd hh:nn" of the moment (the system language's weekday), " - ", the text; cut to 90 characters. */
+/** The queued form of a message: "ddd hh:nn" of the moment (the system language's weekday), " - ", the text;
+ * cut to 90 characters. */
 QString MessageLine(const QDateTime& moment, const QString& text);
 
 /** The recipient a typed text names: trimmed and upper-cased; "USER" (the grid's header) means "ALL". */

@@ -19,8 +19,7 @@ const QString kMessageField = QStringLiteral("Message");
 class Transaction
 {
 public:
-    Transaction(db::Database& database, const QString& begin, QString* error)
-        : m_database(database)
+    Transaction(db::Database& database, const QString& begin, QString* error) : m_database(database)
     {
         m_open = database.execute(begin, {}, error);
     }
@@ -73,21 +72,24 @@ std::unique_ptr<db::Recordset> QueryCompanyJobCount(db::Database& company, QStri
 std::unique_ptr<db::Recordset> QueryUsers(db::Database& company, QString* error)
 {
     return company.openQuery(
-        QStringLiteral("SELECT \"User\", \"State\", \"Comment\" FROM \"Users\" ORDER BY \"User\", rowid"), {}, error);
+        QStringLiteral("SELECT \"User\", \"State\", \"Comment\" FROM \"Users\" ORDER BY \"User\", rowid"), {},
+        error);
 }
 
 std::unique_ptr<db::Recordset> QueryInbox(db::Database& company, const QString& inbox, QString* error)
 {
-    return company.openQuery(QStringLiteral("SELECT rowid AS \"InboxRow\", \"From\", \"Message\" FROM %1 ORDER BY rowid")
-                                 .arg(db::quoteIdentifier(inbox)),
-                             {}, error);
+    return company.openQuery(
+        QStringLiteral("SELECT rowid AS \"InboxRow\", \"From\", \"Message\" FROM %1 ORDER BY rowid")
+            .arg(db::quoteIdentifier(inbox)),
+        {}, error);
 }
 
 std::unique_ptr<db::Recordset> QueryMessageQueue(db::Database& local, QString* error)
 {
     return local.openQuery(
-        QStringLiteral("SELECT rowid AS \"QueueRow\", \"To\", \"Message\" FROM \"MessageBuffer\" ORDER BY rowid"), {},
-        error);
+        QStringLiteral(
+            "SELECT rowid AS \"QueueRow\", \"To\", \"Message\" FROM \"MessageBuffer\" ORDER BY rowid"),
+        {}, error);
 }
 
 bool InsertInboxRow(db::Database& company, const QString& inbox, const QString& from, const QString& message,
@@ -100,8 +102,8 @@ bool InsertInboxRow(db::Database& company, const QString& inbox, const QString& 
 
 bool DeleteInboxRow(db::Database& company, const QString& inbox, qint64 row, QString* error)
 {
-    return company.execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(db::quoteIdentifier(inbox)), {row},
-                           error);
+    return company.execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(db::quoteIdentifier(inbox)),
+                           {row}, error);
 }
 
 bool DeleteQueueRow(db::Database& local, qint64 row, QString* error)
@@ -111,8 +113,8 @@ bool DeleteQueueRow(db::Database& local, qint64 row, QString* error)
 
 bool UserRowExists(db::Database& company, const QString& user, bool* exists, QString* error)
 {
-    auto rows = company.openQuery(QStringLiteral("SELECT 1 AS \"Found\" FROM \"Users\" WHERE \"User\" = ? LIMIT 1"),
-                                  {user}, error);
+    auto rows = company.openQuery(
+        QStringLiteral("SELECT 1 AS \"Found\" FROM \"Users\" WHERE \"User\" = ? LIMIT 1"), {user}, error);
     if (!rows)
         return false;
     *exists = rows->recordCount() > 0;
@@ -121,19 +123,20 @@ bool UserRowExists(db::Database& company, const QString& user, bool* exists, QSt
 
 bool AddUserRow(db::Database& company, const QString& user, QString* error)
 {
-    return company.execute(QStringLiteral("INSERT INTO \"Users\" (\"User\", \"State\") VALUES (?, 0)"), {user}, error);
+    return company.execute(QStringLiteral("INSERT INTO \"Users\" (\"User\", \"State\") VALUES (?, 0)"),
+                           {user}, error);
 }
 
 bool UpdateUserState(db::Database& company, const QString& user, int state, QString* error)
 {
-    return company.execute(QStringLiteral("UPDATE \"Users\" SET \"State\" = ? WHERE \"User\" = ?"), {state, user},
-                           error);
+    return company.execute(QStringLiteral("UPDATE \"Users\" SET \"State\" = ? WHERE \"User\" = ?"),
+                           {state, user}, error);
 }
 
 bool UpdateUserComment(db::Database& company, const QString& user, const QString& text, QString* error)
 {
-    return company.execute(QStringLiteral("UPDATE \"Users\" SET \"Comment\" = ? WHERE \"User\" = ?"), {text, user},
-                           error);
+    return company.execute(QStringLiteral("UPDATE \"Users\" SET \"Comment\" = ? WHERE \"User\" = ?"),
+                           {text, user}, error);
 }
 
 const QString kBeginRead = QStringLiteral("BEGIN");
@@ -350,7 +353,8 @@ bool PresenceBoard::setPresence(db::Database& company, Presence presence, QStrin
     return write.commit(error);
 }
 
-bool PresenceBoard::setComment(db::Database& company, const QString& user, const QString& text, QString* error)
+bool PresenceBoard::setComment(db::Database& company, const QString& user, const QString& text,
+                               QString* error)
 {
     Transaction write(company, kBeginWrite, error);
     if (!write.isOpen())

@@ -26,23 +26,23 @@ quint32 PresenceColor(Presence presence);
 /** One user's row on the board as a poll read it. */
 struct BoardUser
 {
-    QString user;      ///< the initials as stored
+    QString user; ///< the initials as stored
     Presence presence = Presence::Out;
-    QString comment;   ///< the status text, empty when there is none
+    QString comment; ///< the status text, empty when there is none
     bool messageShown = false;
-    QString message;   ///< the message from this user on show to the board's user
+    QString message; ///< the message from this user on show to the board's user
 };
 
 /** What one poll of the shared company database found and did. */
 struct BoardPoll
 {
-    bool read = false;      ///< false: the company file could not be read and the poll was skipped
-    int jobCount = -1;      ///< rows of the company Projects table
+    bool read = false;        ///< false: the company file could not be read and the poll was skipped
+    int jobCount = -1;        ///< rows of the company Projects table
     QVector<BoardUser> users; ///< in the order of the Users index "User"
     bool messageOnShow = false;
-    int delivered = 0;      ///< queued messages delivered by this poll
-    int stillQueued = 0;    ///< queued messages left for a later poll
-    QString error;          ///< why the poll, or part of it, failed
+    int delivered = 0;   ///< queued messages delivered by this poll
+    int stillQueued = 0; ///< queued messages left for a later poll
+    QString error;       ///< why the poll, or part of it, failed
 };
 
 /** What a delivery of the local message queue did. */
@@ -85,7 +85,8 @@ public:
     /** Writes the user's State, adding the user's Users row (State 0) when there is none. */
     bool setPresence(db::Database& company, Presence presence, QString* error = nullptr);
     /** Sets the Comment of the Users row of user (an empty text clears it); false when it has no row. */
-    bool setComment(db::Database& company, const QString& user, const QString& text, QString* error = nullptr);
+    bool setComment(db::Database& company, const QString& user, const QString& text,
+                    QString* error = nullptr);
     /** The users of the Users table in index order; nullopt when the table cannot be read. */
     static std::optional<QStringList> readUsers(db::Database& company, QString* error = nullptr);
 
@@ -107,8 +108,8 @@ private:
     bool deleteAcknowledged(db::Database& company);
 
     QString m_me;
-    QHash<QString, Shown> m_shown;  ///< by upper-cased sender
-    QSet<qint64> m_acknowledged;    ///< inbox rows acknowledged but not yet deleted
+    QHash<QString, Shown> m_shown; ///< by upper-cased sender
+    QSet<qint64> m_acknowledged;   ///< inbox rows acknowledged but not yet deleted
 };
 
 /** Whether a recipient can name an inbox: usable initials that are none of the company's own tables. */

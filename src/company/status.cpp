@@ -8,15 +8,13 @@
 #include "toolkit/commandbutton.h"
 #include "toolkit/simplecombo.h"
 
-
 namespace {
 
 const QString kStatusField = QStringLiteral("Status");
 
 } // namespace
 
-Status::Status()
-    : PropertyForm(QStringLiteral("Status"))
+Status::Status() : PropertyForm(QStringLiteral("Status"))
 {
     setCaption(QStringLiteral("Status"));
     setControlBox(false);

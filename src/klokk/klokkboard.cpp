@@ -12,8 +12,8 @@
 #include "toolkit/combobox.h"
 #include "toolkit/flexgrid.h"
 #include "toolkit/platform.h"
-#include "toolkit/simplecombo.h"
 #include "toolkit/printer.h"
+#include "toolkit/simplecombo.h"
 #include "toolkit/textbox.h"
 #include "toolkit/timer.h"
 

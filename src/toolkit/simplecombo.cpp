@@ -65,7 +65,8 @@ void SimpleCombo::addItem(const QString& item)
     int at = m_list->count();
     if (m_sorted) {
         at = 0;
-        while (at < m_list->count() && QString::compare(m_list->item(at)->text(), item, Qt::CaseInsensitive) <= 0)
+        while (at < m_list->count() &&
+               QString::compare(m_list->item(at)->text(), item, Qt::CaseInsensitive) <= 0)
             ++at;
     }
     const QSignalBlocker block(m_list);

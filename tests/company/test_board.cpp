@@ -37,33 +37,35 @@ struct BoardFiles
 
     bool send(const QString& from, const QString& to, const QString& text)
     {
-        return company->execute(
-            QStringLiteral("INSERT INTO %1 (\"From\", \"Message\") VALUES (?, ?)").arg(db::quoteIdentifier(to)),
-            {from, text});
+        return company->execute(QStringLiteral("INSERT INTO %1 (\"From\", \"Message\") VALUES (?, ?)")
+                                    .arg(db::quoteIdentifier(to)),
+                                {from, text});
     }
 
     bool queue(const QString& to, const QString& text)
     {
-        return LocalDb->execute(QStringLiteral("INSERT INTO \"MessageBuffer\" (\"To\", \"Message\") VALUES (?, ?)"),
-                                {to, text});
+        return LocalDb->execute(
+            QStringLiteral("INSERT INTO \"MessageBuffer\" (\"To\", \"Message\") VALUES (?, ?)"), {to, text});
     }
 
     QStringList inbox(const QString& user)
     {
-        return CompanyFixture::rows(*company, QStringLiteral("SELECT \"From\", \"Message\" FROM %1 ORDER BY rowid")
-                                                  .arg(db::quoteIdentifier(user)));
+        return CompanyFixture::rows(*company,
+                                    QStringLiteral("SELECT \"From\", \"Message\" FROM %1 ORDER BY rowid")
+                                        .arg(db::quoteIdentifier(user)));
     }
 
     QStringList queued()
     {
-        return CompanyFixture::rows(*LocalDb,
-                                    QStringLiteral("SELECT \"To\", \"Message\" FROM \"MessageBuffer\" ORDER BY rowid"));
+        return CompanyFixture::rows(
+            *LocalDb, QStringLiteral("SELECT \"To\", \"Message\" FROM \"MessageBuffer\" ORDER BY rowid"));
     }
 
     QStringList users()
     {
         return CompanyFixture::rows(
-            *company, QStringLiteral("SELECT \"User\", \"State\", \"Comment\" FROM \"Users\" ORDER BY \"User\", rowid"));
+            *company, QStringLiteral(
+                          "SELECT \"User\", \"State\", \"Comment\" FROM \"Users\" ORDER BY \"User\", rowid"));
     }
 };
 
@@ -155,7 +157,8 @@ void TestBoard::presenceOfState()
 void TestBoard::pollReadsUsersInIndexOrder()
 {
     BoardFiles files(QStringList{});
-    CompanyFixture::addUser(*files.company, QStringLiteral("mm"), QVariant(), -1, QStringLiteral("In a meeting"));
+    CompanyFixture::addUser(*files.company, QStringLiteral("mm"), QVariant(), -1,
+                            QStringLiteral("In a meeting"));
     CompanyFixture::addUser(*files.company, QStringLiteral("AB"), QVariant(), 1);
     CompanyFixture::addUser(*files.company, QStringLiteral("Zq"), QVariant(), QVariant());
     CompanyFixture::addJob(*files.company, QStringLiteral("1"), QStringLiteral("One"));
@@ -204,7 +207,8 @@ void TestBoard::shownMessageStaysUntilAcknowledged()
     files.send(QStringLiteral("CD"), QStringLiteral("AB"), QStringLiteral("call me"));
     {
         PresenceBoard board(QStringLiteral("AB"));
-        QCOMPARE(Shown(board.poll(*files.company, LocalDb.get())), QStringList({QStringLiteral("CD:call me")}));
+        QCOMPARE(Shown(board.poll(*files.company, LocalDb.get())),
+                 QStringList({QStringLiteral("CD:call me")}));
         // The program ends with the message on show.
     }
     QCOMPARE(files.inbox(QStringLiteral("AB")), QStringList({QStringLiteral("CD|call me")}));
@@ -258,7 +262,8 @@ void TestBoard::deliveryPassesOverRowsThatCannotBeDelivered()
     files.queue(QStringLiteral("CD"), QStringLiteral("three"));
     poll = board.poll(*files.company, LocalDb.get());
     QCOMPARE(poll.delivered, 1);
-    QCOMPARE(files.inbox(QStringLiteral("CD")), QStringList({QStringLiteral("AB|one"), QStringLiteral("AB|three")}));
+    QCOMPARE(files.inbox(QStringLiteral("CD")),
+             QStringList({QStringLiteral("AB|one"), QStringLiteral("AB|three")}));
     QCOMPARE(files.queued(), QStringList({bad + QStringLiteral("|nowhere")}));
 
     if (bad == QLatin1String("ZZ")) {
@@ -359,8 +364,8 @@ void TestBoard::messageLine_data()
     QTest::newRow("evening") << QDateTime(QDate(2026, 3, 8), QTime(23, 59)) << QStringLiteral("x")
                              << QStringLiteral("Sun 23:59 - x");
     const QString eighty = QString(78, QLatin1Char('a')) + QStringLiteral("yz");
-    QTest::newRow("80 characters lose the last two") << monday << eighty
-                                                     << QStringLiteral("Mon 09:05 - ") + QString(78, QLatin1Char('a'));
+    QTest::newRow("80 characters lose the last two")
+        << monday << eighty << QStringLiteral("Mon 09:05 - ") + QString(78, QLatin1Char('a'));
 }
 
 void TestBoard::messageLine()
@@ -391,8 +396,8 @@ void TestBoard::messageRecipients()
 {
     QFETCH(QString, typed);
     QFETCH(QStringList, recipients);
-    const QStringList users = {QStringLiteral("AB"), QStringLiteral("CD"), QStringLiteral("EF"), QStringLiteral("GH"),
-                               QStringLiteral("IJ")};
+    const QStringList users = {QStringLiteral("AB"), QStringLiteral("CD"), QStringLiteral("EF"),
+                               QStringLiteral("GH"), QStringLiteral("IJ")};
     QCOMPARE(MessageRecipients(MessageRecipient(typed), users, QStringLiteral("ab")), recipients);
 }
 

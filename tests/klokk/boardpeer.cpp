@@ -13,9 +13,9 @@
 #include "testenv.h"
 #include "windowdriver.h"
 
+#include "app/mainsequence.h"
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"
-#include "app/mainsequence.h"
 #include "toolkit/combobox.h"
 #include "toolkit/commandbutton.h"
 #include "toolkit/dbgrid.h"

@@ -37,7 +37,8 @@ bool Sql(const QString& sql, const QVariantList& values = {})
     return CompanyDb && CompanyDb->execute(sql, values);
 }
 
-bool AddUser(const QString& user, const QVariant& state, const QVariant& comment = QVariant(), bool inbox = true)
+bool AddUser(const QString& user, const QVariant& state, const QVariant& comment = QVariant(),
+             bool inbox = true)
 {
     if (!Sql(QStringLiteral("INSERT INTO \"Users\" (\"User\", \"State\", \"Comment\") VALUES (?, ?, ?)"),
              {user, state, comment}))
@@ -51,20 +52,23 @@ bool AddUser(const QString& user, const QVariant& state, const QVariant& comment
 
 bool Send(const QString& from, const QString& to, const QString& text)
 {
-    return Sql(QStringLiteral("INSERT INTO %1 (\"From\", \"Message\") VALUES (?, ?)").arg(db::quoteIdentifier(to)),
-               {from, text});
+    return Sql(
+        QStringLiteral("INSERT INTO %1 (\"From\", \"Message\") VALUES (?, ?)").arg(db::quoteIdentifier(to)),
+        {from, text});
 }
 
 QStringList Inbox(const QString& user)
 {
-    return queryRows(CompanyDb.get(),
-                QStringLiteral("SELECT \"From\", \"Message\" FROM %1 ORDER BY rowid").arg(db::quoteIdentifier(user)));
+    return queryRows(
+        CompanyDb.get(),
+        QStringLiteral("SELECT \"From\", \"Message\" FROM %1 ORDER BY rowid").arg(db::quoteIdentifier(user)));
 }
 
 QString UserRow(const QString& user)
 {
-    return queryRows(CompanyDb.get(),
-                QStringLiteral("SELECT \"State\", \"Comment\" FROM \"Users\" WHERE \"User\" = '%1'").arg(user))
+    return queryRows(
+               CompanyDb.get(),
+               QStringLiteral("SELECT \"State\", \"Comment\" FROM \"Users\" WHERE \"User\" = '%1'").arg(user))
         .value(0);
 }
 
@@ -111,8 +115,8 @@ struct BoardFixture
     KlokkFixture f;
     explicit BoardFixture(const KlokkSetup& setup = SharedSetup()) : f(setup)
     {
-        ok = f.ok && EnterpriseOn && AddUser(QStringLiteral("AB"), -1, QStringLiteral("Busy"))
-            && AddUser(QStringLiteral("CD"), 0) && AddUser(QStringLiteral("EF"), 1);
+        ok = f.ok && EnterpriseOn && AddUser(QStringLiteral("AB"), -1, QStringLiteral("Busy")) &&
+             AddUser(QStringLiteral("CD"), 0) && AddUser(QStringLiteral("EF"), 1);
         f.win->Enterprise_Init();
         // As the start does once the lists are filled.
         f.win->Set_Out();
@@ -243,7 +247,8 @@ void TestBoardWindows::pollTimerDeliversAndFollowsOthers()
     BoardFixture b(setup);
     QVERIFY(b.ok);
     QCOMPARE(b.f.win->JobCombo->listCount(), 1);
-    LocalDb->execute(QStringLiteral("INSERT INTO \"MessageBuffer\" (\"To\", \"Message\") VALUES ('CD', 'queued')"));
+    LocalDb->execute(
+        QStringLiteral("INSERT INTO \"MessageBuffer\" (\"To\", \"Message\") VALUES ('CD', 'queued')"));
     // Another user joins and another adds a company job while the program runs.
     QVERIFY(AddUser(QStringLiteral("GH"), -1, QStringLiteral("New here")));
     QVERIFY(Sql(QStringLiteral("INSERT INTO \"Projects\" (\"JobID\", \"JobName\") VALUES ('2', 'Two')")));
@@ -267,13 +272,13 @@ void TestBoardWindows::ownStatusCell_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QStringList>("saved");
-    QTest::newRow("OK") << QStringLiteral("At lunch") << QStringLiteral("SendButton") << QStringLiteral("0|At lunch")
-                        << QStringList();
-    QTest::newRow("OK with an empty box clears") << QString() << QStringLiteral("SendButton")
-                                                 << QStringLiteral("0|") << QStringList();
-    QTest::newRow("Save keeps the text for later") << QStringLiteral("Home office") << QStringLiteral("SaveButton")
-                                                   << QStringLiteral("0|Home office")
-                                                   << QStringList({"Home office"});
+    QTest::newRow("OK") << QStringLiteral("At lunch") << QStringLiteral("SendButton")
+                        << QStringLiteral("0|At lunch") << QStringList();
+    QTest::newRow("OK with an empty box clears")
+        << QString() << QStringLiteral("SendButton") << QStringLiteral("0|") << QStringList();
+    QTest::newRow("Save keeps the text for later")
+        << QStringLiteral("Home office") << QStringLiteral("SaveButton") << QStringLiteral("0|Home office")
+        << QStringList({"Home office"});
     QTest::newRow("Cancel writes nothing") << QStringLiteral("Typed") << QStringLiteral("CancelButton")
                                            << QStringLiteral("0|Before") << QStringList();
 }
@@ -308,7 +313,8 @@ void TestBoardWindows::savedStatusTextsAreOffered()
     auto pick = [](QWidget* window) {
         auto* box = dynamic_cast<tk::SimpleCombo*>(controlIn(window, QStringLiteral("StatusCombo")));
         QVERIFY(box && box->listWidget()->isVisible());
-        const QList<QListWidgetItem*> zoo = box->listWidget()->findItems(QStringLiteral("Zoo visit"), Qt::MatchExactly);
+        const QList<QListWidgetItem*> zoo =
+            box->listWidget()->findItems(QStringLiteral("Zoo visit"), Qt::MatchExactly);
         QCOMPARE(zoo.size(), 1);
         QTest::mouseClick(box->listWidget()->viewport(), Qt::LeftButton, Qt::NoModifier,
                           box->listWidget()->visualItemRect(zoo.first()).center());
@@ -336,10 +342,14 @@ void TestBoardWindows::otherUsersCell_data()
     QTest::addColumn<QString>("opens");
     QTest::addColumn<QString>("addressed");
     QTest::newRow("status cell, may change others") << true << true << 1 << "CD Status" << QString();
-    QTest::newRow("status cell, may not") << true << false << 1 << "Message To" << "CD";
-    QTest::newRow("status cell, may, but local") << false << true << 1 << "Message To" << "CD";
-    QTest::newRow("initials") << true << true << 0 << "Message To" << "CD";
-    QTest::newRow("own initials") << true << false << -1 << "Message To" << "All";
+    QTest::newRow("status cell, may not") << true << false << 1 << "Message To"
+                                          << "CD";
+    QTest::newRow("status cell, may, but local") << false << true << 1 << "Message To"
+                                                 << "CD";
+    QTest::newRow("initials") << true << true << 0 << "Message To"
+                              << "CD";
+    QTest::newRow("own initials") << true << false << -1 << "Message To"
+                                  << "All";
 }
 
 void TestBoardWindows::otherUsersCell()
@@ -370,7 +380,8 @@ void TestBoardWindows::otherUsersCell()
         if (tk::Control* cancel = controlIn(window, QStringLiteral("CancelButton")))
             Click(cancel->widget());
     }});
-    const int row = col < 0 ? gridRowOf(f.win->UserGrid, QStringLiteral("TESTER")) : gridRowOf(f.win->UserGrid, "CD");
+    const int row =
+        col < 0 ? gridRowOf(f.win->UserGrid, QStringLiteral("TESTER")) : gridRowOf(f.win->UserGrid, "CD");
     QVERIFY(clickGridCell(f.win->UserGrid, row, std::max(col, 0)));
     QVERIFY(waitFor([&] { return answers.answered() == 1 && !QApplication::activeModalWidget(); }));
     QCOMPARE(title, opens);
@@ -386,22 +397,25 @@ void TestBoardWindows::messageWindowQueues_data()
     QTest::addColumn<QStringList>("queued");
     QTest::addColumn<QString>("textAfter");
     const QString line = QStringLiteral("Mon 09:00 - ");
-    QTest::newRow("All, not the sender") << "All" << QStringList({"Hi", "ok"})
-                                         << QStringList({"AB|" + line + "Hi", "CD|" + line + "Hi", "EF|" + line + "Hi"})
-                                         << "Hi";
-    QTest::newRow("small letters") << "cd" << QStringList({"Hi", "ok"}) << QStringList({"CD|" + line + "Hi"}) << "Hi";
+    QTest::newRow("All, not the sender")
+        << "All" << QStringList({"Hi", "ok"})
+        << QStringList({"AB|" + line + "Hi", "CD|" + line + "Hi", "EF|" + line + "Hi"}) << "Hi";
+    QTest::newRow("small letters") << "cd" << QStringList({"Hi", "ok"}) << QStringList({"CD|" + line + "Hi"})
+                                   << "Hi";
     QTest::newRow("User means All") << "User" << QStringList({"x", "ok"})
-                                    << QStringList({"AB|" + line + "x", "CD|" + line + "x", "EF|" + line + "x"})
+                                    << QStringList(
+                                           {"AB|" + line + "x", "CD|" + line + "x", "EF|" + line + "x"})
                                     << "x";
     QTest::newRow("the sender") << "TESTER" << QStringList({"me", "ok"}) << QStringList() << "me";
-    QTest::newRow("Send then OK queues once") << "CD" << QStringList({"Hi", "send", "ok"})
-                                              << QStringList({"CD|" + line + "Hi"}) << "Hi";
+    QTest::newRow("Send then OK queues once")
+        << "CD" << QStringList({"Hi", "send", "ok"}) << QStringList({"CD|" + line + "Hi"}) << "Hi";
     QTest::newRow("Send, change, OK queues two")
-        << "CD" << QStringList({"Hi", "send", "Ho", "ok"}) << QStringList({"CD|" + line + "Hi", "CD|" + line + "Ho"})
-        << "Ho";
+        << "CD" << QStringList({"Hi", "send", "Ho", "ok"})
+        << QStringList({"CD|" + line + "Hi", "CD|" + line + "Ho"}) << "Ho";
     QTest::newRow("Cancel after Send keeps what was sent")
         << "CD" << QStringList({"Hi", "send", "cancel"}) << QStringList({"CD|" + line + "Hi"}) << "";
-    QTest::newRow("blank text queues nothing") << "CD" << QStringList({"   ", "ok"}) << QStringList() << "   ";
+    QTest::newRow("blank text queues nothing")
+        << "CD" << QStringList({"   ", "ok"}) << QStringList() << "   ";
     const QString eighty = QString(78, QLatin1Char('m')) + QStringLiteral("yz");
     QTest::newRow("80 characters are cut to a line of 90")
         << "CD" << QStringList({eighty + QStringLiteral("more"), "ok"})
@@ -438,7 +452,8 @@ void TestBoardWindows::messageWindowQueues()
     });
     window.showModal();
     QVERIFY(!window.visible());
-    QCOMPARE(queryRows(LocalDb.get(), QStringLiteral("SELECT \"To\", \"Message\" FROM \"MessageBuffer\" ORDER BY rowid")),
+    QCOMPARE(queryRows(LocalDb.get(),
+                       QStringLiteral("SELECT \"To\", \"Message\" FROM \"MessageBuffer\" ORDER BY rowid")),
              queued);
     QCOMPARE(window.MessageText->text(), textAfter);
     QCOMPARE(window.MessageData->recordset() ? window.MessageData->recordset()->recordCount() : -1,
@@ -481,7 +496,9 @@ void TestBoardWindows::statusWindowResize()
     QVERIFY(QTest::qWaitForWindowExposed(window.widget()));
     window.setHeight(height);
     window.setWidth(width);
-    waitFor([&] { return window.StatusCombo->width() == boxWidth && window.StatusCombo->height() == boxHeight; }, 2000);
+    waitFor(
+        [&] { return window.StatusCombo->width() == boxWidth && window.StatusCombo->height() == boxHeight; },
+        2000);
     QCOMPARE(window.height(), height);
     QCOMPARE(window.width(), width);
     QCOMPARE(window.StatusCombo->height(), boxHeight);
@@ -493,10 +510,11 @@ void TestBoardWindows::lockedCompanyFileDoesNoHarm()
 {
     BoardFixture b;
     QVERIFY(b.ok);
-    LocalDb->execute(QStringLiteral("INSERT INTO \"MessageBuffer\" (\"To\", \"Message\") VALUES ('CD', 'waits')"));
+    LocalDb->execute(
+        QStringLiteral("INSERT INTO \"MessageBuffer\" (\"To\", \"Message\") VALUES ('CD', 'waits')"));
     QProcess holder;
-    holder.start(QStringLiteral(KLOKK_LOCK_HELPER),
-                 {CompanyPath(b.f), QStringLiteral("exclusive"), QStringLiteral("rw"), QStringLiteral("hold")});
+    holder.start(QStringLiteral(KLOKK_LOCK_HELPER), {CompanyPath(b.f), QStringLiteral("exclusive"),
+                                                     QStringLiteral("rw"), QStringLiteral("hold")});
     QVERIFY(holder.waitForReadyRead(10000));
     QVERIFY(holder.readLine().startsWith("opened"));
     // A klokk-in whose state cannot be written, and a poll that cannot read: nothing is lost.
@@ -504,7 +522,8 @@ void TestBoardWindows::lockedCompanyFileDoesNoHarm()
     b.f.win->Refresh_Enterprise();
     QVERIFY(KlokkedIn);
     QCOMPARE(Cell(b.grid(), 1, 1), Shows(QStringLiteral("Busy"), kNormal));
-    QCOMPARE(queryRows(LocalDb.get(), QStringLiteral("SELECT \"To\" FROM \"MessageBuffer\"")), QStringList({"CD"}));
+    QCOMPARE(queryRows(LocalDb.get(), QStringLiteral("SELECT \"To\" FROM \"MessageBuffer\"")),
+             QStringList({"CD"}));
     QVERIFY(b.f.platform().messages.isEmpty());
     holder.write("\n");
     holder.closeWriteChannel();

@@ -31,11 +31,13 @@ public:
     {
         const QDir dir(m_dir.path());
         const QDir build(TestProgramDir::buildProgramDir());
-        for (const QString& file : {QStringLiteral("blank Klokk.mdb"), QStringLiteral("blank.mdb"),
-                                    QStringLiteral("Blank Jobs.mdb"), QStringLiteral("In.ico"),
-                                    QStringLiteral("Out.ico"), QStringLiteral("Alert.ico"), QStringLiteral("klokk")})
+        for (const QString& file :
+             {QStringLiteral("blank Klokk.mdb"), QStringLiteral("blank.mdb"),
+              QStringLiteral("Blank Jobs.mdb"), QStringLiteral("In.ico"), QStringLiteral("Out.ico"),
+              QStringLiteral("Alert.ico"), QStringLiteral("klokk")})
             QFile::copy(build.filePath(file), dir.filePath(file));
-        QFile::copy(build.filePath(QStringLiteral("blank Klokk.mdb")), dir.filePath(QStringLiteral("Klokk.mdb")));
+        QFile::copy(build.filePath(QStringLiteral("blank Klokk.mdb")),
+                    dir.filePath(QStringLiteral("Klokk.mdb")));
         m_ok = storeSettings(dir.filePath(QStringLiteral("Klokk.mdb")), companyPath);
     }
 
@@ -183,18 +185,21 @@ void TestBoardProcesses::twoProgramsOnOneSharedFile()
 
     // A status text.
     QCOMPARE(cd.command(QStringLiteral("status At lunch")), QStringLiteral("done status"));
-    QVERIFY2(ab->waitForGrid([](const QString& g) { return RowIn(g, "CD") == "CD#ffff00|At lunch#0"; }, &grid),
-             qPrintable(grid));
+    QVERIFY2(
+        ab->waitForGrid([](const QString& g) { return RowIn(g, "CD") == "CD#ffff00|At lunch#0"; }, &grid),
+        qPrintable(grid));
 
     // A message: yellow on the other side until it is clicked away, then the status text again.
     QCOMPARE(ab->command(QStringLiteral("message CD Coffee?")), QStringLiteral("done message"));
-    QVERIFY2(cd.waitForGrid([](const QString& g) { return RowIn(g, "AB").contains(" - Coffee?#ffff"); }, &grid),
-             qPrintable(grid));
+    QVERIFY2(
+        cd.waitForGrid([](const QString& g) { return RowIn(g, "AB").contains(" - Coffee?#ffff"); }, &grid),
+        qPrintable(grid));
     QCOMPARE(cd.command(QStringLiteral("ack AB")), QStringLiteral("done ack"));
     QVERIFY(RowIn(cd.command(QStringLiteral("grid")), "AB").endsWith("|#0"));
     // And one to all, answered the other way.
     QCOMPARE(cd.command(QStringLiteral("message All Yes please")), QStringLiteral("done message"));
-    QVERIFY2(ab->waitForGrid([](const QString& g) { return RowIn(g, "CD").contains(" - Yes please#ffff"); }, &grid),
+    QVERIFY2(ab->waitForGrid([](const QString& g) { return RowIn(g, "CD").contains(" - Yes please#ffff"); },
+                             &grid),
              qPrintable(grid));
 
     // Closing one program marks it off for the other (klokked out first: no exit question).
@@ -208,8 +213,9 @@ void TestBoardProcesses::twoProgramsOnOneSharedFile()
     // What the programs left in the shared file.
     auto file = db::Database::open(company, db::OpenMode::Shared);
     QVERIFY(file);
-    auto users = file->openQuery(
-        QStringLiteral("SELECT \"User\" || '|' || \"State\" || '|' || coalesce(\"Comment\", '') AS \"Row\" FROM \"Users\" ORDER BY \"User\""));
+    auto users =
+        file->openQuery(QStringLiteral("SELECT \"User\" || '|' || \"State\" || '|' || coalesce(\"Comment\", "
+                                       "'') AS \"Row\" FROM \"Users\" ORDER BY \"User\""));
     QVERIFY(users);
     QStringList rows;
     for (bool more = users->moveFirst(); more && !users->eof(); more = users->moveNext())

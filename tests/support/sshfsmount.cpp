@@ -25,8 +25,8 @@ int FreePort()
     address.sin_port = 0;
     socklen_t size = sizeof(address);
     int port = -1;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0
-        && ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
         port = ntohs(address.sin_port);
     ::close(s);
     return port;
@@ -92,11 +92,11 @@ bool SshfsMount::run(const QString& program, const QStringList& arguments, QStri
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
+    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
         if (error)
-            *error = QStringLiteral("%1 failed: %2 %3").arg(program, process.errorString(),
-                                                            QString::fromLocal8Bit(process.readAll()));
+            *error = QStringLiteral("%1 failed: %2 %3")
+                         .arg(program, process.errorString(), QString::fromLocal8Bit(process.readAll()));
         return false;
     }
     return true;
@@ -114,8 +114,9 @@ bool SshfsMount::start(QString* error)
     const QString hostKey = dir.filePath(QStringLiteral("host_key"));
     const QString clientKey = dir.filePath(QStringLiteral("client_key"));
     for (const QString& key : {hostKey, clientKey}) {
-        if (!run(QStringLiteral("ssh-keygen"), {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
-                                                QStringLiteral("-N"), QString(), QStringLiteral("-f"), key},
+        if (!run(QStringLiteral("ssh-keygen"),
+                 {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"),
+                  QString(), QStringLiteral("-f"), key},
                  error))
             return false;
     }
@@ -129,10 +130,11 @@ bool SshfsMount::start(QString* error)
         *error = QStringLiteral("cannot write %1").arg(config);
         return false;
     }
-    file.write(QStringLiteral("Port %1\nListenAddress 127.0.0.1\nHostKey %2\nAuthorizedKeysFile %3\nPidFile %4\n"
-                              "PasswordAuthentication no\nKbdInteractiveAuthentication no\nPubkeyAuthentication yes\n"
-                              "PermitRootLogin prohibit-password\nStrictModes no\nUsePAM no\n"
-                              "Subsystem sftp internal-sftp\n")
+    file.write(QStringLiteral(
+                   "Port %1\nListenAddress 127.0.0.1\nHostKey %2\nAuthorizedKeysFile %3\nPidFile %4\n"
+                   "PasswordAuthentication no\nKbdInteractiveAuthentication no\nPubkeyAuthentication yes\n"
+                   "PermitRootLogin prohibit-password\nStrictModes no\nUsePAM no\n"
+                   "Subsystem sftp internal-sftp\n")
                    .arg(port)
                    .arg(hostKey, authorized, dir.filePath(QStringLiteral("sshd.pid")))
                    .toLocal8Bit());
@@ -142,7 +144,8 @@ bool SshfsMount::start(QString* error)
 
     m_sshd = std::make_unique<QProcess>();
     m_sshd->setProcessChannelMode(QProcess::MergedChannels);
-    m_sshd->start(QStringLiteral("/usr/sbin/sshd"), {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), config});
+    m_sshd->start(QStringLiteral("/usr/sbin/sshd"),
+                  {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), config});
     if (!m_sshd->waitForStarted(10000)) {
         *error = QStringLiteral("sshd does not start: %1").arg(m_sshd->errorString());
         return false;
@@ -151,17 +154,20 @@ bool SshfsMount::start(QString* error)
     waited.start();
     while (!Listening(port)) {
         if (m_sshd->state() == QProcess::NotRunning || waited.elapsed() > 10000) {
-            *error = QStringLiteral("sshd does not listen: %1").arg(QString::fromLocal8Bit(m_sshd->readAll()));
+            *error =
+                QStringLiteral("sshd does not listen: %1").arg(QString::fromLocal8Bit(m_sshd->readAll()));
             return false;
         }
         QThread::msleep(20);
     }
 
-    const QString options = QStringLiteral("IdentityFile=%1,StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,"
-                                           "BatchMode=yes,allow_other")
-                                .arg(clientKey);
-    if (!run(QStringLiteral("sshfs"), {QStringLiteral("-p"), QString::number(port), QStringLiteral("-o"), options,
-                                       QStringLiteral("root@127.0.0.1:") + exportDir(), mountPoint()},
+    const QString options =
+        QStringLiteral("IdentityFile=%1,StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,"
+                       "BatchMode=yes,allow_other")
+            .arg(clientKey);
+    if (!run(QStringLiteral("sshfs"),
+             {QStringLiteral("-p"), QString::number(port), QStringLiteral("-o"), options,
+              QStringLiteral("root@127.0.0.1:") + exportDir(), mountPoint()},
              error))
         return false;
     m_mounted = MountedSshfs(mountPoint());
@@ -174,7 +180,8 @@ void SshfsMount::stop()
 {
     if (m_mounted) {
         if (!run(QStringLiteral("fusermount3"), {QStringLiteral("-u"), mountPoint()}, nullptr))
-            run(QStringLiteral("fusermount3"), {QStringLiteral("-u"), QStringLiteral("-z"), mountPoint()}, nullptr);
+            run(QStringLiteral("fusermount3"), {QStringLiteral("-u"), QStringLiteral("-z"), mountPoint()},
+                nullptr);
         m_mounted = false;
     }
     if (m_sshd && m_sshd->state() != QProcess::NotRunning) {

@@ -27,8 +27,8 @@ public:
     /** Unmounts and stops sshd (also done by the destructor). */
     void stop();
 
-    QString mountPoint() const;  ///< the mounted folder (on fuse.sshfs)
-    QString exportDir() const;   ///< the same folder as the server sees it, on the local disk
+    QString mountPoint() const; ///< the mounted folder (on fuse.sshfs)
+    QString exportDir() const;  ///< the same folder as the server sees it, on the local disk
 
 private:
     bool run(const QString& program, const QStringList& arguments, QString* error, int timeoutMs = 20000);
