@@ -113,8 +113,6 @@ public:
     void RefreshTimer_Timer();
     void BlinkTimer_Timer();
     void UserGrid_Click();
-    /** What the board keeps of the messages on show; the poll and the writes go through it. */
-    PresenceBoard& Board() { return m_board; }
 
     // Event handlers.
     void Form_Load() override;
