@@ -228,6 +228,16 @@ void TestBoardProcesses::twoProgramsOnOneSharedFile()
     QCOMPARE(inboxes->value(QStringLiteral("AB")).value_or(QVariant()).toInt(), 1);
     QCOMPARE(inboxes->value(QStringLiteral("CD")).value_or(QVariant()).toInt(), 0);
     file->close();
+
+    // The share goes away under a running program: it goes on, and ends when closed, as usual.
+    QVERIFY(ab->start());
+    mount.cutConnection();
+    QTest::qWait(3000);
+    QVERIFY(ab->command(QStringLiteral("grid")).startsWith(QLatin1String("grid")));
+    QCOMPARE(ab->command(QStringLiteral("status Offline")), QStringLiteral("done status"));
+    QTest::qWait(1500);
+    QVERIFY(ab->finish());
+    QCOMPARE(ab->messages(), QStringList());
 }
 
 QTEST_MAIN(TestBoardProcesses)

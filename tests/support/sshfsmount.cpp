@@ -165,15 +165,31 @@ bool SshfsMount::start(QString* error)
         QStringLiteral("IdentityFile=%1,StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,"
                        "BatchMode=yes,allow_other")
             .arg(clientKey);
-    if (!run(QStringLiteral("sshfs"),
-             {QStringLiteral("-p"), QString::number(port), QStringLiteral("-o"), options,
-              QStringLiteral("root@127.0.0.1:") + exportDir(), mountPoint()},
-             error))
-        return false;
-    m_mounted = MountedSshfs(mountPoint());
-    if (!m_mounted)
-        *error = QStringLiteral("%1 is not in the mount table as fuse.sshfs").arg(mountPoint());
-    return m_mounted;
+    // In the foreground, so that this object knows the process that serves the mount.
+    m_sshfs = std::make_unique<QProcess>();
+    m_sshfs->setProcessChannelMode(QProcess::MergedChannels);
+    m_sshfs->start(QStringLiteral("sshfs"), {QStringLiteral("-f"), QStringLiteral("-p"), QString::number(port),
+                                             QStringLiteral("-o"), options,
+                                             QStringLiteral("root@127.0.0.1:") + exportDir(), mountPoint()});
+    waited.restart();
+    while (!MountedSshfs(mountPoint())) {
+        if (m_sshfs->state() == QProcess::NotRunning || waited.elapsed() > 20000) {
+            *error = QStringLiteral("sshfs does not mount %1: %2")
+                         .arg(mountPoint(), QString::fromLocal8Bit(m_sshfs->readAll()));
+            return false;
+        }
+        QThread::msleep(20);
+    }
+    m_mounted = true;
+    return true;
+}
+
+void SshfsMount::cutConnection()
+{
+    if (m_sshfs && m_sshfs->state() != QProcess::NotRunning) {
+        m_sshfs->kill();
+        m_sshfs->waitForFinished(5000);
+    }
 }
 
 void SshfsMount::stop()
@@ -184,6 +200,13 @@ void SshfsMount::stop()
                 nullptr);
         m_mounted = false;
     }
+    if (m_sshfs && m_sshfs->state() != QProcess::NotRunning) {
+        m_sshfs->terminate();
+        if (!m_sshfs->waitForFinished(5000))
+            m_sshfs->kill();
+        m_sshfs->waitForFinished(5000);
+    }
+    m_sshfs.reset();
     if (m_sshd && m_sshd->state() != QProcess::NotRunning) {
         m_sshd->terminate();
         if (!m_sshd->waitForFinished(5000))

@@ -26,6 +26,8 @@ public:
     bool start(QString* error);
     /** Unmounts and stops sshd (also done by the destructor). */
     void stop();
+    /** Ends the sshfs process serving the mount, as a network that goes away: the files stop answering. */
+    void cutConnection();
 
     QString mountPoint() const; ///< the mounted folder (on fuse.sshfs)
     QString exportDir() const;  ///< the same folder as the server sees it, on the local disk
@@ -35,5 +37,6 @@ private:
 
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_sshd;
+    std::unique_ptr<QProcess> m_sshfs;
     bool m_mounted = false;
 };
