@@ -168,23 +168,34 @@ void Message::QueueMessage()
         queue = data->recordset();
     const QStringList recipients = MessageRecipients(recipient, UserList.mid(1, UserCount), UserName);
     QStringList failed;
+    QString error;
     for (const QString& to : recipients) {
         if (queue && queue->addNew() && queue->setValue(QStringLiteral("To"), to) &&
-            queue->setValue(QStringLiteral("Message"), line) && queue->update()) {
+            queue->setValue(QStringLiteral("Message"), line) && queue->update(&error)) {
             continue;
         }
-        if (queue)
+        if (!queue) {
+            error = data->lastError();
+        } else {
+            if (error.isEmpty())
+                error = queue->lastError();
             queue->cancelUpdate();
+        }
         failed << to;
     }
+    // The refresh replaces the record set; queue is not used after it.
     RefreshQueue();
-    if (!failed.isEmpty()) {
-        // A message the user believes sent must not vanish without a word.
-        tk::Platform::current().messageBox(
-            QStringLiteral("The message to %1 could not be queued:\n%2")
-                .arg(failed.join(QStringLiteral(", ")), queue ? queue->lastError() : data->lastError()),
-            tk::MessageIcon::Warning);
+    if (failed.isEmpty())
+        return;
+    // Not queued for anyone: OK with the same text tries again.
+    if (failed.size() == recipients.size()) {
+        LastTo.clear();
+        LastText.clear();
     }
+    // A message the user believes sent must not vanish without a word.
+    tk::Platform::current().messageBox(QStringLiteral("The message to %1 could not be queued:\n%2")
+                                           .arg(failed.join(QStringLiteral(", ")), error),
+                                       tk::MessageIcon::Warning);
 }
 
 void Message::SendButton_Click()

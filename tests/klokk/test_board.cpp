@@ -151,6 +151,7 @@ private slots:
     void otherUsersCell();
     void messageWindowQueues_data();
     void messageWindowQueues();
+    void messageThatCannotBeQueuedIsTold();
     void statusWindowResize_data();
     void statusWindowResize();
     void lockedCompanyFileDoesNoHarm();
@@ -467,6 +468,43 @@ void TestBoardWindows::messageWindowQueues()
         QVERIFY(Inbox(user).contains(QStringLiteral("TESTER|") + row.section(QLatin1Char('|'), 1)));
     }
     QCOMPARE(window.MessageData->recordset()->recordCount(), 0);
+}
+
+void TestBoardWindows::messageThatCannotBeQueuedIsTold()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    Message& window = *b.f.win->MessageWindow;
+    // A queue row longer than the table takes is refused by the local file.
+    QVERIFY(LocalDb->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"MessageBuffer\" "
+                                            "BEGIN SELECT RAISE(ABORT, 'the queue is full'); END")));
+    window.MessageTo->setText(QStringLiteral("CD"));
+    window.MessageText->setText(QString());
+    QTimer::singleShot(0, [&] {
+        if (QTest::qWaitForWindowExposed(window.widget()))
+            typeInto(window.MessageText->lineEdit(), QStringLiteral("Hello"));
+        Click(window.OKButton->widget());
+        if (window.visible())
+            window.hide();
+    });
+    window.showModal();
+    QCOMPARE(b.f.platform().messages.size(), 1);
+    QVERIFY(b.f.platform().messages.first().contains(QStringLiteral("could not be queued")));
+    QVERIFY(b.f.platform().messages.first().contains(QStringLiteral("CD")));
+    QVERIFY(b.f.platform().messages.first().contains(QStringLiteral("the queue is full")));
+    QCOMPARE(queryRows(LocalDb.get(), QStringLiteral("SELECT \"To\" FROM \"MessageBuffer\"")), QStringList());
+
+    // Once the queue takes rows again, OK with the very same text queues it: it was never queued.
+    QVERIFY(LocalDb->execute(QStringLiteral("DROP TRIGGER refuse")));
+    QTimer::singleShot(0, [&] {
+        Click(window.OKButton->widget());
+        if (window.visible())
+            window.hide();
+    });
+    window.showModal();
+    QCOMPARE(queryRows(LocalDb.get(), QStringLiteral("SELECT \"To\", \"Message\" FROM \"MessageBuffer\"")),
+             QStringList({"CD|Mon 09:00 - Hello"}));
+    QCOMPARE(b.f.platform().messages.size(), 1);
 }
 
 void TestBoardWindows::statusWindowResize_data()
