@@ -11,8 +11,13 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 PKGS    := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins \
            libsqlite3-dev sqlite3 fonts-dejavu-core xvfb xauth x11-utils imagemagick xclip poppler-utils
+# Window-manager tests: a private Xvfb with openbox; xprop (x11-utils) reads what the manager allows,
+# wmctrl asks the manager to close a window as its close button does.
+PKGS    += openbox xvfb x11-utils wmctrl
 PKGS    += clang-tidy
 PKGS    += libxss-dev dbus-daemon desktop-file-utils xdotool openbox trayer
+# A real print queue for the timesheet tests (a private cupsd that the test starts and stops).
+PKGS    += cups printer-driver-cups-pdf libcups2-dev
 # The board test and benchmark mount the company file over sshfs from a loopback sshd.
 PKGS    += openssh-server openssh-client sshfs fuse3
 
