@@ -120,6 +120,11 @@ void SimpleCombo::setSorted(bool on)
         m_list->sortItems();
 }
 
+void SimpleCombo::setList(int position, const QString& text)
+{
+    m_list->item(position)->setText(text);
+}
+
 QVariant SimpleCombo::prop(const QString& name, int sub) const
 {
     if (const std::optional<QVariant> v = listProp(*this, name, sub))
@@ -131,19 +136,13 @@ QVariant SimpleCombo::prop(const QString& name, int sub) const
 
 bool SimpleCombo::setProp(const QString& name, const QVariant& value, int sub)
 {
-    if (const std::optional<bool> done = setListProp(*this, name, value))
+    if (const std::optional<bool> done = setListProp(*this, name, value, sub))
         return *done;
     QString t;
     if (isName(name, "Text")) {
         if (!PropValue::toText(value, &t))
             return false;
         setText(t);
-        return true;
-    }
-    if (isName(name, "List")) {
-        if (sub < 0 || sub >= listCount() || !PropValue::toText(value, &t))
-            return false;
-        m_list->item(sub)->setText(t);
         return true;
     }
     return Control::setProp(name, value, sub);

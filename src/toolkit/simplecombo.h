@@ -23,6 +23,8 @@ public:
     void clear();
     int listCount() const;
     QString list(int position) const;
+    /** Replaces the text of the entry at position (an existing one). */
+    void setList(int position, const QString& text);
     int listIndex() const; ///< the entry the text is, -1 when it is none
     void setListIndex(int position);
     void setSorted(bool on); ///< entries added later keep case-insensitive order
