@@ -198,7 +198,10 @@ void KlokkWin::ShowBoard(const BoardPoll& poll)
         UserGrid->setText(user.user);
         UserGrid->setCellBackColor(PresenceColor(user.presence));
         UserGrid->setCol(1);
-        UserGrid->setText(user.messageShown ? user.message : user.comment);
+        const QString& text = user.messageShown ? user.message : user.comment;
+        UserGrid->setText(text);
+        // A message line is longer than the column is wide: the tip shows all of it.
+        UserGrid->setCellToolTip(text);
         UserGrid->setCellBackColor(user.messageShown ? kMessageColor : 0);
     }
     UserGrid->setRow(row);

@@ -193,9 +193,14 @@ void TestBoardWindows::messageShowsBlinksAndIsAcknowledged()
 {
     BoardFixture b;
     QVERIFY(b.ok);
-    QVERIFY(Send(QStringLiteral("AB"), QStringLiteral("TESTER"), QStringLiteral("Mon 09:00 - Lunch?")));
+    const QString line = QStringLiteral("Mon 09:00 - Lunch? ") + QString(71, QLatin1Char('x'));
+    QVERIFY(Send(QStringLiteral("AB"), QStringLiteral("TESTER"), line));
     b.f.win->Refresh_Enterprise();
-    QCOMPARE(Cell(b.grid(), 1, 1), Shows(QStringLiteral("Mon 09:00 - Lunch?"), kYellow));
+    QCOMPARE(Cell(b.grid(), 1, 1), Shows(line, kYellow));
+    // The whole line of 90 characters, wider than the column, is in the cell's tip.
+    QCOMPARE(b.grid()->table()->item(1, 1)->toolTip(), line);
+    QVERIFY(b.grid()->table()->visualItemRect(b.grid()->table()->item(1, 1)).width() <
+            b.grid()->table()->fontMetrics().horizontalAdvance(line));
     QVERIFY(b.f.win->NewMessage);
     QVERIFY(b.f.win->BlinkTimer->enabled());
     QStringList icons;
@@ -207,11 +212,12 @@ void TestBoardWindows::messageShowsBlinksAndIsAcknowledged()
     QVERIFY(icons.contains(QStringLiteral("Alert")));
     QVERIFY(icons.contains(QStringLiteral("Out")));
     // Kept in the inbox while it is on show.
-    QCOMPARE(Inbox(QStringLiteral("TESTER")), QStringList({"AB|Mon 09:00 - Lunch?"}));
+    QCOMPARE(Inbox(QStringLiteral("TESTER")), QStringList({"AB|" + line}));
 
     QVERIFY(clickGridCell(b.grid(), 1, 1));
     QCOMPARE(Inbox(QStringLiteral("TESTER")), QStringList());
     QCOMPARE(Cell(b.grid(), 1, 1), Shows(QStringLiteral("Busy"), kNormal));
+    QCOMPARE(b.grid()->table()->item(1, 1)->toolTip(), QStringLiteral("Busy"));
     QVERIFY(!b.f.win->NewMessage);
     QVERIFY(waitFor([&] { return !b.f.win->BlinkTimer->enabled(); }));
     QCOMPARE(b.f.win->IconName, QStringLiteral("Out"));
