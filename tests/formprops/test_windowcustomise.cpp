@@ -1,6 +1,8 @@
 #include "../klokk/klokkfixture.h"
 
 #include "company/adminform.h"
+#include "company/message.h"
+#include "company/status.h"
 #include "company/userform.h"
 #include "formprops/designtexts.h"
 #include "formprops/editmode.h"
@@ -111,6 +113,10 @@ void TestWindowCustomise::everyWindowForwardsItsEvents_data()
                            << "NoteText" << false << true;
     QTest::newRow("Help") << "Help"
                           << "HelpText" << true << false;
+    QTest::newRow("Message") << "Message"
+                             << "MessageText" << true << true;
+    QTest::newRow("Status") << "Status"
+                            << "StatusCombo" << true << true;
 }
 
 void TestWindowCustomise::everyWindowForwardsItsEvents()
@@ -136,6 +142,10 @@ void TestWindowCustomise::everyWindowForwardsItsEvents()
         owned = std::make_unique<User>();
     else if (window == QLatin1String("Notes"))
         owned = std::make_unique<Notes>();
+    else if (window == QLatin1String("Message"))
+        owned = std::make_unique<Message>();
+    else if (window == QLatin1String("Status"))
+        owned = std::make_unique<Status>();
     else if (window == QLatin1String("Help")) {
         ShowHelpText(*fx.win, QStringLiteral("start"));
         win = HelpWindow();
