@@ -50,6 +50,7 @@ test: build
 
 screenshot: build
 	tools/screenshot.sh $(BUILD)/KlokkTime docs/klokk.png
+	tools/screenshot-editor.sh $(BUILD)/KlokkTime docs/editmode.png docs/editor.png
 
 bench: build
 	tools/bench.sh $(BUILD)
