@@ -20,6 +20,8 @@ PKGS    += libxss-dev dbus-daemon desktop-file-utils xdotool openbox trayer
 PKGS    += cups printer-driver-cups-pdf libcups2-dev
 # The board test and benchmark mount the company file over sshfs from a loopback sshd.
 PKGS    += openssh-server openssh-client sshfs fuse3
+# Trying the program as a user across a daylight-saving change: the clock moved by libfaketime.
+PKGS    += faketime
 
 .PHONY: all deps configure build run test screenshot bench tidy install clean
 
