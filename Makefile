@@ -18,6 +18,10 @@ PKGS    += clang-tidy
 PKGS    += libxss-dev dbus-daemon desktop-file-utils xdotool openbox trayer
 # A real print queue for the timesheet tests (a private cupsd that the test starts and stops).
 PKGS    += cups printer-driver-cups-pdf libcups2-dev
+# The board test and benchmark mount the company file over sshfs from a loopback sshd.
+PKGS    += openssh-server openssh-client sshfs fuse3
+# Trying the program as a user across a daylight-saving change: the clock moved by libfaketime.
+PKGS    += faketime
 PKGS    += postgresql libqt6sql6-psql
 
 .PHONY: all deps configure build run test screenshot bench tidy install clean
@@ -49,6 +53,7 @@ test: build
 
 screenshot: build
 	tools/screenshot.sh $(BUILD)/KlokkTime docs/klokk.png
+	tools/screenshot-editor.sh $(BUILD)/KlokkTime docs/editmode.png docs/editor.png
 
 bench: build
 	tools/bench.sh $(BUILD)

@@ -117,6 +117,11 @@ KlokkRecords::KlokkOut KlokkRecords::klokkOutAt(const QDateTime& time)
     db::Recordset* records = m_data.recordset();
     if (!records || !m_data.moveLast())
         return KlokkOut::NoRecord;
+    // The open record may have been deleted, or closed by a time typed in the grid: a closed record
+    // keeps the time it has.
+    const std::optional<QVariant> out = records->value(kKlokkOutTime);
+    if (out && !out->isNull() && !out->toString().isEmpty())
+        return KlokkOut::AlreadyClosed;
     QString error;
     if (records->edit() && records->setValue(kKlokkOutTime, time) && records->update(&error))
         return KlokkOut::Closed;

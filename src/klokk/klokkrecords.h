@@ -63,10 +63,10 @@ public:
     /** Adds an open record of the job, klokked in at the time; false with lastError() when it cannot. */
     bool klokkIn(const JobParts& job, const QDateTime& in);
 
-    enum class KlokkOut { Closed, NoRecord, Failed };
+    enum class KlokkOut { Closed, NoRecord, AlreadyClosed, Failed };
     /**
-     * Gives the newest record the klokk-out time, whether or not it was open; Failed with lastError()
-     * when that cannot be stored (the record is then as it was).
+     * Gives the newest record the klokk-out time when it has none yet (AlreadyClosed leaves a closed
+     * record as it is); Failed with lastError() when that cannot be stored (the record is then as it was).
      */
     KlokkOut klokkOutAt(const QDateTime& time);
 

@@ -88,7 +88,7 @@ QDateTime readDateTime(const QString& text)
     // The stored form and ISO 8601, with a time: a date alone would read as its midnight.
     if (!trimmed.contains(QLatin1Char(':')))
         return QDateTime();
-    if (const QDateTime stored = db::fromStoredDateTime(trimmed); stored.isValid())
+    if (QDateTime stored = db::fromStoredDateTime(trimmed); stored.isValid())
         return stored;
     if (const QDateTime iso = QDateTime::fromString(trimmed, Qt::ISODate); iso.isValid())
         return iso.toLocalTime();

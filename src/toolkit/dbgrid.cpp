@@ -63,6 +63,42 @@ public:
     explicit GridView(DBGrid* grid) : m_grid(grid) {}
 
 protected:
+    void commitData(QWidget* editor) override
+    {
+        const QModelIndex edited = currentIndex();
+        const int rowsBefore = model()->rowCount();
+        QTableView::commitData(editor);
+        // A value committed on the new-row line adds a record, and the model's reset takes every
+        // editor with it; closeEditor then carries the move to the next cell on by itself.
+        m_added = model()->rowCount() > rowsBefore && edited.isValid();
+        if (m_added) {
+            const DataWidget* data = m_grid->dataSource();
+            const db::Recordset* rs = data ? data->recordset() : nullptr;
+            const int row = rs && rs->hasCurrent() ? rs->absolutePosition() : edited.row();
+            m_addedCell = model()->index(row, edited.column());
+        }
+    }
+
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        if (!m_added) {
+            QTableView::closeEditor(editor, hint);
+            return;
+        }
+        m_added = false;
+        setFocus();
+        setCurrentIndex(m_addedCell);
+        if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem)
+            return;
+        const QModelIndex next =
+            moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, Qt::NoModifier);
+        if (!next.isValid())
+            return;
+        setCurrentIndex(next);
+        if (next.flags() & Qt::ItemIsEditable)
+            edit(next);
+    }
+
     void keyPressEvent(QKeyEvent* e) override
     {
         if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier && state() != EditingState) {
@@ -88,6 +124,8 @@ protected:
 
 private:
     DBGrid* m_grid;
+    bool m_added = false;
+    QPersistentModelIndex m_addedCell;
 };
 
 } // namespace

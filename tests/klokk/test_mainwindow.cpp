@@ -462,9 +462,10 @@ void TestMainWindow::klokkOutAfterGridDelete()
     QTest::keyClick(view, Qt::Key_Delete);
     QVERIFY(waitFor([] { return KlokkFixture::Records().size() == 1; }));
     const QDateTime firstOut = KlokkFixture::Records()[0].out;
-    // The klokk-out goes into whatever record is last now.
+    // The record that is last now was closed already and keeps its klokk-out time.
     f.win->KlokkOut();
-    QVERIFY(KlokkFixture::Records()[0].out > firstOut);
+    QCOMPARE(KlokkFixture::Records()[0].out, firstOut);
+    QVERIFY(!KlokkedIn);
 }
 
 void TestMainWindow::adminButtonAppliesPollDelay()

@@ -4,11 +4,13 @@
 #include "klokk/ioquery.h"
 #include "toolkit/combobox.h"
 #include "toolkit/commandbutton.h"
+#include "toolkit/datetimetext.h"
 #include "toolkit/dbgrid.h"
 #include "toolkit/label.h"
 #include "toolkit/textbox.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -38,6 +40,8 @@ private slots:
     void longJobShowsItsStartInLists();
     void gridShowsItsLastRow_data();
     void gridShowsItsLastRow();
+    void klokkOutAfterGridChangeKeepsClosedRecord_data();
+    void klokkOutAfterGridChangeKeepsClosedRecord();
 
 private:
     static void Wheel(QWidget* widget, int notches);
@@ -324,6 +328,56 @@ void TestWindowUse::gridShowsItsLastRow()
     // Columns really wider than the grid still get their scroll bar.
     f.win->KlokkGrid->setColumnWidth(3, 4000);
     QVERIFY(waitFor([&] { return view->horizontalScrollBar()->isVisible(); }));
+}
+
+void TestWindowUse::klokkOutAfterGridChangeKeepsClosedRecord_data()
+{
+    QTest::addColumn<bool>("deleteOpenRow"); // otherwise a klokk-out time is typed into it
+    QTest::newRow("open record deleted") << true;
+    QTest::newRow("klokk-out typed into the open record") << false;
+}
+
+// The user closes or removes the open record in the grid, then presses Klokk OUT: no record that is
+// already closed gets a new klokk-out time.
+void TestWindowUse::klokkOutAfterGridChangeKeepsClosedRecord()
+{
+    QFETCH(bool, deleteOpenRow);
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    const QDateTime start = f.platform().clock;
+    f.win->KlokkIn(QStringLiteral("1 : One"), false);
+    f.platform().clock = start.addSecs(600);
+    f.win->KlokkIn(QStringLiteral("2 : Two"), false);
+    f.platform().clock = start.addSecs(1200);
+    QCOMPARE(KlokkFixture::Records().size(), 2);
+    auto* view = qobject_cast<QTableView*>(f.win->KlokkGrid->widget());
+    QVERIFY(view);
+    const QDateTime typedOut = start.addSecs(900);
+    if (deleteOpenRow) {
+        // The row's small box at its left selects the row; Delete removes it.
+        QHeaderView* rows = view->verticalHeader();
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                          QPoint(rows->width() / 2, rows->sectionViewportPosition(1) + rows->sectionSize(1) / 2));
+        QTest::keyClick(view, Qt::Key_Delete);
+        QTRY_COMPARE(KlokkFixture::Records().size(), 1);
+    } else {
+        const QRect cell = view->visualRect(view->model()->index(1, 2));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QTRY_VERIFY(QApplication::focusWidget() != view);
+        QTest::keyClicks(QApplication::focusWidget(), tk::formatDateTime(typedOut));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(KlokkFixture::Records().value(1).out, typedOut);
+    }
+    QVERIFY(KlokkedIn);
+    Click(qobject_cast<QPushButton*>(f.win->InOutButton->widget()));
+    QVERIFY(!KlokkedIn);
+    const QList<StoredRecord> records = KlokkFixture::Records();
+    QCOMPARE(records.size(), deleteOpenRow ? 1 : 2);
+    QCOMPARE(records.at(0).out, start.addSecs(600));
+    if (!deleteOpenRow)
+        QCOMPARE(records.at(1).out, typedOut);
+    QVERIFY(f.platform().messages.isEmpty());
 }
 
 QTEST_MAIN(TestWindowUse)

@@ -258,6 +258,35 @@ private slots:
         QCOMPARE(f.Grid->view()->model()->rowCount(), 4);
     }
 
+    // A user fills a new row cell by cell: double-click into the new-row line, type, Tab to the next
+    // cell, type, Enter. The record's arrival must not swallow the editor of the next cell.
+    void newRowIsFilledCellByCellWithTab()
+    {
+        makeDatabase();
+        GridForm f;
+        bind(f);
+        f.Grid->setAllowAddNew(true);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(f.widget()));
+        QTableView* view = f.Grid->view();
+        const QRect newJob = view->visualRect(view->model()->index(2, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, newJob.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, newJob.center());
+        QTRY_VERIFY(QApplication::focusWidget() != view);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("N1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(storedCount(), 3);
+        // The next cell of the new record is being edited, so the typing lands there.
+        QTRY_VERIFY(QApplication::focusWidget() != view);
+        QCOMPARE(view->currentIndex(), view->model()->index(2, 1));
+        QTest::keyClicks(QApplication::focusWidget(), tk::formatDateTime(kIn1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(stored(2, QStringLiteral("KlokkInTime")).toDateTime(), kIn1);
+        QCOMPARE(stored(2, QStringLiteral("JobID")).toString(), QStringLiteral("N1"));
+        QCOMPARE(storedCount(), 3);
+        QVERIFY(m_dir->platform().messages.isEmpty());
+    }
+
     void followsTheDataControlAndScrolls()
     {
         makeDatabase(100);
