@@ -1,7 +1,9 @@
 #include "testserver.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -121,6 +123,35 @@ void TableLock::release()
         db.close();
     }
     m_held = false;
+}
+
+PrivateServer::PrivateServer()
+    : m_state(QDir::tempPath() +
+              QStringLiteral("/klokk-bench-server-%1").arg(QCoreApplication::applicationPid()))
+{
+}
+
+PrivateServer::~PrivateServer()
+{
+    if (m_started)
+        QProcess::execute(QStringLiteral(KLOKK_PGSERVER), {QStringLiteral("stop"), m_state});
+    QDir(m_state).removeRecursively();
+}
+
+bool PrivateServer::start(QString* error)
+{
+    QProcess script;
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    script.start(QStringLiteral(KLOKK_PGSERVER), {QStringLiteral("start"), m_state});
+    m_started = script.waitForFinished(120000) && script.exitCode() == 0;
+    if (!m_started) {
+        if (error)
+            *error = QString::fromLocal8Bit(script.readAll());
+        return false;
+    }
+    qputenv("KLOKK_TEST_SERVER_DIR", QFile::encodeName(m_state));
+    qputenv("PGPASSFILE", QFile::encodeName(m_state + QStringLiteral("/pgpass")));
+    return true;
 }
 
 } // namespace TestServer

@@ -19,6 +19,24 @@ QString unreachableUrl();
 /** Ends every other connection to the database of url, as a server restart or a lost network would. */
 bool dropConnections(const QString& url);
 
+/**
+ * A private server of its own (tools/pgserver.sh) for a benchmark run outside CTest: started by start(),
+ * made the one the functions above use (also in child processes), and stopped with the object.
+ */
+class PrivateServer
+{
+public:
+    PrivateServer();
+    ~PrivateServer();
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+    bool start(QString* error);
+
+private:
+    QString m_state;
+    bool m_started = false;
+};
+
 /** Another program's transaction that holds tables of the database at url alone until it is released. */
 class TableLock
 {
