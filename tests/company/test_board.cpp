@@ -167,6 +167,7 @@ private slots:
     void emptyUsersTableDeliversNothing();
     void lockedFileSkipsThePoll_data();
     void lockedFileSkipsThePoll();
+    void lostServerSkipsThePoll();
     void acknowledgementWaitsForALockedFile_data();
     void acknowledgementWaitsForALockedFile();
     void presenceAddsAMissingUserRow_data();
@@ -394,6 +395,27 @@ void TestBoard::lockedFileSkipsThePoll()
     }
     const BoardPoll poll = board.poll(*files.company, LocalDb.get());
     QVERIFY(poll.read);
+    QCOMPARE(Shown(poll), QStringList({QStringLiteral("CD:waiting")}));
+    QCOMPARE(poll.delivered, 1);
+    QCOMPARE(files.queued(), QStringList());
+    QCOMPARE(files.inbox(QStringLiteral("CD")), QStringList({QStringLiteral("AB|queued")}));
+}
+
+void TestBoard::lostServerSkipsThePoll()
+{
+    BoardFiles files(QStringLiteral("server"));
+    files.send(QStringLiteral("CD"), QStringLiteral("AB"), QStringLiteral("waiting"));
+    files.queue(QStringLiteral("CD"), QStringLiteral("queued"));
+    PresenceBoard board(QStringLiteral("AB"));
+    // The server restarts (or the network drops) between two polls: the poll that meets it is skipped.
+    QVERIFY(TestServer::dropConnections(files.companyPath));
+    BoardPoll poll = board.poll(*files.company, LocalDb.get());
+    QVERIFY(!poll.read);
+    QCOMPARE(poll.delivered, 0);
+    QCOMPARE(files.queued(), QStringList({QStringLiteral("CD|queued")}));
+    // The next poll connects again and does what the skipped one would have done.
+    poll = board.poll(*files.company, LocalDb.get());
+    QVERIFY2(poll.read, qPrintable(poll.error));
     QCOMPARE(Shown(poll), QStringList({QStringLiteral("CD:waiting")}));
     QCOMPARE(poll.delivered, 1);
     QCOMPARE(files.queued(), QStringList());
