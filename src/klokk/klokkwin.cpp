@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <limits>
+
 namespace {
 
 constexpr quint32 kKlokkedInColor = 0x00008000;
@@ -205,7 +207,9 @@ void KlokkWin::KlokkIn(const QString& job, bool addToPersonal)
         CurrentJobName = previousJobName;
         return;
     }
-    ++KlokkInCount;
+    // The counter read from the settings may already stand at its largest: it stays there.
+    if (KlokkInCount < std::numeric_limits<qint32>::max())
+        ++KlokkInCount;
     CheckMRUCombo();
     PersonalCombo->setText(CurrentJob);
     KlokkInLook();

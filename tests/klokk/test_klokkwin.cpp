@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <limits>
+
 // Klokking in and out and choosing the job, through the real main window.
 class TestKlokkWin : public QObject
 {
@@ -22,6 +24,7 @@ private slots:
     void splitRules();
     void emptyTextKlokksOut();
     void changingJobsWhileIn();
+    void counterStopsAtItsLargest();
     void inOutButton();
     void fourteenJobsInARow();
     void sameJobTwice();
@@ -218,6 +221,16 @@ void TestKlokkWin::changingJobsWhileIn()
     QCOMPARE(KlokkInCount, 2);
     QCOMPARE(CurrentJob, QStringLiteral("2 : Two"));
     QCOMPARE(ListOf(f.win->MRUCombo), (QStringList{"2 : Two", "1 : One"}));
+}
+
+// The counter comes from the settings table, which may hold any 32-bit number.
+void TestKlokkWin::counterStopsAtItsLargest()
+{
+    KlokkFixture f;
+    KlokkInCount = std::numeric_limits<qint32>::max();
+    f.win->KlokkIn("1 : One", true);
+    QCOMPARE(KlokkFixture::Records().size(), 1);
+    QCOMPARE(KlokkInCount, std::numeric_limits<qint32>::max());
 }
 
 void TestKlokkWin::inOutButton()
