@@ -68,7 +68,7 @@ fuzz: fuzz-build
 	tools/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 soak: build
-	tests/crash/killtest.py --program-dir $(BUILD)/KlokkTime --kills $(SOAK_KILLS) --workers $(JOBS)
+	python3 tests/crash/killtest.py --program-dir $(BUILD)/KlokkTime --kills $(SOAK_KILLS) --workers $(JOBS)
 
 screenshot: build
 	tools/screenshot.sh $(BUILD)/KlokkTime docs/klokk.png

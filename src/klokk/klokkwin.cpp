@@ -249,7 +249,6 @@ void KlokkWin::KlokkOut()
 
 void KlokkWin::KlokkOutAt(const QDateTime& time)
 {
-    KlokkOutLook();
     db::Recordset* records = KlokkList->recordset();
     if (records && KlokkList->data()->moveLast()) {
         QString error;
@@ -263,6 +262,8 @@ void KlokkWin::KlokkOutAt(const QDateTime& time)
                 tk::MessageIcon::Warning);
         }
     }
+    // Shown only now: a program killed before the record is stored must not have shown a klokk-out.
+    KlokkOutLook();
     RefreshKlokkGrid();
     Set_Out();
 }
