@@ -2,9 +2,9 @@
 // Run: make bench (or build/bench/startup/bench_startup [records])
 #include "testenv.h"
 
+#include "app/mainsequence.h"
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"
-#include "startup/mainsequence.h"
 #include "startup/module1.h"
 #include "storage/database.h"
 #include "storage/datetimes.h"

@@ -63,7 +63,7 @@ void CloseCompanyDatabase()
 bool OpenCompanyFile(const QString& path, db::OpenMode mode)
 {
     CloseCompanyDatabase();
-    auto database = db::Database::open(path, mode);
+    auto database = OpenProgramDatabase(path, db::FileKind::Company, mode);
     if (!database)
         return false;
     auto jobs = database->openTable(kProjects);
@@ -353,7 +353,11 @@ void LoadSettings(AdminForm& admin)
             // Skipped: the open below fails and the program runs without records.
         }
     }
-    RecordDb = db::Database::open(RecordDbPath, db::OpenMode::Exclusive);
+    bool refused = false;
+    RecordDb = OpenProgramDatabase(RecordDbPath, db::FileKind::Record, db::OpenMode::Exclusive, &refused);
+    // A refused file is not touched at all: no data control binds to it either.
+    if (refused)
+        RecordDbPath.clear();
 }
 
 void CopyCompanyJobsLocally()

@@ -65,22 +65,43 @@ bool OpenLocalDatabase()
     HelpField = QStringLiteral("Help") + LanguageName;
     FormDbPath = LocalDbPath;
 
-    LocalDb = db::Database::open(FormDbPath, db::OpenMode::Exclusive);
+    const db::SchemaUpgrade& schema = db::SchemaUpgrade::of(db::FileKind::Local);
+    QString error;
+    bool refused = false;
+    LocalDb = schema.open(FormDbPath, db::OpenMode::Exclusive, &error, &refused);
     if (LocalDb)
         return true;
-    if (QFileInfo::exists(FormDbPath)) {
-        tk::Platform::current().messageBox(QStringLiteral("Cannot open ") + FormDbPath, tk::MessageIcon::Critical);
-        return false;
+    if (!refused && !QFileInfo::exists(FormDbPath)) {
+        // The file vanished since it was chosen: start with an empty database.
+        if (db::Database::create(FormDbPath, &error))
+            LocalDb = schema.open(FormDbPath, db::OpenMode::Exclusive, &error, &refused);
+        if (LocalDb)
+            return true;
     }
-    // The file vanished since it was chosen: start with an empty database.
+    tk::Platform::current().messageBox(CannotOpenText(FormDbPath, refused ? error : QString()),
+                                       tk::MessageIcon::Critical);
+    return false;
+}
+
+QString CannotOpenText(const QString& path, const QString& reason)
+{
+    QString text = QStringLiteral("Cannot open ") + path;
+    if (!reason.isEmpty())
+        text += QStringLiteral(":\n") + reason;
+    return text;
+}
+
+std::unique_ptr<db::Database> OpenProgramDatabase(const QString& path, db::FileKind kind, db::OpenMode mode,
+                                                  bool* refused)
+{
     QString error;
-    if (db::Database::create(FormDbPath, &error))
-        LocalDb = db::Database::open(FormDbPath, db::OpenMode::Exclusive, false, &error);
-    if (!LocalDb) {
-        tk::Platform::current().messageBox(QStringLiteral("Cannot open ") + FormDbPath, tk::MessageIcon::Critical);
-        return false;
-    }
-    return true;
+    bool schemaRefused = false;
+    auto database = db::SchemaUpgrade::of(kind).open(path, mode, &error, &schemaRefused);
+    if (schemaRefused)
+        tk::Platform::current().messageBox(CannotOpenText(path, error), tk::MessageIcon::Critical);
+    if (refused)
+        *refused = schemaRefused;
+    return database;
 }
 
 void CloseDatabases()

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "storage/database.h"
+#include "storage/schemaupgrade.h"
+
 #include <QString>
+
+#include <memory>
 
 // The start-up module's helpers, shared by every window.
 
@@ -10,6 +15,14 @@ bool FileExists(const QString& path);
 bool IsNetworkDrive(const QString& path);
 /** Opens LocalDbPath exclusively as LocalDb and sets the language globals; false after telling the user. */
 bool OpenLocalDatabase();
+/** "Cannot open " and the path, and the reason on a line of its own when there is one. */
+QString CannotOpenText(const QString& path, const QString& reason = {});
+/**
+ * Opens a database file of its kind read-write and brings it to this program's version; nullptr when it
+ * cannot be opened. A file refused (newer than the program, or its upgrade failed) is told to the user.
+ */
+std::unique_ptr<db::Database> OpenProgramDatabase(const QString& path, db::FileKind kind, db::OpenMode mode,
+                                                  bool* refused = nullptr);
 /** Closes CompanyJobs, RecordDb, CompanyDb and LocalDb, in this order; each step that fails is skipped. */
 void CloseDatabases();
 /** Days of a month of the Gregorian calendar; 0 for a month outside 1 to 12. */

@@ -391,7 +391,10 @@ int Database::schemaVersion() const
     if (!m_conn)
         return -1;
     Statement statement(m_conn->handle(), QStringLiteral("PRAGMA user_version"));
-    return statement.next() ? statement.value(0).toInt() : -1;
+    if (statement.next())
+        return statement.value(0).toInt();
+    m_lastError = statement.errorText();
+    return -1;
 }
 
 } // namespace db

@@ -73,6 +73,8 @@ private slots:
     void localCopyNeverReplacesTheCompanyFile();
     void applyPollDelay_data();
     void applyPollDelay();
+    void newerFilesAreToldAndLeftAlone_data();
+    void newerFilesAreToldAndLeftAlone();
 };
 
 void TestCompanySettings::companyStates_data()
@@ -888,6 +890,59 @@ void TestCompanySettings::applyPollDelay()
     // Twice the interval, as while the main window is minimised, is still one the timer takes.
     QVERIFY(timer->setInterval(2 * pollInterval));
     admin.unload();
+}
+
+void TestCompanySettings::newerFilesAreToldAndLeftAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("record database") << "record";
+    QTest::newRow("company database on a network drive") << "shared";
+    QTest::newRow("company database on a local drive") << "local";
+}
+
+void TestCompanySettings::newerFilesAreToldAndLeftAlone()
+{
+    QFETCH(QString, kind);
+    CompanyFixture f;
+    const bool record = kind == QLatin1String("record");
+    const QString path = record ? f.dir.file(QStringLiteral("AB.mdb"))
+                                : (kind == QLatin1String("shared") ? f.networkFolder() : f.dir.path())
+                                      + QStringLiteral("/Jobs.mdb");
+    QVERIFY(QFile::copy(f.dir.file(record ? QStringLiteral("blank.mdb") : QStringLiteral("Blank Jobs.mdb")), path));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    {
+        auto file = db::Database::open(path, db::OpenMode::Exclusive);
+        QVERIFY(file);
+        QVERIFY(file->execute(QStringLiteral("INSERT INTO \"Projects\" (\"JobID\") VALUES ('J1')"))
+                || file->execute(QStringLiteral("INSERT INTO \"Klokk\" (\"JobID\") VALUES ('J1')")));
+        QVERIFY(file->execute(QStringLiteral("PRAGMA user_version = 99")));
+    }
+    QFile before(path);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+
+    if (record) {
+        UserName = QStringLiteral("AB");
+        AdminForm admin;
+        LoadSettings(admin);
+        QVERIFY(!RecordDb);
+        // Nothing binds to the refused file later either.
+        QVERIFY(RecordDbPath.isEmpty());
+        admin.unload();
+    } else {
+        OpenCompanyDatabase(path);
+        QCOMPARE(StateName(), QStringLiteral("none"));
+        QVERIFY(!CompanyDb);
+    }
+    const QStringList& messages = f.dir.platform().messages;
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(QStringLiteral("Cannot open ") + path + QStringLiteral(":\n"))
+                 && messages.first().contains(QStringLiteral("newer version of KlokkTime")),
+             qPrintable(messages.first()));
+    QFile after(path);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), bytes);
 }
 
 QTEST_MAIN(TestCompanySettings)

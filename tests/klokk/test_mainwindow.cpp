@@ -1,9 +1,9 @@
 #include "klokkfixture.h"
 
+#include "app/mainsequence.h"
 #include "company/adminform.h"
 #include "klokk/regionaltime.h"
 #include "notes/notes.h"
-#include "startup/mainsequence.h"
 #include "toolkit/combobox.h"
 #include "toolkit/commandbutton.h"
 #include "toolkit/datawidget.h"

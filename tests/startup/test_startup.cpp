@@ -1,8 +1,8 @@
 #include "testenv.h"
 
+#include "app/mainsequence.h"
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"
-#include "startup/mainsequence.h"
 #include "startup/module1.h"
 #include "storage/database.h"
 #include "storage/recordset.h"
@@ -174,13 +174,16 @@ void TestStartup::refusesToRunOutsideItsDirectory()
 void TestStartup::cannotOpenLocalDatabase_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("not a database") << "garbage";
-    QTest::newRow("locked by another process") << "locked";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not a database") << "garbage" << "";
+    QTest::newRow("locked by another process") << "locked" << "";
+    QTest::newRow("written by a newer version") << "newer" << "newer version of KlokkTime";
 }
 
 void TestStartup::cannotOpenLocalDatabase()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, reason);
     TestProgramDir dir;
     const QString path = dir.file(QStringLiteral("Klokk.mdb"));
     QProcess holder;
@@ -190,6 +193,10 @@ void TestStartup::cannotOpenLocalDatabase()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("This is a letter, not a database.\n");
         f.close();
+    } else if (kind == QLatin1String("newer")) {
+        QVERIFY(dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")));
+        auto local = db::Database::open(path, db::OpenMode::Exclusive);
+        QVERIFY(local && local->execute(QStringLiteral("PRAGMA user_version = 99")));
     } else {
         QVERIFY(dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")));
         holder.start(QStringLiteral("sqlite3"), {path});
@@ -204,7 +211,12 @@ void TestStartup::cannotOpenLocalDatabase()
     }
 
     QCOMPARE(Main(), 1);
-    QCOMPARE(dir.platform().messages.value(0), QStringLiteral("Cannot open ") + path);
+    const QString message = dir.platform().messages.value(0);
+    if (reason.isEmpty())
+        QCOMPARE(message, QStringLiteral("Cannot open ") + path);
+    else
+        QVERIFY2(message.startsWith(QStringLiteral("Cannot open ") + path + QStringLiteral(":\n")) && message.contains(reason),
+                 qPrintable(message));
     QVERIFY(!MainWindow());
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));

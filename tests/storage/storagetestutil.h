@@ -2,6 +2,7 @@
 
 #include "storage/database.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,6 +29,15 @@ inline QString copyTemplate(const QTemporaryDir& dir, const QString& templateNam
         return {};
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     return target;
+}
+
+/** A digest of the file's bytes, to show that it was left as it was; empty when it cannot be read. */
+inline QByteArray fileHash(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
 /** A new empty database file in dir, opened exclusively. */

@@ -4,24 +4,16 @@
 #include "storage/datetimes.h"
 #include "storage/recordset.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace db;
+using storagetest::fileHash;
 using storagetest::Helper;
 
 namespace {
-
-QByteArray fileHash(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
 
 bool makeTableT(Database& database)
 {

@@ -1,4 +1,4 @@
-#include "startup/mainsequence.h"
+#include "app/mainsequence.h"
 
 #include "company/settings.h"
 #include "klokk/ioquery.h"
