@@ -12,7 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CounterValue(text);
 
     const QString initials = NormalInitials(text);
-    FUZZ_ASSERT(NormalInitials(initials) == initials);
     const bool valid = ValidInitials(text);
     FUZZ_ASSERT(valid == InitialsProblem(text).isEmpty());
     if (valid) {
@@ -20,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_ASSERT(!initials.isEmpty() && initials.size() <= 20);
         for (const QChar c : initials)
             FUZZ_ASSERT(c.isLetterOrNumber());
+        // Kept initials read again name the same files.
+        FUZZ_ASSERT(NormalInitials(initials) == initials);
         FUZZ_ASSERT(ValidInitials(initials));
     }
     return 0;

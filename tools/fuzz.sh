@@ -19,7 +19,7 @@ for exe in "$build"/fuzz/fuzz_*; do
   # Texts longer than any control come from the targets themselves (they repeat short inputs);
   # -max_len lets the fuzzer also grow its own inputs past a text field's 255 characters.
   if ! ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
-       LSAN_OPTIONS=suppressions=$source_dir/fuzz/lsan.supp:print_suppressions=0 QT_QPA_PLATFORM=offscreen \
+       LSAN_OPTIONS=suppressions=$source_dir/tools/lsan.supp:print_suppressions=0 QT_QPA_PLATFORM=offscreen \
        "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=4096 \
        -artifact_prefix="$build/findings/$name-" -print_final_stats=1 \
        "$work" "$source_dir/fuzz/corpus/$name" >"$log" 2>&1; then
