@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QDateTime stored = db::fromStoredDateTime(text);
     // Stored times keep whole seconds: a stored text with a fraction reads back to its second.
     if (stored.isValid())
-        FUZZ_ASSERT(db::fromStoredDateTime(db::toStoredDateTime(stored)) == stored.addMSecs(-stored.time().msec()));
+        FUZZ_ASSERT(db::fromStoredDateTime(db::toStoredDateTime(stored)) ==
+                    stored.addMSecs(-stored.time().msec()));
     return 0;
 }

@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_ASSERT(TrimBlanks(TrimBlanks(text)) == TrimBlanks(text));
 
     // An entry built from split parts splits back into them when the identifier holds no ":" or blank.
-    if (!typed.id.isEmpty() && !typed.id.contains(QLatin1Char(':')) && !typed.id.contains(QLatin1Char(' '))
-        && typed.name == TrimBlanks(typed.name) && !typed.name.isEmpty()) {
+    if (!typed.id.isEmpty() && !typed.id.contains(QLatin1Char(':')) && !typed.id.contains(QLatin1Char(' ')) &&
+        typed.name == TrimBlanks(typed.name) && !typed.name.isEmpty()) {
         const JobParts again = SplitTypedJob(JobEntry(typed.id, typed.name));
         FUZZ_ASSERT(again.id == typed.id);
     }

@@ -24,10 +24,11 @@ QTemporaryDir* g_dir = nullptr;
 KlokkWin* g_main = nullptr; // IOQuery needs the main window it belongs to
 db::Database* g_localDb = nullptr;
 
-const QStringList Columns = {QStringLiteral("Name"),  QStringLiteral("Value"),  QStringLiteral("CapEnglish"),
-                             QStringLiteral("TipEnglish"), QStringLiteral("Left"), QStringLiteral("Top"),
-                             QStringLiteral("Width"), QStringLiteral("Height"), QStringLiteral("Tag"),
-                             QStringLiteral("Visible")};
+const QStringList Columns = {QStringLiteral("Name"),       QStringLiteral("Value"),
+                             QStringLiteral("CapEnglish"), QStringLiteral("TipEnglish"),
+                             QStringLiteral("Left"),       QStringLiteral("Top"),
+                             QStringLiteral("Width"),      QStringLiteral("Height"),
+                             QStringLiteral("Tag"),        QStringLiteral("Visible")};
 
 std::unique_ptr<tk::Form> makeWindow(int kind)
 {

@@ -6,8 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 // Turning a fuzzer's bytes into the texts the program reads.
 
@@ -42,10 +42,10 @@ inline QStringList fuzzFields(const QString& text, QChar separator, int maxParts
 }
 
 /** Stops the run with a message when an invariant does not hold: the fuzzer records the input. */
-#define FUZZ_ASSERT(cond)                                                                                      \
-    do {                                                                                                       \
-        if (!(cond)) {                                                                                         \
-            std::fprintf(stderr, "%s:%d: invariant broken: %s\n", __FILE__, __LINE__, #cond);                 \
-            std::abort();                                                                                      \
-        }                                                                                                      \
+#define FUZZ_ASSERT(cond)                                                                                    \
+    do {                                                                                                     \
+        if (!(cond)) {                                                                                       \
+            std::fprintf(stderr, "%s:%d: invariant broken: %s\n", __FILE__, __LINE__, #cond);                \
+            std::abort();                                                                                    \
+        }                                                                                                    \
     } while (0)

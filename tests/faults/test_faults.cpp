@@ -8,21 +8,20 @@
 #include "startup/module1.h"
 #include "storage/database.h"
 #include "storage/recordset.h"
-#include "toolkit/combobox.h"
 #include "toolkit/checkbox.h"
+#include "toolkit/combobox.h"
 #include "toolkit/commandbutton.h"
 #include "toolkit/listbox.h"
 #include "toolkit/textbox.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QApplication>
-#include <QFileInfo>
 #include <QTest>
 
 #include <fcntl.h>
@@ -76,7 +75,9 @@ bool makeBadFile(const QString& path, const QString& kind, const QString& good)
 /** What is at path: its bytes, or its kind when it is not a regular file. */
 QByteArray contentOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return "<missing>";
     if (S_ISDIR(st.st_mode))
@@ -115,14 +116,15 @@ QStringList records()
     QStringList out;
     if (!RecordDb)
         return {QStringLiteral("<no record database>")};
-    auto rs = RecordDb->openQuery(QStringLiteral("SELECT JobID, KlokkInTime, KlokkOutTime FROM Klokk ORDER BY rowid"));
+    auto rs = RecordDb->openQuery(
+        QStringLiteral("SELECT JobID, KlokkInTime, KlokkOutTime FROM Klokk ORDER BY rowid"));
     if (!rs)
         return {QStringLiteral("<query failed>")};
     for (bool more = rs->moveFirst(); more && !rs->eof(); more = rs->moveNext()) {
         const QVariant out_ = rs->value(QStringLiteral("KlokkOutTime")).value_or(QVariant());
-        out << rs->value(QStringLiteral("JobID")).value_or(QVariant()).toString() + QLatin1Char('|')
-                   + rs->value(QStringLiteral("KlokkInTime")).value_or(QVariant()).toString() + QLatin1Char('|')
-                   + (out_.isNull() ? QStringLiteral("-") : out_.toString());
+        out << rs->value(QStringLiteral("JobID")).value_or(QVariant()).toString() + QLatin1Char('|') +
+                   rs->value(QStringLiteral("KlokkInTime")).value_or(QVariant()).toString() +
+                   QLatin1Char('|') + (out_.isNull() ? QStringLiteral("-") : out_.toString());
     }
     return out;
 }
@@ -143,7 +145,16 @@ QString integrityOfFile(const QString& path)
     return database ? integrity(*database) : QStringLiteral("<cannot open>");
 }
 
-/** The program started in dir, klokked in on a typed job; its window, or nullptr. */
+/** Types a job into the search box and leaves it, as a new company job is made; the first message then. */
+QString typeCompanyJob(KlokkWin& win, const QString& job, ScriptedPlatform& platform, int waitMs)
+{
+    typeInto(win.TextUtil, job);
+    click(win.PersonalCombo);
+    waitFor([&] { return !platform.messages.isEmpty(); }, waitMs);
+    return platform.messages.value(0, QStringLiteral("<nothing told>"));
+}
+
+/** Starts the program and klokks in through its window on a typed job; the window, or nullptr. */
 KlokkWin* startKlokkedIn(const QString& job)
 {
     if (Main() != 0 || !MainWindow())
@@ -229,7 +240,9 @@ void TestFaults::programDirectoryFillsUp()
     click(win->InOutButton);
     QVERIFY(!KlokkedIn);
 
-    struct rlimit old {};
+    struct rlimit old
+    {
+    };
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
     const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
     struct rlimit full = old;
@@ -293,13 +306,15 @@ void TestFaults::localDatabaseReplacedByText()
     dir.platform().messages.clear();
 
     bool noteLeft = false;
-    whenModal([&](QWidget*) {
-        Notes* notes = win->NotesWindow.get();
-        typeInto(notes->NoteText, QStringLiteral("A note that has nowhere to go"));
-        click(notes->SaveButton);
-        noteLeft = notes->NoteText->text() == QLatin1String("A note that has nowhere to go");
-        click(notes->OKButton);
-    }, win->widget());
+    whenModal(
+        [&](QWidget*) {
+            Notes* notes = win->NotesWindow.get();
+            typeInto(notes->NoteText, QStringLiteral("A note that has nowhere to go"));
+            click(notes->SaveButton);
+            noteLeft = notes->NoteText->text() == QLatin1String("A note that has nowhere to go");
+            click(notes->OKButton);
+        },
+        win->widget());
     click(win->NotesButton);
     QVERIFY(waitFor([&] { return !QApplication::activeModalWidget(); }));
     QVERIFY2(dir.platform().messages.join('\n').contains(QStringLiteral("could not be saved")),
@@ -327,7 +342,8 @@ void TestFaults::companyDatabaseVanishes()
     QVERIFY(dir.copyTemplate(QStringLiteral("Blank Jobs.mdb"), QStringLiteral("Jobs.mdb")));
     {
         auto company = db::Database::open(dir.file(QStringLiteral("Jobs.mdb")), db::OpenMode::Exclusive);
-        QVERIFY(company && company->execute(QStringLiteral("INSERT INTO Projects (JobID, JobName) VALUES ('C1', 'Kept')")));
+        QVERIFY(company && company->execute(QStringLiteral(
+                               "INSERT INTO Projects (JobID, JobName) VALUES ('C1', 'Kept')")));
     }
     KlokkWin* win = startKlokkedIn(QStringLiteral("P1 : First"));
     QVERIFY(win);
@@ -335,11 +351,8 @@ void TestFaults::companyDatabaseVanishes()
     const QString moved = dir.file(QStringLiteral("moved Jobs.mdb"));
     QVERIFY(QFile::rename(dir.file(QStringLiteral("Jobs.mdb")), moved));
 
-    typeInto(win->TextUtil, QStringLiteral("C2 : New company job"));
-    click(win->PersonalCombo);
-    QVERIFY(waitFor([&] { return !dir.platform().messages.isEmpty(); }, 2000));
-    QVERIFY2(dir.platform().messages.first().contains(QStringLiteral("moved, replaced or deleted")),
-             qPrintable(dir.platform().messages.first()));
+    const QString told = typeCompanyJob(*win, QStringLiteral("C2 : New company job"), dir.platform(), 2000);
+    QVERIFY2(told.contains(QStringLiteral("moved, replaced or deleted")), qPrintable(told));
     QVERIFY(MainWindow());
     QVERIFY(KlokkedIn);
     QCOMPARE(CurrentJob, QStringLiteral("P1 : First"));
@@ -365,17 +378,21 @@ void TestFaults::companyDatabaseLockedPastBusyTimeout()
     {
         auto company = db::Database::open(jobs, db::OpenMode::Shared);
         QVERIFY(company);
-        QVERIFY(company->execute(QStringLiteral("INSERT INTO Projects (JobID, JobName) VALUES ('C1', 'Kept')")));
-        QVERIFY(company->execute(QStringLiteral("INSERT INTO Users (User, FullName, State) VALUES ('TESTER', 'Tess Ter', 0)")));
+        QVERIFY(
+            company->execute(QStringLiteral("INSERT INTO Projects (JobID, JobName) VALUES ('C1', 'Kept')")));
+        QVERIFY(company->execute(
+            QStringLiteral("INSERT INTO Users (User, FullName, State) VALUES ('TESTER', 'Tess Ter', 0)")));
     }
     KlokkWin* win = startKlokkedIn(QStringLiteral("P1 : First"));
     QVERIFY(win);
     QVERIFY(EnterpriseOn);
     // The right to add company jobs, given in the settings window.
-    whenModal([&](QWidget*) {
-        click(win->Admin->AdminCheck);
-        click(win->Admin->OKButton);
-    }, win->widget());
+    whenModal(
+        [&](QWidget*) {
+            click(win->Admin->AdminCheck);
+            click(win->Admin->OKButton);
+        },
+        win->widget());
     click(win->AdmButton);
     QVERIFY(waitFor([&] { return !QApplication::activeModalWidget(); }));
     QVERIFY(CanAddJobs);
@@ -389,11 +406,9 @@ void TestFaults::companyDatabaseLockedPastBusyTimeout()
     holder.write("BEGIN IMMEDIATE;\nSELECT 'locked';\n");
     QVERIFY(waitFor([&] { return holder.readAllStandardOutput().contains("locked"); }));
 
-    typeInto(win->TextUtil, QStringLiteral("C2 : New company job"));
-    click(win->PersonalCombo);
-    QVERIFY(waitFor([&] { return !dir.platform().messages.isEmpty(); }, 15000));
-    QVERIFY2(dir.platform().messages.first().contains(QStringLiteral("could not be added")),
-             qPrintable(dir.platform().messages.first()));
+    // The busy timeout runs out while the program waits to write.
+    const QString told = typeCompanyJob(*win, QStringLiteral("C2 : New company job"), dir.platform(), 15000);
+    QVERIFY2(told.contains(QStringLiteral("could not be added")), qPrintable(told));
     QVERIFY(MainWindow());
     QCOMPARE(CurrentJob, QStringLiteral("P1 : First"));
 
@@ -403,10 +418,9 @@ void TestFaults::companyDatabaseLockedPastBusyTimeout()
 
     // The lock gone, the job goes in, and the klokk records never waited for the company file.
     dir.platform().messages.clear();
-    typeInto(win->TextUtil, QStringLiteral("C3 : Later company job"));
-    click(win->PersonalCombo);
-    QVERIFY(waitFor([&] { return CompanyJobs && CompanyJobs->seek(QStringLiteral("C3")) && !CompanyJobs->noMatch(); }));
-    QVERIFY(dir.platform().messages.isEmpty());
+    QCOMPARE(typeCompanyJob(*win, QStringLiteral("C3 : Later company job"), dir.platform(), 500),
+             QStringLiteral("<nothing told>"));
+    QVERIFY(CompanyJobs && CompanyJobs->seek(QStringLiteral("C3")) && !CompanyJobs->noMatch());
     QCOMPARE(records().first().section('|', 0, 0), QStringLiteral("P1"));
     QCOMPARE(integrity(*CompanyDb), QStringLiteral("ok"));
 }
@@ -420,10 +434,11 @@ void TestFaults::badFileAtEveryDatabasePath_data()
     {
         const char* file;
         const char* templateName;
-    } places[] = {{"Klokk.mdb", "blank Klokk.mdb"}, {"TESTER.mdb", "blank.mdb"}, {"Jobs.mdb", "Blank Jobs.mdb"}};
+    } places[] = {
+        {"Klokk.mdb", "blank Klokk.mdb"}, {"TESTER.mdb", "blank.mdb"}, {"Jobs.mdb", "Blank Jobs.mdb"}};
     for (const auto& place : places)
-        for (const char* kind : {"zero bytes", "truncated", "random bytes", "text file", "no tables", "directory",
-                                 "named pipe", "dangling symlink"})
+        for (const char* kind : {"zero bytes", "truncated", "random bytes", "text file", "no tables",
+                                 "directory", "named pipe", "dangling symlink"})
             QTest::addRow("%s, %s", place.file, kind) << place.file << place.templateName << kind;
 }
 
