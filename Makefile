@@ -7,18 +7,23 @@
 #   make soak   thousands of kills of the running program (SOAK_KILLS)
 #   make screenshot   start the program under Xvfb in a scratch directory and write docs/klokk.png
 #   make bench  build and run the benchmarks
+#   make tidy   clang-tidy's bugprone and performance checks (.clang-tidy) over src/; fails on a finding
+#   make install   lay out the program directory (PROGRAM_DIR, default ~/.local/share/KlokkTime) with a
+#                  desktop entry and icon for the user who runs it
 
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 PKGS    := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins \
            libsqlite3-dev sqlite3 fonts-dejavu-core xvfb xauth x11-utils imagemagick xclip poppler-utils
+PKGS    += clang-tidy
+PKGS    += libxss-dev dbus-daemon desktop-file-utils xdotool openbox trayer
 # Fuzzing (clang's libFuzzer) and the crash tests, which drive the program through X11 input.
-PKGS    += clang libclang-rt-14-dev xdotool python3
+PKGS    += clang libclang-rt-14-dev python3
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
 SOAK_KILLS ?= 3000
 
-.PHONY: all deps configure build run test check asan-test fuzz-build fuzz-smoke fuzz soak screenshot bench clean
+.PHONY: all deps configure build run test check asan-test fuzz-build fuzz-smoke fuzz soak screenshot bench tidy install clean
 
 all: build
 
@@ -75,6 +80,16 @@ screenshot: build
 
 bench: build
 	tools/bench.sh $(BUILD)
+
+# On the build's compile commands (moc's headers must exist); only the findings are shown.
+tidy: build
+	@run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet "$(CURDIR)/src/" >$(BUILD)/tidy.log 2>&1; rc=$$?; \
+	grep -v -e '^clang-tidy' -e 'warnings generated' -e '^Suppressed' -e 'Use -header-filter' $(BUILD)/tidy.log; \
+	if [ $$rc -eq 0 ]; then echo "tidy: no findings"; fi; exit $$rc
+
+# Never replaces a database file already in the program directory.
+install: build
+	PROGRAM_DIR="$(PROGRAM_DIR)" tools/install.sh "$(BUILD)/KlokkTime" "$(BUILD)/desktop"
 
 # Removes build products only: the user's database files in the program directory stay.
 clean:

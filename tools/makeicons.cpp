@@ -1,4 +1,5 @@
-// Draws the program's three window icons into a directory: makeicons DIR.
+// Draws the program's three window icons into a directory, and with a second directory also the
+// launcher icon in the sizes of the desktop's icon theme: makeicons DIR [LAUNCHER_DIR].
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -23,6 +24,12 @@ QImage clockFace(const QColor& ring, const QColor& face, int size)
     p.drawLine(c, QPointF(c.x(), 3.5 * m));
     p.drawLine(c, QPointF(size - 4.5 * m, c.y()));
     return img;
+}
+
+// The klokked-in face is also the program's launcher icon.
+QImage inFace(int size)
+{
+    return clockFace(QColor(0, 110, 0), QColor(170, 240, 170), size);
 }
 
 QImage alert(int size)
@@ -51,13 +58,13 @@ QImage alert(int size)
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: makeicons DIR\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: makeicons DIR [LAUNCHER_DIR]\n");
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
     const struct { const char* name; QImage image; } icons[] = {
-        {"In.ico", clockFace(QColor(0, 110, 0), QColor(170, 240, 170), 32)},
+        {"In.ico", inFace(32)},
         {"Out.ico", clockFace(QColor(160, 0, 0), QColor(250, 180, 180), 32)},
         {"Alert.ico", alert(32)},
     };
@@ -66,6 +73,16 @@ int main(int argc, char** argv)
         if (!icon.image.save(path, "ICO")) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
+        }
+    }
+    if (argc == 3) {
+        const QString launcherDir = QString::fromLocal8Bit(argv[2]);
+        for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+            const QString path = QStringLiteral("%1/klokktime-%2.png").arg(launcherDir).arg(size);
+            if (!inFace(size).save(path, "PNG")) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                return 1;
+            }
         }
     }
     return 0;

@@ -1,14 +1,31 @@
 #include "app/mainsequence.h"
 
+#include "startup/module1.h"
+
 #include <QApplication>
+
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KlokkTime"));
+    // Ties the windows to the menu entry `make install` writes.
+    QGuiApplication::setDesktopFileName(QStringLiteral("klokktime"));
     if (const int code = Main(); code != 0)
         return code;
+    // A lost display ends the program through exit() from inside the event loop. The windows and
+    // database handles outlive Qt's own internals then, so close the databases while they still work
+    // and end there, without tearing down windows whose display is gone.
+    static bool eventLoopDone = false;
+    std::atexit([] {
+        if (eventLoopDone)
+            return;
+        CloseDatabases();
+        std::_Exit(EXIT_FAILURE);
+    });
     const int code = QApplication::exec();
+    eventLoopDone = true;
     ReleaseMainWindow();
     return code;
 }

@@ -1,5 +1,6 @@
 #include "company/adminform.h"
 
+#include "company/idlesetting.h"
 #include "company/settings.h"
 #include "formprops/formproperties.h"
 #include "startup/globals.h"
@@ -82,6 +83,14 @@ AdminForm::AdminForm()
     EnterpriseMDBCommonDialog->fileName = QStringLiteral("Jobs.mdb");
     EnterpriseMDBCommonDialog->filter = QStringLiteral("*.mdb");
 
+    IdleMinutes = add<tk::TextBox>(QStringLiteral("IdleMinutes"));
+    IdleMinutes->move(180, 3360, 375, 315);
+    IdleMinutes->setText(QStringLiteral("0"));
+
+    IdleLabel = add<tk::Label>(QStringLiteral("IdleLabel"));
+    IdleLabel->move(780, 3420, 3735, 255);
+    IdleLabel->setCaption(QStringLiteral("Minutes away before asking (0 = off)"));
+
     // A text box reports a click as the release of the left button over it.
     EnterpriseMDBText->onMouseUp = [this](int button, int, double, double) {
         if (button == tk::MouseButton::Left)
@@ -99,6 +108,7 @@ void AdminForm::Form_Load()
         LoadFormProperties(*this, PropertyTable);
     if (AppOnNetwork)
         AutoCheck->setEnabled(false);
+    ShowIdleSetting(*this, m_idleTipsAsLoaded);
 }
 
 void AdminForm::Form_QueryUnload(int& cancel, int unloadMode)
@@ -106,6 +116,7 @@ void AdminForm::Form_QueryUnload(int& cancel, int unloadMode)
     (void)cancel;
     (void)unloadMode;
     Counter->setCaption(QString::number(KlokkInCount));
+    RestoreIdleSettingTips(*this, m_idleTipsAsLoaded);
     if (PropertyTable)
         SaveFormProperties(*this, PropertyTable);
 }

@@ -2,6 +2,8 @@
 
 #include "formprops/propertyform.h"
 
+#include <QStringList>
+
 #include <functional>
 
 namespace tk {
@@ -34,6 +36,8 @@ public:
     tk::CheckBox* AutoCheck;
     tk::TextBox* PollDelay;
     tk::Label* Label1;
+    tk::TextBox* IdleMinutes; ///< minutes without input before the question about the time away; 0 is off
+    tk::Label* IdleLabel;
     tk::CommonDialog* EnterpriseMDBCommonDialog;
 
     /** Refills the main window from the open company database; run by OK when the path changed. */
@@ -44,4 +48,7 @@ public:
 
     void EnterpriseMDBText_Click();
     void OKButton_Click();
+
+private:
+    QStringList m_idleTipsAsLoaded;
 };

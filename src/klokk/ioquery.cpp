@@ -82,7 +82,8 @@ void IOQuery::Form_Load()
 {
     FormReady = false;
     LoadFormProperties(*this, PropertyTable);
-    Texts[0]->setText(FormatRegionalDateTime(tk::Platform::current().now()));
+    Texts[0]->setText(FormatRegionalDateTime(KlokkOutProposal.isValid() ? KlokkOutProposal
+                                                                         : tk::Platform::current().now()));
     Labels[0]->setCaption(CurrentJob);
     setIcon(tk::loadIcon(AppFile(QStringLiteral("In.ico"))));
     FormReady = true;

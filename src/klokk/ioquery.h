@@ -31,6 +31,8 @@ public:
     QVector<tk::Label*> Labels;
 
     bool FormReady = false;
+    /** The klokk-out time the box starts with, when set before the load; otherwise the present time. */
+    QDateTime KlokkOutProposal;
 
     void Form_Load() override;
     /** Carries out the choice; refuses to close while "Klokk out at:" holds a text that is not a time. */

@@ -5,8 +5,10 @@
 #include "formprops/formkeys.h"
 #include "formprops/formproperties.h"
 #include "klokk/companyjoblist.h"
+#include "klokk/idlewatch.h"
 #include "klokk/ioquery.h"
 #include "klokk/jobtext.h"
+#include "klokk/klokktray.h"
 #include "notes/notes.h"
 #include "reports/repgen.h"
 #include "startup/globals.h"
@@ -613,6 +615,8 @@ void KlokkWin::Form_Load()
     }
     SearchText.clear();
     InOutButton->setFocus();
+    Tray = std::make_unique<KlokkTray>(*this);
+    AwayWatch = MakeAwayWatch(*this);
 }
 
 void KlokkWin::Form_Resize()
@@ -708,6 +712,8 @@ void KlokkWin::Form_QueryUnload(int& cancel, int unloadMode)
     // Every step below copes with what an earlier one could not do, so closing always ends the program.
     RefreshTimer->setEnabled(false);
     BlinkTimer->setEnabled(false);
+    if (AwayWatch)
+        AwayWatch->Stop();
     setWindowState(tk::WindowState::Normal);
 
     if (KlokkedIn) {
@@ -727,5 +733,7 @@ void KlokkWin::Form_QueryUnload(int& cancel, int unloadMode)
     if (!AppOnNetwork && EnterpriseOn && AutoUpdateJobs)
         CopyCompanyJobsLocally();
     CloseDatabases();
+    if (Tray)
+        Tray->Hide();
     QCoreApplication::quit();
 }

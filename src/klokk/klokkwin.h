@@ -25,6 +25,8 @@ class Recordset;
 
 class AdminForm;
 class CompanyJobList;
+class IdleWatch;
+class KlokkTray;
 class Notes;
 
 /**
@@ -55,6 +57,10 @@ public:
     std::unique_ptr<AdminForm> Admin;
     /** The notes window, loaded when first shown and kept until the window closes. */
     std::unique_ptr<Notes> NotesWindow;
+    /** The icon in the desktop's tray, made by the window's load. */
+    std::unique_ptr<KlokkTray> Tray;
+    /** Asks what to do with the time away once the user is back after the set idle minutes. */
+    std::unique_ptr<IdleWatch> AwayWatch;
 
     QString SearchText;          ///< the company list's filter
     int KnownJobCount = 0;       ///< company jobs when the company list was last filled

@@ -55,7 +55,7 @@ QDateTime ReadRegionalDateTime(const QString& text)
             moment = moment.addYears(100);
         return moment;
     }
-    const QDateTime iso = QDateTime::fromString(trimmed, Qt::ISODate);
+    QDateTime iso = QDateTime::fromString(trimmed, Qt::ISODate);
     if (iso.isValid() && trimmed.contains(QLatin1Char(':')))
         return iso;
     return QDateTime();

@@ -1,5 +1,6 @@
 #include "storage/schemaupgrade.h"
 
+#include <utility>
 
 namespace db {
 
@@ -26,8 +27,7 @@ SchemaUpgrade::Step stampWhenComplete(const QString& kindName, const QStringList
 } // namespace
 
 SchemaUpgrade::SchemaUpgrade(QString kindName, QList<Step> steps)
-    : m_kindName(std::move(kindName))
-    , m_steps(std::move(steps))
+    : m_kindName(std::move(kindName)), m_steps(std::move(steps))
 {
 }
 
@@ -36,11 +36,13 @@ const SchemaUpgrade& SchemaUpgrade::of(FileKind kind)
     static const QString localName = QStringLiteral("local");
     static const QString recordName = QStringLiteral("record");
     static const QString companyName = QStringLiteral("company");
+    // Each kind's steps, the oldest first; a later schema change appends one to its kind.
     static const SchemaUpgrade local(
-        localName, {stampWhenComplete(localName, {QStringLiteral("Projects"), QStringLiteral("PersonalStatus"),
-                                                  QStringLiteral("NotesList"), QStringLiteral("MessageBuffer")})});
-    static const SchemaUpgrade record(recordName,
-                                      {stampWhenComplete(recordName, {QStringLiteral("Klokk"), QStringLiteral("OneWeek")})});
+        localName,
+        {stampWhenComplete(localName, {QStringLiteral("Projects"), QStringLiteral("PersonalStatus"),
+                                       QStringLiteral("NotesList"), QStringLiteral("MessageBuffer")})});
+    static const SchemaUpgrade record(
+        recordName, {stampWhenComplete(recordName, {QStringLiteral("Klokk"), QStringLiteral("OneWeek")})});
     static const SchemaUpgrade company(
         companyName, {stampWhenComplete(companyName, {QStringLiteral("Projects"), QStringLiteral("Users")})});
     switch (kind) {
@@ -70,9 +72,10 @@ SchemaUpgrade::Result SchemaUpgrade::upgrade(Database& database, QString* error)
     const int target = version();
     auto tooNew = [&](int found) {
         if (error)
-            *error = QStringLiteral("The file was written by a newer version of KlokkTime (file version %1; this "
-                                    "version reads %2 database files up to version %3). It is left as it is: use the "
-                                    "newer version of the program.")
+            *error = QStringLiteral(
+                         "The file was written by a newer version of KlokkTime (file version %1; this "
+                         "version reads %2 database files up to version %3). It is left as it is: use the "
+                         "newer version of the program.")
                          .arg(found)
                          .arg(m_kindName)
                          .arg(target);
@@ -80,12 +83,13 @@ SchemaUpgrade::Result SchemaUpgrade::upgrade(Database& database, QString* error)
     };
     auto failed = [&](int from, const QString& why) {
         if (error)
-            *error = from < 0 ? QStringLiteral("The file's version cannot be read: %1").arg(why)
-                              : QStringLiteral("The file cannot be brought up to this version of KlokkTime (file "
-                                               "version %1 to %2): %3. It is left as it was.")
-                                    .arg(from)
-                                    .arg(target)
-                                    .arg(why);
+            *error = from < 0
+                         ? QStringLiteral("The file's version cannot be read: %1").arg(why)
+                         : QStringLiteral("The file cannot be brought up to this version of KlokkTime (file "
+                                          "version %1 to %2): %3. It is left as it was.")
+                               .arg(from)
+                               .arg(target)
+                               .arg(why);
         return Result::Failed;
     };
 
@@ -125,15 +129,16 @@ SchemaUpgrade::Result SchemaUpgrade::upgrade(Database& database, QString* error)
             return failed(found, why);
         }
     }
-    if (!database.execute(QStringLiteral("PRAGMA user_version = %1").arg(target), {}, &why)
-        || !database.execute(QStringLiteral("COMMIT"), {}, &why)) {
+    if (!database.execute(QStringLiteral("PRAGMA user_version = %1").arg(target), {}, &why) ||
+        !database.execute(QStringLiteral("COMMIT"), {}, &why)) {
         rollBack();
         return failed(found, why);
     }
     return Result::Upgraded;
 }
 
-std::unique_ptr<Database> SchemaUpgrade::open(const QString& path, OpenMode mode, QString* error, bool* refused) const
+std::unique_ptr<Database> SchemaUpgrade::open(const QString& path, OpenMode mode, QString* error,
+                                              bool* refused) const
 {
     if (refused)
         *refused = false;

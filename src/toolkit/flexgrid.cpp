@@ -105,9 +105,7 @@ void FlexGrid::setRows(int rows)
         return;
     const int old = table()->rowCount();
     table()->setRowCount(rows);
-    if (rows > old && old < m_fixedRows)
-        styleFixed();
-    else if (m_fixedCols > 0 && rows > old)
+    if (rows > old && (old < m_fixedRows || m_fixedCols > 0))
         styleFixed();
     if (m_row >= rows)
         m_row = qMax(0, rows - 1);

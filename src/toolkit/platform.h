@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace tk {
 
@@ -25,6 +26,11 @@ public:
     virtual bool isNetworkPath(const QString& path) const; ///< the file system holding path is a network one
     virtual QSize screenSizeTwips() const;
     virtual QString executableName() const;      ///< the running program file's name, without directory
+    /**
+     * Milliseconds since the user's last keyboard or mouse input, a locked screen counting as idle from
+     * the lock; nullopt where the desktop does not tell (defined in idletime.cpp).
+     */
+    virtual std::optional<qint64> idleMilliseconds();
 
     /** A message box with an OK button. */
     virtual void messageBox(const QString& text, MessageIcon icon = MessageIcon::None);

@@ -213,9 +213,11 @@ void TestCompanyWindows::adminFormWindow()
     QCOMPARE(admin.height(), 3405.0);
     QVERIFY(admin.keyPreview());
     QVERIFY(!(admin.widget()->windowFlags() & Qt::WindowCloseButtonHint));
-    QCOMPARE(admin.controlCount(), 13);
+    QCOMPARE(admin.controlCount(), 15);
     QCOMPARE(admin.control(12)->typeName(), QStringLiteral("CommonDialog"));
     QCOMPARE(admin.control(12)->name(), QStringLiteral("EnterpriseMDBCommonDialog"));
+    QCOMPARE(admin.control(13)->name(), QStringLiteral("IdleMinutes"));
+    QCOMPARE(admin.control(14)->name(), QStringLiteral("IdleLabel"));
     auto* ok = qobject_cast<QPushButton*>(admin.OKButton->widget());
     QVERIFY(ok);
     QVERIFY(ok->isDefault());

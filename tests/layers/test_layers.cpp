@@ -21,7 +21,8 @@ namespace {
  */
 const QMap<QString, QStringList>& dependencyRule()
 {
-    static const QStringList base{QStringLiteral("startup"), QStringLiteral("toolkit"), QStringLiteral("storage")};
+    static const QStringList base{QStringLiteral("startup"), QStringLiteral("toolkit"),
+                                  QStringLiteral("storage")};
     static const QStringList windows = QStringList{QStringLiteral("formprops")} + base;
     static const QStringList mainWindow =
         QStringList{QStringLiteral("company"), QStringLiteral("reports"), QStringLiteral("notes")} + windows;
@@ -73,7 +74,8 @@ QStringList ruleBreaches(const QString& root, const QMap<QString, QStringList>& 
             if (!header.contains(QLatin1Char('/'))) {
                 // A system header in angle brackets needs no folder; a program header always names one.
                 if (quoted)
-                    breaches << where + QStringLiteral(" (a program header is included as \"folder/header.h\")");
+                    breaches << where +
+                                    QStringLiteral(" (a program header is included as \"folder/header.h\")");
                 continue;
             }
             if (header.contains(QLatin1String(".."))) {
@@ -105,7 +107,7 @@ QString cycleIn(const QMap<QString, QStringList>& rule)
             return {};
         path << folder;
         for (const QString& next : rule.value(folder)) {
-            if (const QString cycle = visit(next); !cycle.isEmpty())
+            if (QString cycle = visit(next); !cycle.isEmpty())
                 return cycle;
         }
         path.removeLast();
@@ -113,7 +115,7 @@ QString cycleIn(const QMap<QString, QStringList>& rule)
         return {};
     };
     for (auto it = rule.cbegin(); it != rule.cend(); ++it) {
-        if (const QString cycle = visit(it.key()); !cycle.isEmpty())
+        if (QString cycle = visit(it.key()); !cycle.isEmpty())
             return cycle;
     }
     return {};
@@ -167,18 +169,24 @@ void TestLayers::breachesAreFound_data()
     QTest::addColumn<bool>("breach");
 
     QTest::newRow("own folder") << "storage/a.cpp" << QByteArray("#include \"storage/a.h\"\n") << false;
-    QTest::newRow("a folder below") << "klokk/a.cpp" << QByteArray("#include \"company/settings.h\"\n") << false;
-    QTest::newRow("system headers") << "toolkit/a.cpp" << QByteArray("#include <QWidget>\n#include <sys/stat.h>\n")
+    QTest::newRow("a folder below") << "klokk/a.cpp" << QByteArray("#include \"company/settings.h\"\n")
                                     << false;
-    QTest::newRow("storage includes toolkit") << "storage/a.cpp" << QByteArray("#include \"toolkit/form.h\"\n") << true;
+    QTest::newRow("system headers") << "toolkit/a.cpp"
+                                    << QByteArray("#include <QWidget>\n#include <sys/stat.h>\n") << false;
+    QTest::newRow("storage includes toolkit")
+        << "storage/a.cpp" << QByteArray("#include \"toolkit/form.h\"\n") << true;
     QTest::newRow("angle brackets") << "storage/a.cpp" << QByteArray("#include <toolkit/form.h>\n") << true;
-    QTest::newRow("spaced directive") << "notes/a.h" << QByteArray("  #  include \"klokk/klokkwin.h\"\n") << true;
-    QTest::newRow("a window includes Main") << "klokk/a.cpp" << QByteArray("#include \"app/mainsequence.h\"\n") << true;
+    QTest::newRow("spaced directive")
+        << "notes/a.h" << QByteArray("  #  include \"klokk/klokkwin.h\"\n") << true;
+    QTest::newRow("a window includes Main")
+        << "klokk/a.cpp" << QByteArray("#include \"app/mainsequence.h\"\n") << true;
     QTest::newRow("sideways") << "reports/a.cpp" << QByteArray("#include \"notes/notes.h\"\n") << true;
     QTest::newRow("no folder") << "klokk/a.cpp" << QByteArray("#include \"klokkwin.h\"\n") << true;
-    QTest::newRow("relative path") << "klokk/a.cpp" << QByteArray("#include \"../storage/database.h\"\n") << true;
+    QTest::newRow("relative path") << "klokk/a.cpp" << QByteArray("#include \"../storage/database.h\"\n")
+                                   << true;
     QTest::newRow("unknown folder") << "klokk/a.cpp" << QByteArray("#include \"board/board.h\"\n") << true;
-    QTest::newRow("file outside the folders") << "main.cpp" << QByteArray("#include <QApplication>\n") << true;
+    QTest::newRow("file outside the folders")
+        << "main.cpp" << QByteArray("#include <QApplication>\n") << true;
     QTest::newRow("new folder") << "board/a.cpp" << QByteArray("#include <QApplication>\n") << true;
 }
 

@@ -45,16 +45,19 @@ const QStringList kJobs{QStringLiteral("100"), QStringLiteral("200"), QStringLit
 QString filledFile(const QTemporaryDir& dir, FileKind kind, int version)
 {
     const Kind k = kindOf(kind);
-    const QString path = storagetest::copyTemplate(dir, QString::fromLatin1(k.templateName), QStringLiteral("f.mdb"));
+    QString path =
+        storagetest::copyTemplate(dir, QString::fromLatin1(k.templateName), QStringLiteral("f.mdb"));
     auto database = Database::open(path, OpenMode::Exclusive);
     if (!database)
         return {};
     for (const QString& job : kJobs) {
-        const QString sql = kind == FileKind::Record
-                                ? QStringLiteral("INSERT INTO \"Klokk\" (\"JobID\", \"JobName\", \"KlokkInTime\", "
-                                                 "\"KlokkOutTime\") VALUES (?, 'Design', '2026-12-01 08:00:00+01:00', "
-                                                 "'2026-12-01 12:00:00+01:00')")
-                                : QStringLiteral("INSERT INTO %1 (\"JobID\") VALUES (?)").arg(quoteIdentifier(QString::fromLatin1(k.table)));
+        const QString sql =
+            kind == FileKind::Record
+                ? QStringLiteral("INSERT INTO \"Klokk\" (\"JobID\", \"JobName\", \"KlokkInTime\", "
+                                 "\"KlokkOutTime\") VALUES (?, 'Design', '2026-12-01 08:00:00+01:00', "
+                                 "'2026-12-01 12:00:00+01:00')")
+                : QStringLiteral("INSERT INTO %1 (\"JobID\") VALUES (?)")
+                      .arg(quoteIdentifier(QString::fromLatin1(k.table)));
         if (!database->execute(sql, {job}))
             return {};
     }
@@ -66,8 +69,8 @@ QString filledFile(const QTemporaryDir& dir, FileKind kind, int version)
 QStringList jobsIn(Database& database, FileKind kind)
 {
     QStringList jobs;
-    auto rows = database.openQuery(
-        QStringLiteral("SELECT \"JobID\" FROM %1 ORDER BY \"JobID\"").arg(quoteIdentifier(QString::fromLatin1(kindOf(kind).table))));
+    auto rows = database.openQuery(QStringLiteral("SELECT \"JobID\" FROM %1 ORDER BY \"JobID\"")
+                                       .arg(quoteIdentifier(QString::fromLatin1(kindOf(kind).table))));
     for (bool more = rows && rows->moveFirst(); more && !rows->eof(); more = rows->moveNext())
         jobs << rows->value(QStringLiteral("JobID")).value_or(QVariant()).toString();
     return jobs;
@@ -88,7 +91,7 @@ SchemaUpgrade::Step failingStep()
 }
 
 // A history whose first step must never run: the files of these tests carry version 1.
-QList<SchemaUpgrade::Step> fromVersionOne(QList<SchemaUpgrade::Step> later)
+QList<SchemaUpgrade::Step> fromVersionOne(const QList<SchemaUpgrade::Step>& later)
 {
     return QList<SchemaUpgrade::Step>{failingStep()} + later;
 }
@@ -129,7 +132,8 @@ void SchemaUpgradeTest::templatesCarryTheProgramsVersion()
 {
     QFETCH(FileKind, kind);
     QTemporaryDir dir;
-    const QString path = storagetest::copyTemplate(dir, QString::fromLatin1(kindOf(kind).templateName), QStringLiteral("t.mdb"));
+    const QString path = storagetest::copyTemplate(dir, QString::fromLatin1(kindOf(kind).templateName),
+                                                   QStringLiteral("t.mdb"));
     QVERIFY(!path.isEmpty());
     const QByteArray before = fileHash(path);
     QString error;
@@ -159,17 +163,20 @@ void SchemaUpgradeTest::upgradesStepByStepKeepingRows()
         QStringLiteral("test"),
         fromVersionOne({[&](Database& database, QString* error) {
                             taken << QStringLiteral("to 2 at %1").arg(database.schemaVersion());
-                            return database.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN \"Hours\" REAL").arg(table),
-                                                    {}, error);
+                            return database.execute(
+                                QStringLiteral("ALTER TABLE %1 ADD COLUMN \"Hours\" REAL").arg(table), {},
+                                error);
                         },
                         [&](Database& database, QString* error) {
                             taken << QStringLiteral("to 3");
                             // A later step sees what the earlier one made.
-                            return database.execute(QStringLiteral("UPDATE %1 SET \"Hours\" = 4").arg(table), {}, error)
-                                   && SchemaUpgrade::sqlStatements(
+                            return database.execute(QStringLiteral("UPDATE %1 SET \"Hours\" = 4").arg(table),
+                                                    {}, error) &&
+                                   SchemaUpgrade::sqlStatements(
                                        {QStringLiteral("CREATE INDEX %1 ON %2 (\"Hours\")")
-                                            .arg(quoteIdentifier(QString::fromLatin1(kindOf(kind).table) + QStringLiteral(".Hours")), table)})(
-                                       database, error);
+                                            .arg(quoteIdentifier(QString::fromLatin1(kindOf(kind).table) +
+                                                                 QStringLiteral(".Hours")),
+                                                 table)})(database, error);
                         }}));
     QCOMPARE(history.version(), 3);
 
@@ -189,7 +196,8 @@ void SchemaUpgradeTest::upgradesStepByStepKeepingRows()
     QCOMPARE(taken.size(), 2);
     QCOMPARE(database->schemaVersion(), 3);
     QVERIFY(database->indexExists(QString::fromLatin1(kindOf(kind).table), QStringLiteral("Hours")));
-    auto hours = database->openQuery(QStringLiteral("SELECT count(*) AS n FROM %1 WHERE \"Hours\" = 4").arg(table));
+    auto hours =
+        database->openQuery(QStringLiteral("SELECT count(*) AS n FROM %1 WHERE \"Hours\" = 4").arg(table));
     QVERIFY(hours && hours->moveFirst());
     QCOMPARE(hours->value(QStringLiteral("n")).value_or(QVariant()).toInt(), kJobs.size());
     if (kind == FileKind::Record) {
@@ -244,18 +252,21 @@ void SchemaUpgradeTest::failedStepLeavesFileAsItWas()
     // The first step changes the schema and the rows; the second fails, so neither may stay.
     const SchemaUpgrade history(
         QStringLiteral("test"),
-        fromVersionOne({SchemaUpgrade::sqlStatements({QStringLiteral("ALTER TABLE %1 ADD COLUMN \"Hours\" REAL").arg(table),
-                                                      QStringLiteral("DELETE FROM %1").arg(table),
-                                                      QStringLiteral("CREATE TABLE \"Extra\" (\"A\" TEXT)")}),
-                        failingStatement ? SchemaUpgrade::sqlStatements({QStringLiteral("CREATE TABLE \"Extra\" (\"B\")")})
-                                         : failingStep()}));
+        fromVersionOne({SchemaUpgrade::sqlStatements(
+                            {QStringLiteral("ALTER TABLE %1 ADD COLUMN \"Hours\" REAL").arg(table),
+                             QStringLiteral("DELETE FROM %1").arg(table),
+                             QStringLiteral("CREATE TABLE \"Extra\" (\"A\" TEXT)")}),
+                        failingStatement
+                            ? SchemaUpgrade::sqlStatements({QStringLiteral("CREATE TABLE \"Extra\" (\"B\")")})
+                            : failingStep()}));
 
     QString error;
     bool refused = false;
     QVERIFY(!history.open(path, kindOf(kind).mode, &error, &refused));
     QVERIFY(refused);
-    QVERIFY2(error.contains(QStringLiteral("file version 1 to 3")) && error.contains(QStringLiteral("step to version 3"))
-                 && error.contains(QStringLiteral("left as it was")),
+    QVERIFY2(error.contains(QStringLiteral("file version 1 to 3")) &&
+                 error.contains(QStringLiteral("step to version 3")) &&
+                 error.contains(QStringLiteral("left as it was")),
              qPrintable(error));
     QCOMPARE(fileHash(path), before);
 
@@ -321,16 +332,18 @@ void SchemaUpgradeTest::sharedFileUpgradedByAnotherCopyMeanwhile()
     const QString path = filledFile(dir, FileKind::Company, 1);
     QVERIFY(!path.isEmpty());
     int taken = 0;
-    const SchemaUpgrade history(QStringLiteral("test"), fromVersionOne({[&](Database& database, QString* error) {
-                                    ++taken;
-                                    return database.execute(QStringLiteral("CREATE TABLE \"Log\" (\"A\")"), {}, error);
-                                }}));
+    const SchemaUpgrade history(
+        QStringLiteral("test"), fromVersionOne({[&](Database& database, QString* error) {
+            ++taken;
+            return database.execute(QStringLiteral("CREATE TABLE \"Log\" (\"A\")"), {}, error);
+        }}));
 
     // Another copy of the program holds the write lock and has made the same step, not yet committed.
     sqlite3* other = nullptr;
-    QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE; CREATE TABLE \"Log\" (\"A\"); PRAGMA user_version = 2", nullptr,
-                          nullptr, nullptr),
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+             SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE; CREATE TABLE \"Log\" (\"A\"); PRAGMA user_version = 2",
+                          nullptr, nullptr, nullptr),
              SQLITE_OK);
     std::thread commitLater([other] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));

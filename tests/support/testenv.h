@@ -25,6 +25,8 @@ public:
     QStringList networkPrefixes;      ///< paths beginning with one of these lie on a network
     QSize screen = QSize(1280 * 15, 1024 * 15);
     QString executable = QStringLiteral("klokk");
+    std::optional<qint64> idleMs;     ///< the desktop's idle time; none: the desktop does not tell
+    bool realIdle = false;            ///< read the real desktop's idle time instead (runs under Xvfb)
 
     QStringList messages;             ///< every message box and question text, in order
     std::deque<bool> yesNoAnswers;    ///< answers for askYesNo; an empty queue answers No
@@ -37,6 +39,10 @@ public:
     bool isNetworkPath(const QString& path) const override;
     QSize screenSizeTwips() const override { return screen; }
     QString executableName() const override { return executable; }
+    std::optional<qint64> idleMilliseconds() override
+    {
+        return realIdle ? tk::Platform::idleMilliseconds() : idleMs;
+    }
     void messageBox(const QString& text, tk::MessageIcon icon) override;
     bool askYesNo(const QString& text) override;
     QString askSaveFileName(const QString& title, const QString& filter, const QString& proposed) override;

@@ -1,0 +1,57 @@
+#include "company/idlesetting.h"
+
+#include "company/adminform.h"
+#include "toolkit/label.h"
+#include "toolkit/platform.h"
+#include "toolkit/textbox.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int kMaxIdleMinutes = 7 * 24 * 60;
+// Room below the setting for the window's frame and a margin, in twips.
+constexpr double kRoomBelow = 480;
+
+} // namespace
+
+int IdleMinutesOf(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < 1 || value != std::floor(value))
+        return 0;
+    return value > kMaxIdleMinutes ? kMaxIdleMinutes : int(value);
+}
+
+QString IdleUnavailableTip()
+{
+    return QStringLiteral(
+        "This desktop does not tell programs how long it has seen no keyboard or mouse input, "
+        "so the time away cannot be noticed here.");
+}
+
+void ShowIdleSetting(AdminForm& admin, QStringList& tipsAsLoaded)
+{
+    const double needed = admin.IdleMinutes->top() + admin.IdleMinutes->height() + kRoomBelow;
+    if (admin.IdleMinutes->visible() && admin.height() < needed)
+        admin.setHeight(needed);
+
+    tipsAsLoaded.clear();
+    const bool readable = tk::Platform::current().idleMilliseconds().has_value();
+    admin.IdleMinutes->setEnabled(readable);
+    admin.IdleLabel->setEnabled(readable);
+    if (readable)
+        return;
+    tipsAsLoaded = {admin.IdleMinutes->toolTipText(), admin.IdleLabel->toolTipText()};
+    admin.IdleMinutes->setToolTipText(IdleUnavailableTip());
+    admin.IdleLabel->setToolTipText(IdleUnavailableTip());
+}
+
+void RestoreIdleSettingTips(AdminForm& admin, const QStringList& tipsAsLoaded)
+{
+    if (tipsAsLoaded.size() != 2)
+        return;
+    admin.IdleMinutes->setToolTipText(tipsAsLoaded[0]);
+    admin.IdleLabel->setToolTipText(tipsAsLoaded[1]);
+}

@@ -1,0 +1,98 @@
+#include "klokk/idlewatch.h"
+
+#include "company/adminform.h"
+#include "company/idlesetting.h"
+#include "klokk/ioquery.h"
+#include "klokk/klokkwin.h"
+#include "startup/globals.h"
+#include "storage/datacontrol.h"
+#include "storage/recordset.h"
+#include "toolkit/datawidget.h"
+#include "toolkit/platform.h"
+#include "toolkit/textbox.h"
+
+#include <QTimer>
+
+namespace {
+
+constexpr int kPollMs = 1000;
+
+} // namespace
+
+IdleWatch::IdleWatch(std::function<bool()> watchingNow, std::function<qint64()> limitMs,
+                     std::function<void(const QDateTime&)> ask)
+    : watching(std::move(watchingNow)), limit(std::move(limitMs)), m_ask(std::move(ask)),
+      m_timer(new QTimer(this))
+{
+    m_timer->setInterval(kPollMs);
+    connect(m_timer, &QTimer::timeout, this, [this] { Poll(); });
+    m_timer->start();
+}
+
+IdleWatch::~IdleWatch() = default;
+
+void IdleWatch::Stop()
+{
+    m_timer->stop();
+    m_awayStart = QDateTime();
+}
+
+void IdleWatch::Poll()
+{
+    // While the question is open the user is plainly back; its answer settles this time away.
+    if (m_asking)
+        return;
+    const qint64 limitMs = limit ? limit() : 0;
+    const std::optional<qint64> idle =
+        (limitMs > 0 && watching && watching()) ? tk::Platform::current().idleMilliseconds() : std::nullopt;
+    if (!idle) {
+        m_awayStart = QDateTime();
+        return;
+    }
+    if (*idle >= limitMs) {
+        const QDateTime start = tk::Platform::current().now().addMSecs(-*idle);
+        if (!m_awayStart.isValid() || start < m_awayStart)
+            m_awayStart = start;
+        return;
+    }
+    if (!m_awayStart.isValid())
+        return;
+    const QDateTime start = m_awayStart;
+    m_awayStart = QDateTime();
+    m_asking = true;
+    if (m_ask)
+        m_ask(start);
+    m_asking = false;
+}
+
+QDateTime NewestKlokkInTime(const KlokkWin& win)
+{
+    const db::Recordset* records = win.KlokkList->recordset();
+    if (!records || records->recordCount() == 0)
+        return QDateTime();
+    return records->valueAt(records->recordCount() - 1, records->fieldIndex(QStringLiteral("KlokkInTime")))
+        .toDateTime();
+}
+
+std::unique_ptr<IdleWatch> MakeAwayWatch(KlokkWin& win)
+{
+    return std::make_unique<IdleWatch>(
+        [] { return StartupDone && KlokkedIn; },
+        [&win] { return win.Admin ? qint64(IdleMinutesOf(win.Admin->IdleMinutes->text())) * 60 * 1000 : 0; },
+        [&win](const QDateTime& awayStart) {
+            // Idle time from before this klokk-in is not this record's to lose.
+            QDateTime start = awayStart;
+            const QDateTime in = NewestKlokkInTime(win);
+            if (in.isValid() && start < in)
+                start = in;
+            const QTime t = start.time();
+            start.setTime(QTime(t.hour(), t.minute(), t.second()));
+            if (win.KlokkList->recordset())
+                win.KlokkList->data()->moveLast();
+            IOQuery question(win);
+            question.KlokkOutProposal = start;
+            question.load();
+            question.showModal();
+            win.Refresh_Enterprise();
+        });
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class KlokkWin;
+class QTimer;
+
+/**
+ * Watches the desktop's idle time (through the platform) while watching() holds: once the idle time
+ * has reached limit() milliseconds and input comes back, ask() runs with the moment the idle time began.
+ */
+class IdleWatch : public QObject
+{
+public:
+    IdleWatch(std::function<bool()> watching, std::function<qint64()> limit,
+              std::function<void(const QDateTime& awayStart)> ask);
+    ~IdleWatch() override;
+
+    /** One look at the idle time; the watch's timer runs it every second. */
+    void Poll();
+    /** Ends the watch for good, as the program closes. */
+    void Stop();
+    /** When the present time away began; invalid while the user is not away. */
+    QDateTime AwayStart() const { return m_awayStart; }
+
+    std::function<bool()> watching;
+    std::function<qint64()> limit;
+
+private:
+    std::function<void(const QDateTime&)> m_ask;
+    QTimer* m_timer;
+    QDateTime m_awayStart;
+    bool m_asking = false;
+};
+
+/**
+ * The main window's watch: while klokked in after start-up, with the settings window's idle minutes
+ * above 0, the exit question asks about the time away with its start in "Klokk out at:".
+ */
+std::unique_ptr<IdleWatch> MakeAwayWatch(KlokkWin& win);
+
+/**
+ * The newest klokk record's klokk-in time; invalid without one. Read without moving the record list, so
+ * that a row being edited in the grid stays current.
+ */
+QDateTime NewestKlokkInTime(const KlokkWin& win);
