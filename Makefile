@@ -15,6 +15,9 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 PKGS    := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins \
            libsqlite3-dev sqlite3 fonts-dejavu-core xvfb xauth x11-utils imagemagick xclip poppler-utils
+# Window-manager tests: a private Xvfb with openbox; xprop (x11-utils) reads what the manager allows,
+# wmctrl asks the manager to close a window as its close button does.
+PKGS    += openbox xvfb x11-utils wmctrl
 PKGS    += clang-tidy
 PKGS    += libxss-dev dbus-daemon desktop-file-utils xdotool openbox trayer
 # Fuzzing (clang's libFuzzer) and the crash tests, which drive the program through X11 input.
@@ -22,6 +25,8 @@ PKGS    += clang libclang-rt-14-dev python3
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
 SOAK_KILLS ?= 3000
+# A real print queue for the timesheet tests (a private cupsd that the test starts and stops).
+PKGS    += cups printer-driver-cups-pdf libcups2-dev
 
 .PHONY: all deps configure build run test check asan-test fuzz-build fuzz-smoke fuzz soak screenshot bench tidy install clean
 

@@ -1,8 +1,8 @@
-// Dates and times as the user types them into the record grid and the exit question, in the regional
-// forms the program reads, and as stored in a record database.
+// Dates and times as the user types them into the record grid and the exit question (one reader for
+// both), in the regional forms the program reads, and as stored in a record database.
 #include "fuzzinput.h"
-#include "klokk/regionaltime.h"
 #include "storage/datetimes.h"
+#include "toolkit/datetimetext.h"
 #include "toolkit/dbgrid.h"
 
 #include <QLocale>
@@ -29,19 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QLocale::setDefault(localeFor(data[0] >> 2));
     const QString text = fuzzText(data, size);
 
-    const QDateTime typed = ReadRegionalDateTime(text);
+    const QDateTime typed = tk::readDateTime(text);
     if (typed.isValid()) {
         // What is read is written back in the regional form, which reads again as the same moment.
-        const QString written = FormatRegionalDateTime(typed);
-        const QDateTime again = ReadRegionalDateTime(written);
+        const QString written = tk::formatDateTime(typed);
+        const QDateTime again = tk::readDateTime(written);
         FUZZ_ASSERT(again.isValid());
-        FUZZ_ASSERT(FormatRegionalDateTime(again) == written);
+        FUZZ_ASSERT(tk::formatDateTime(again) == written);
         const QDateTime stored = db::fromStoredDateTime(db::toStoredDateTime(typed));
         FUZZ_ASSERT(stored.isValid());
+        FUZZ_ASSERT(!tk::DBGrid::formatValue(typed, QString()).isEmpty());
     }
-    const QDateTime inGrid = tk::DBGrid::parseDateTime(text);
-    if (inGrid.isValid())
-        FUZZ_ASSERT(!tk::DBGrid::formatValue(inGrid, QString()).isEmpty());
     const QDateTime stored = db::fromStoredDateTime(text);
     // Stored times keep whole seconds: a stored text with a fraction reads back to its second.
     if (stored.isValid())

@@ -36,7 +36,7 @@ std::unique_ptr<tk::Form> makeWindow(int kind)
     case 0:
         return std::make_unique<KlokkWin>();
     case 1:
-        return std::make_unique<IOQuery>(*g_main);
+        return std::make_unique<IOQuery>(*g_main, g_main->Records());
     default:
         return std::make_unique<AdminForm>();
     }

@@ -1,7 +1,7 @@
 -- The record database ("blank.mdb"): the klokk records and the view the main window shows.
 -- An index belongs to its table: the SQLite index of the index "KlokkInTime" of "Klokk" is named
 -- "Klokk.KlokkInTime".
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
 
 -- Times are stored as local wall-clock text with the UTC offset, "yyyy-MM-dd HH:mm:ss+hh:mm",
 -- so text order is the local calendar's order and julianday() gives real durations.
@@ -13,16 +13,21 @@ CREATE TABLE "Klokk" (
     "KlokkOutTime" DATETIME
 );
 CREATE INDEX "Klokk.KlokkInTime" ON "Klokk" ("KlokkInTime");
+-- The newest record by its real moment, found without reading every record.
+CREATE INDEX "Klokk.KlokkInMoment" ON "Klokk" (unixepoch("KlokkInTime"), "KlokkInTime", "RowKey");
 
 -- The last seven days' records and always the newest one, oldest first: every record from the
--- earlier of a week ago and the newest klokk-in time on, so that the index on KlokkInTime is used.
+-- earlier of a week ago and the newest record's klokk-in time on, a range of the index on KlokkInTime
+-- (the index is named, or the planner would walk every record in the order below). Old and new follow the real moment (unixepoch() reads the offset), not the wall-clock text,
+-- which repeats an hour when daylight saving time ends; the wall clock breaks ties, then the row.
 -- klokk_week_start() is registered by the program on every connection: the local text of the
 -- present moment less 7 days, taken once per statement. Rows are added, changed and deleted
 -- through the view's triggers.
 CREATE VIEW "OneWeek" AS
-    SELECT "RowKey", "JobID", "JobName", "KlokkInTime", "KlokkOutTime" FROM "Klokk"
-    WHERE "KlokkInTime" >= min(klokk_week_start(), (SELECT max("KlokkInTime") FROM "Klokk"))
-    ORDER BY "KlokkInTime", "RowKey";
+    SELECT "RowKey", "JobID", "JobName", "KlokkInTime", "KlokkOutTime" FROM "Klokk" INDEXED BY "Klokk.KlokkInTime"
+    WHERE "KlokkInTime" >= min(klokk_week_start(), (SELECT "KlokkInTime" FROM "Klokk"
+        ORDER BY unixepoch("KlokkInTime") DESC, "KlokkInTime" DESC, "RowKey" DESC LIMIT 1))
+    ORDER BY unixepoch("KlokkInTime"), "KlokkInTime", "RowKey";
 
 CREATE TRIGGER "OneWeekInsert" INSTEAD OF INSERT ON "OneWeek" BEGIN
     INSERT INTO "Klokk" ("JobID", "JobName", "KlokkInTime", "KlokkOutTime")
@@ -50,5 +55,6 @@ CREATE INDEX "Klokk.KlokkBackwards" ON "Klokk" ("KlokkInTime") WHERE "KlokkOutTi
 ANALYZE;
 INSERT INTO "sqlite_stat1" ("tbl", "idx", "stat") VALUES
     ('Klokk', 'Klokk.KlokkInTime', '1000000 1'),
+    ('Klokk', 'Klokk.KlokkInMoment', '1000000 1 1 1'),
     ('Klokk', 'Klokk.KlokkMonthJobs', '1000000 8000 1600 1600 270 1 1 1'),
     ('Klokk', 'Klokk.KlokkBackwards', '10 1');

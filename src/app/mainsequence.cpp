@@ -3,14 +3,12 @@
 #include "company/settings.h"
 #include "klokk/ioquery.h"
 #include "klokk/jobtext.h"
+#include "klokk/klokkrecords.h"
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
 #include "storage/database.h"
-#include "storage/datacontrol.h"
 #include "storage/recordset.h"
-#include "toolkit/combobox.h"
-#include "toolkit/datawidget.h"
 #include "toolkit/platform.h"
 
 #include <QDir>
@@ -37,23 +35,18 @@ bool UsableAsInitials(const QString& name)
 }
 
 // Restores the klokk state from the newest record; every step that fails is skipped.
-void RestoreKlokkState(KlokkWin& win)
+void RestoreKlokkState(KlokkWin& win, KlokkRecords& records)
 {
-    db::Recordset* records = win.KlokkList->recordset();
-    if (!records || !win.KlokkList->data()->moveLast())
+    const std::optional<KlokkRecord> newest = records.newest();
+    if (!newest)
         return;
-    const auto jobId = records->value(QStringLiteral("JobID"));
-    const auto jobName = records->value(QStringLiteral("JobName"));
-    if (jobId && jobName)
-        CurrentJob = JobEntry(jobId->toString(), jobName->toString());
-    win.PersonalCombo->setText(CurrentJob);
+    CurrentJob = newest->entry();
+    win.ShowCurrentJob();
     KlokkedIn = false;
-    const auto in = records->value(QStringLiteral("KlokkInTime"));
-    if (in && !in->isNull())
-        LastKlokkInTime = in->toDateTime();
-    const auto out = records->value(QStringLiteral("KlokkOutTime"));
-    if (in && !in->isNull() && out && out->isNull()) {
-        IOQuery question(win);
+    if (newest->in.isValid())
+        LastKlokkInTime = newest->in;
+    if (newest->open) {
+        IOQuery question(win, records);
         question.load();
         question.showModal();
     }
@@ -126,6 +119,13 @@ int Main()
     NewLocalDatabase = false;
     AppOnNetwork = IsNetworkDrive(AppDir);
     UserName = platform.loginName().trimmed().toUpper();
+    if (!AppOnNetwork) {
+        // Initials name the user's record file, so a login like "first.last" keeps its letters and digits;
+        // a login of which nothing usable remains would otherwise share "NN" with every other such user.
+        UserName = LoginInitials(UserName);
+        if (!platform.loginName().trimmed().isEmpty() && !ValidInitials(UserName))
+            AskUserInitials();
+    }
 
     QString error;
     if (!ChooseLocalDatabase(&error)) {
@@ -152,12 +152,12 @@ int Main()
     CurrentJob.clear();
     CurrentJobID.clear();
     CurrentJobName.clear();
-    RestoreKlokkState(win);
+    RestoreKlokkState(win, win.Records());
 
     win.FillMRUCombo();
     win.FillJobCombo();
     win.FillPersonalCombo();
-    win.PersonalCombo->setText(CurrentJob);
+    win.ShowCurrentJob();
 
     if (KlokkedIn)
         win.Set_In();

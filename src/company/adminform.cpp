@@ -11,13 +11,13 @@
 #include "toolkit/commondialog.h"
 #include "toolkit/keys.h"
 #include "toolkit/label.h"
+#include "toolkit/platform.h"
 #include "toolkit/textbox.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-AdminForm::AdminForm()
-    : PropertyForm(QStringLiteral("AdminForm"))
+AdminForm::AdminForm() : PropertyForm(QStringLiteral("AdminForm"))
 {
     setCaption(QStringLiteral("Klokk Administration"));
     setWidth(4680);
@@ -144,9 +144,27 @@ void AdminForm::OKButton_Click()
     AutoUpdateJobs = AutoCheck->value() != 0;
 
     const QString path = EnterpriseMDBText->text();
-    if (!SameFilePath(path, CompanyDbPath)) {
-        if (FileExists(path))
-            OpenCompanyDatabase(path);
+    // A company database that is not open is opened again even under the same path: after a file
+    // that could not be opened, the good one chosen again must not count as unchanged.
+    if (!CompanyDb || !SameFilePath(path, CompanyDbPath)) {
+        if (FileExists(path)) {
+            QString why;
+            if (!OpenCompanyDatabase(path, &why) && !why.isEmpty())
+                tk::Platform::current().messageBox(
+                    QStringLiteral("The company database \"%1\" cannot be opened:\n%2\n\n"
+                                   "The company job list is off until a company database is chosen that "
+                                   "can be opened.")
+                        .arg(QDir::toNativeSeparators(path), why),
+                    tk::MessageIcon::Warning);
+        } else if (!path.trimmed().isEmpty()) {
+            tk::Platform::current().messageBox(
+                QStringLiteral("The company database \"%1\" cannot be found.\n\n%2")
+                    .arg(QDir::toNativeSeparators(path),
+                         CompanyDb ? QStringLiteral("The company job list stays the one of \"%1\".")
+                                         .arg(QDir::toNativeSeparators(CompanyDbPath))
+                                   : QStringLiteral("The company job list stays off.")),
+                tk::MessageIcon::Warning);
+        }
         if (EnterpriseInit)
             EnterpriseInit();
     }

@@ -62,15 +62,30 @@ void CloseCompanyDatabase()
 }
 
 // Opens the company file with its job list; on failure nothing of the company is left open.
-bool OpenCompanyFile(const QString& path, db::OpenMode mode)
+bool OpenCompanyFile(const QString& path, db::OpenMode mode, QString* why = nullptr)
 {
     CloseCompanyDatabase();
-    auto database = OpenProgramDatabase(path, db::FileKind::Company, mode);
-    if (!database)
+    bool refused = false;
+    auto database = OpenProgramDatabase(path, db::FileKind::Company, mode, &refused);
+    if (!database) {
+        // A file refused for its version has been told of already; for any other failure the engine
+        // is asked once more for its reason.
+        QString error;
+        if (why && !refused) {
+            if (db::Database::open(path, mode, false, &error) || error.isEmpty())
+                error = QStringLiteral("It could not be opened as a company database.");
+            *why = error;
+        }
         return false;
+    }
     auto jobs = database->openTable(kProjects);
-    if (!jobs || !jobs->setIndex(kJobIdIndex))
+    if (!jobs || !jobs->setIndex(kJobIdIndex)) {
+        if (why)
+            *why =
+                QStringLiteral("The file holds no company job list (its table \"%1\" with the index \"%2\").")
+                    .arg(kProjects, kJobIdIndex);
         return false;
+    }
     CompanyDb = std::move(database);
     CompanyJobs = std::move(jobs);
     return true;
@@ -93,7 +108,8 @@ void CopyRow(const db::Recordset& from, db::Database& to, const QString& table, 
         values << FieldOrNull(from, field);
     }
     if (!to.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(db::quoteIdentifier(table), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                        .arg(db::quoteIdentifier(table), columns.join(QStringLiteral(", ")),
+                             marks.join(QStringLiteral(", "))),
                     values)) {
         // Skipped: one row that cannot be copied does not stop the others.
     }
@@ -110,6 +126,16 @@ QString NormalInitials(const QString& text)
         return trimmed.toUpper();
     // Composed form, so that an Å typed as A and a ring counts as the one letter it shows.
     return trimmed.normalized(QString::NormalizationForm_C).toUpper();
+}
+
+QString LoginInitials(const QString& login)
+{
+    QString initials;
+    for (const QChar c : NormalInitials(login)) {
+        if (c.isLetterOrNumber() && initials.size() < kMaxInitialsLength)
+            initials += c;
+    }
+    return initials;
 }
 
 QString InitialsProblem(const QString& text)
@@ -183,16 +209,17 @@ void ApplyPollDelay(const AdminForm& admin, qint32& PollInterval, tk::Timer& Ref
     RefreshTimer.setInterval(PollInterval);
 }
 
-void OpenCompanyDatabase(const QString& path)
+bool OpenCompanyDatabase(const QString& path, QString* why)
 {
     const bool shared = IsNetworkDrive(path);
     EnterpriseOn = false;
     CompanyLocal = false;
-    if (!OpenCompanyFile(path, shared ? db::OpenMode::Shared : db::OpenMode::Exclusive))
-        return;
+    if (!OpenCompanyFile(path, shared ? db::OpenMode::Shared : db::OpenMode::Exclusive, why))
+        return false;
     EnterpriseOn = shared;
     CompanyLocal = !shared;
     CompanyDbPath = path;
+    return true;
 }
 
 bool IdentifyUser()
@@ -342,6 +369,15 @@ void LoadSettings(AdminForm& admin)
         if (FileExists(CompanyDbPath))
             OpenCompanyDatabase(CompanyDbPath);
     }
+    const QFileInfo company(CompanyDbPath);
+    if (!EnterpriseOn && !CompanyLocal && company.exists() && !company.isFile()) {
+        // Something there that no database can be: the user would otherwise never learn why the list is empty.
+        tk::Platform::current().messageBox(
+            QStringLiteral("The company database %1 is not a regular file (it is a folder, a pipe or a device). "
+                           "The program goes on without the company job list.")
+                .arg(QDir::toNativeSeparators(CompanyDbPath)),
+            tk::MessageIcon::Warning);
+    }
 
     if (EnterpriseOn) {
         if (UserName.isEmpty())
@@ -378,6 +414,10 @@ void CopyCompanyJobsLocally()
     // The copy must never replace the company database itself.
     if (CompanyDb && SameFilePath(CompanyDb->path(), copyPath))
         return;
+    // The job list was read at open; other users may have added jobs since. When the company file
+    // cannot be read again, the old copy is kept rather than replaced by a list of unknown age.
+    if (CompanyJobs && !CompanyJobs->requery())
+        return;
     if (QFileInfo::exists(copyPath) && !QFile::remove(copyPath))
         return;
     if (!CopyTemplate(blank, copyPath))
@@ -394,16 +434,18 @@ void CopyCompanyJobsLocally()
     }
     const QStringList jobFields{QStringLiteral("JobID"), QStringLiteral("JobName")};
     if (CompanyJobs) {
-        for (bool more = CompanyJobs->moveFirst(); more && !CompanyJobs->eof(); more = CompanyJobs->moveNext())
+        for (bool more = CompanyJobs->moveFirst(); more && !CompanyJobs->eof();
+             more = CompanyJobs->moveNext())
             CopyRow(*CompanyJobs, *copy, kProjects, jobFields);
     }
 
     if (CompanyDb)
         CompanyUsers = CompanyDb->openTable(kUsers);
     if (CompanyUsers && CompanyUsers->setIndex(kUserIndex) && CompanyUsers->recordCount() > 0) {
-        const QStringList userFields{QStringLiteral("User"), QStringLiteral("Comment"), QStringLiteral("State"),
-                                     QStringLiteral("FullName")};
-        for (bool more = CompanyUsers->moveFirst(); more && !CompanyUsers->eof(); more = CompanyUsers->moveNext())
+        const QStringList userFields{QStringLiteral("User"), QStringLiteral("Comment"),
+                                     QStringLiteral("State"), QStringLiteral("FullName")};
+        for (bool more = CompanyUsers->moveFirst(); more && !CompanyUsers->eof();
+             more = CompanyUsers->moveNext())
             CopyRow(*CompanyUsers, *copy, kUsers, userFields);
     }
     CompanyUsers.reset();

@@ -14,9 +14,10 @@ class Timer;
 /**
  * Opens the company database at path with its Projects table: shared when the file lies on a network
  * file system (EnterpriseOn), exclusively otherwise (CompanyLocal). On any failure both flags are false,
- * no company database is left open and CompanyDbPath keeps its value.
+ * no company database is left open, CompanyDbPath keeps its value and why (when given) says what failed;
+ * why stays empty for a file whose version was refused, which the user has been told of already.
  */
-void OpenCompanyDatabase(const QString& path);
+bool OpenCompanyDatabase(const QString& path, QString* why = nullptr);
 
 /**
  * Turns the login name in UserName into the user's initials through the company Users table.
@@ -50,6 +51,12 @@ void ApplyPollDelay(const AdminForm& admin, qint32& PollInterval, tk::Timer& Ref
  * and not a name the program's own files and company tables already use.
  */
 bool ValidInitials(const QString& initials);
+
+/**
+ * Initials made of a login name: its letters and digits, upper case, at most 20 of them
+ * ("first.last" gives "FIRSTLAST"); empty when none remain.
+ */
+QString LoginInitials(const QString& login);
 
 /** The initials as the program keeps them: trimmed and upper case. */
 QString NormalInitials(const QString& text);

@@ -1,79 +1,122 @@
 #include "formprops/formproperties.h"
 
 #include "formprops/formkeys.h"
+#include "formprops/propertyrows.h"
 #include "startup/globals.h"
 #include "storage/database.h"
 #include "storage/recordset.h"
 #include "toolkit/control.h"
-#include "toolkit/dbgrid.h"
-#include "toolkit/flexgrid.h"
 #include "toolkit/form.h"
 #include "toolkit/platform.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QVariant>
+#include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
 
-const QString NameIndex = QStringLiteral("NameIndex");
 const QString WindowRow = QStringLiteral("Me");
+const QString ValueColumn = QStringLiteral("Value");
 
 /** The control arrays that rows of the table may extend with new members. */
 const QStringList LoadableArrays = {
     QStringLiteral("Labels"), QStringLiteral("Texts"),   QStringLiteral("Commands"), QStringLiteral("Frames"),
     QStringLiteral("Checks"), QStringLiteral("Options"), QStringLiteral("Lines")};
 
-constexpr int DbGridColumns = 21;
 constexpr int MaxArrayIndex = 32767;
 // Far beyond any screen; a stored place or size outside it is taken as damaged.
 constexpr double TwipsLimit = 16777215.0;
 
-QList<db::FieldDef> propertyTableFields()
+// --- The kinds of controls ----------------------------------------------------------------------
+
+/** What the caption column holds for a kind. */
+enum class CaptionForm {
+    None,         ///< nothing: the kind has no caption
+    Plain,        ///< the caption text
+    FormatString, ///< a grid's headers joined by "|", handed to the grid whole
+    HeaderList,   ///< a grid's headers, each followed by "|", one per column
+};
+
+/** What the "Value" column holds for a kind. */
+enum class ValueForm {
+    None,
+    Text,      ///< the text as it is
+    Check,     ///< a check box value 0, 1 or 2
+    Flag,      ///< "True" or "False"
+    Colour,    ///< a colour as its decimal &H00BBGGRR& number
+    WidthList, ///< a grid's column widths, each followed by ";"
+};
+
+/** What a row holds for one kind of control, and the properties its columns go to and come from. */
+struct ControlKind
 {
-    using db::FieldType;
-    auto text = [](const char* name, bool zeroLength) {
-        return db::FieldDef{QString::fromLatin1(name), FieldType::Text, 0, zeroLength, false};
-    };
-    auto memo = [](const char* name) {
-        return db::FieldDef{QString::fromLatin1(name), FieldType::Memo, 0, true, false};
-    };
-    auto single = [](const char* name) {
-        return db::FieldDef{QString::fromLatin1(name), FieldType::Single, 0, false, false};
-    };
-    return {text("Name", false),     text("Value", true),      text("CapEnglish", true),
-            text("CapDanish", true), text("TipEnglish", true), text("TipDanish", true),
-            memo("HelpEnglish"),     memo("HelpDanish"),       single("Left"),
-            single("Top"),           single("Width"),          single("Height"),
-            text("Tag", true)};
+    const char* type;
+    CaptionForm caption;
+    const char* captionProperty;
+    ValueForm value;
+    const char* valueProperty;
+    /** The properties of the columns "Left", "Top", "Width", "Height": a line keeps its end points there. */
+    std::array<const char*, 4> place = {"Left", "Top", "Width", "Height"};
+    const char* columnCount = nullptr; ///< a grid's property that counts its columns
+    int maxColumns = 0;                ///< the most columns a grid's lists hold; 0 for no limit
+};
+
+const ControlKind Kinds[] = {
+    {"TextBox", CaptionForm::None, nullptr, ValueForm::Text, "Text"},
+    {"ComboBox", CaptionForm::None, nullptr, ValueForm::Text, "Text"},
+    {"CheckBox", CaptionForm::Plain, "Caption", ValueForm::Check, "Value"},
+    {"OptionButton", CaptionForm::Plain, "Caption", ValueForm::Flag, "Value"},
+    {"MSFlexGrid",
+     CaptionForm::FormatString,
+     "FormatString",
+     ValueForm::WidthList,
+     "ColWidth",
+     {"Left", "Top", "Width", "Height"},
+     "Cols",
+     0},
+    {"DBGrid",
+     CaptionForm::HeaderList,
+     "ColumnCaption",
+     ValueForm::WidthList,
+     "ColumnWidth",
+     {"Left", "Top", "Width", "Height"},
+     "ColumnCount",
+     21},
+    {"Line", CaptionForm::None, nullptr, ValueForm::Colour, "BorderColor", {"X1", "Y1", "X2", "Y2"}},
+};
+/** Labels, buttons, frames, lists, data controls and every other kind: the caption where there is one. */
+const ControlKind OtherKind = {"", CaptionForm::Plain, "Caption", ValueForm::None, nullptr};
+
+const ControlKind& KindOf(const tk::Control& c)
+{
+    const QString type = c.typeName();
+    for (const ControlKind& kind : Kinds)
+        if (type == QLatin1String(kind.type))
+            return kind;
+    return OtherKind;
+}
+
+const std::array<QString, 4> PlaceColumns = {QStringLiteral("Left"), QStringLiteral("Top"),
+                                             QStringLiteral("Width"), QStringLiteral("Height")};
+
+int GridColumns(const tk::Control& c, const ControlKind& kind)
+{
+    const int count = c.prop(QLatin1String(kind.columnCount)).toInt();
+    return kind.maxColumns > 0 ? std::min(count, kind.maxColumns) : count;
 }
 
 // --- Reading a row ------------------------------------------------------------------------------
 
-/** A column of the current row; nullopt when the table lacks the column or the row holds no value. */
-std::optional<QVariant> cell(const db::Recordset& rs, const QString& field)
-{
-    std::optional<QVariant> v = rs.value(field);
-    if (!v || v->isNull() || !v->isValid())
-        return std::nullopt;
-    return v;
-}
-
-std::optional<QString> textCell(const db::Recordset& rs, const QString& field)
-{
-    const std::optional<QVariant> v = cell(rs, field);
-    if (!v)
-        return std::nullopt;
-    return v->toString();
-}
-
 /** A place in twips; a text that is no number, or a number no screen has, is no place. */
-std::optional<double> twipsCell(const db::Recordset& rs, const QString& field)
+std::optional<double> twipsCell(const PropertyRow& row, const QString& column)
 {
-    const std::optional<QVariant> v = cell(rs, field);
+    const std::optional<QVariant> v = row.cell(column);
     if (!v)
         return std::nullopt;
     bool ok = false;
@@ -83,9 +126,9 @@ std::optional<double> twipsCell(const db::Recordset& rs, const QString& field)
     return twips;
 }
 
-std::optional<double> sizeCell(const db::Recordset& rs, const QString& field)
+std::optional<double> sizeCell(const PropertyRow& row, const QString& column)
 {
-    const std::optional<double> twips = twipsCell(rs, field);
+    const std::optional<double> twips = twipsCell(row, column);
     if (!twips || *twips < 0)
         return std::nullopt;
     return twips;
@@ -107,14 +150,6 @@ std::optional<bool> flagFrom(const QVariant& v)
     if (!ok || !std::isfinite(d))
         return std::nullopt;
     return d != 0;
-}
-
-std::optional<bool> flagCell(const db::Recordset& rs, const QString& field)
-{
-    const std::optional<QVariant> v = cell(rs, field);
-    if (!v)
-        return std::nullopt;
-    return flagFrom(*v);
 }
 
 /** A check box value: 0 unchecked, 1 checked, 2 greyed. */
@@ -147,65 +182,61 @@ void transfer(tk::Control& c, const QString& property, const QVariant& value, in
     }
 }
 
-void applyFlexGrid(tk::Control& c, const QString& caption, const std::optional<QString>& value)
+void applyCaption(tk::Control& c, const ControlKind& kind, const QString& caption)
 {
-    // An empty text holds no format at all; applying it would only wipe the designed headers.
-    if (!caption.isEmpty())
-        transfer(c, QStringLiteral("FormatString"), caption);
-    auto* grid = dynamic_cast<tk::FlexGrid*>(&c);
-    if (!grid || !value)
-        return;
-    const QVector<std::optional<double>> widths = ParseWidthList(*value, grid->cols());
-    for (int col = 0; col < widths.size(); ++col) {
-        const std::optional<double>& w = widths[col];
-        if (w && *w >= 0 && *w <= TwipsLimit)
-            transfer(c, QStringLiteral("ColWidth"), *w, col);
+    const QString property = QLatin1String(kind.captionProperty);
+    switch (kind.caption) {
+    case CaptionForm::None:
+        break;
+    case CaptionForm::Plain:
+        transfer(c, property, caption);
+        break;
+    case CaptionForm::FormatString:
+        // An empty text holds no format at all; applying it would only wipe the designed headers.
+        if (!caption.isEmpty())
+            transfer(c, property, caption);
+        break;
+    case CaptionForm::HeaderList: {
+        const QStringList headers = ParseHeaderList(caption, GridColumns(c, kind));
+        for (int col = 0; col < headers.size(); ++col)
+            transfer(c, property, headers[col], col);
+        break;
+    }
     }
 }
 
-void applyDbGrid(tk::Control& c, const QString& caption, const std::optional<QString>& value)
+void applyValue(tk::Control& c, const ControlKind& kind, const std::optional<QString>& value)
 {
-    auto* grid = dynamic_cast<tk::DBGrid*>(&c);
-    if (!grid)
-        return;
-    const int columns = std::min(grid->columnCount(), DbGridColumns);
-    const QStringList headers = ParseHeaderList(caption, columns);
-    for (int col = 0; col < headers.size(); ++col)
-        grid->setColumnCaption(col, headers[col]);
     if (!value)
         return;
-    const QVector<std::optional<double>> widths = ParseWidthList(*value, columns);
-    for (int col = 0; col < widths.size(); ++col) {
-        const std::optional<double>& w = widths[col];
-        if (w && *w >= 0 && *w <= TwipsLimit)
-            grid->setColumnWidth(col, *w);
+    const QString property = QLatin1String(kind.valueProperty);
+    switch (kind.value) {
+    case ValueForm::None:
+        break;
+    case ValueForm::Text:
+        transfer(c, property, *value);
+        break;
+    case ValueForm::Check:
+        if (const std::optional<int> checked = checkValueFrom(*value))
+            transfer(c, property, *checked);
+        break;
+    case ValueForm::Flag:
+        if (const std::optional<bool> selected = flagFrom(*value))
+            transfer(c, property, *selected);
+        break;
+    case ValueForm::Colour:
+        if (const std::optional<quint32> color = colorFrom(*value))
+            transfer(c, property, *color);
+        break;
+    case ValueForm::WidthList: {
+        const QVector<std::optional<double>> widths = ParseWidthList(*value, GridColumns(c, kind));
+        for (int col = 0; col < widths.size(); ++col) {
+            const std::optional<double>& w = widths[col];
+            if (w && *w >= 0 && *w <= TwipsLimit)
+                transfer(c, property, *w, col);
+        }
+        break;
     }
-}
-
-/** The caption and "Value" of a row, applied by the control's kind. */
-void applyByKind(tk::Control& c, const QString& caption, const db::Recordset& rs)
-{
-    const QString type = c.typeName();
-    const std::optional<QString> value = textCell(rs, QStringLiteral("Value"));
-    if (type == QLatin1String("TextBox") || type == QLatin1String("ComboBox")) {
-        if (value)
-            transfer(c, QStringLiteral("Text"), *value);
-    } else if (type == QLatin1String("CheckBox")) {
-        transfer(c, QStringLiteral("Caption"), caption);
-        if (const std::optional<int> checked = value ? checkValueFrom(*value) : std::nullopt)
-            transfer(c, QStringLiteral("Value"), *checked);
-    } else if (type == QLatin1String("OptionButton")) {
-        transfer(c, QStringLiteral("Caption"), caption);
-        if (const std::optional<bool> selected = value ? flagFrom(*value) : std::nullopt)
-            transfer(c, QStringLiteral("Value"), *selected);
-    } else if (type == QLatin1String("MSFlexGrid")) {
-        applyFlexGrid(c, caption, value);
-    } else if (type == QLatin1String("DBGrid")) {
-        applyDbGrid(c, caption, value);
-    } else if (type == QLatin1String("Line")) {
-        // Its colour came with its end points.
-    } else {
-        transfer(c, QStringLiteral("Caption"), caption);
     }
 }
 
@@ -231,72 +262,62 @@ int createArrayMember(tk::Form& form, const QString& rowName)
     return position;
 }
 
-void applyControlRow(tk::Form& form, const db::Recordset& rs, const QString& rowName)
+void applyControlRow(tk::Form& form, const PropertyRow& row)
 {
-    int position = FindControlIndex(form, rowName);
+    int position = FindControlIndex(form, row.name);
     if (position < 0)
-        position = createArrayMember(form, rowName);
+        position = createArrayMember(form, row.name);
     if (position < 0)
         return; // a control the window does not have: the row stays for a later version of it
     tk::Control& c = *form.control(position);
+    const ControlKind& kind = KindOf(c);
 
-    if (c.typeName() == QLatin1String("Line")) {
-        if (const auto x1 = twipsCell(rs, QStringLiteral("Left")))
-            transfer(c, QStringLiteral("X1"), *x1);
-        if (const auto y1 = twipsCell(rs, QStringLiteral("Top")))
-            transfer(c, QStringLiteral("Y1"), *y1);
-        if (const auto x2 = twipsCell(rs, QStringLiteral("Width")))
-            transfer(c, QStringLiteral("X2"), *x2);
-        if (const auto y2 = twipsCell(rs, QStringLiteral("Height")))
-            transfer(c, QStringLiteral("Y2"), *y2);
-        const std::optional<QString> value = textCell(rs, QStringLiteral("Value"));
-        if (const std::optional<quint32> color = value ? colorFrom(*value) : std::nullopt)
-            transfer(c, QStringLiteral("BorderColor"), *color);
-    } else {
-        if (const auto left = twipsCell(rs, QStringLiteral("Left")))
-            transfer(c, QStringLiteral("Left"), *left);
-        if (const auto top = twipsCell(rs, QStringLiteral("Top")))
-            transfer(c, QStringLiteral("Top"), *top);
-        if (const auto width = sizeCell(rs, QStringLiteral("Width")))
-            transfer(c, QStringLiteral("Width"), *width);
-        if (const auto height = sizeCell(rs, QStringLiteral("Height")))
-            transfer(c, QStringLiteral("Height"), *height);
+    // A line's end points may lie anywhere; a size is never below 0.
+    const bool endPoints = QLatin1String(kind.place[2]) != QLatin1String("Width");
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<double> twips =
+            i < 2 || endPoints ? twipsCell(row, PlaceColumns[i]) : sizeCell(row, PlaceColumns[i]);
+        if (twips)
+            transfer(c, QLatin1String(kind.place[i]), *twips);
     }
 
-    if (const std::optional<bool> visible = flagCell(rs, QStringLiteral("Visible")))
-        transfer(c, QStringLiteral("Visible"), *visible);
-    if (const std::optional<QString> tag = textCell(rs, QStringLiteral("Tag")))
+    if (const std::optional<QVariant> visible = row.cell(QStringLiteral("Visible")))
+        if (const std::optional<bool> shown = flagFrom(*visible))
+            transfer(c, QStringLiteral("Visible"), *shown);
+    if (const std::optional<QString> tag = row.text(QStringLiteral("Tag")))
         c.setTag(*tag);
 
-    QString caption = textCell(rs, CapField).value_or(QString());
+    QString caption = row.text(CapField).value_or(QString());
     if (caption.isEmpty())
-        caption = textCell(rs, QStringLiteral("CapEnglish")).value_or(QString());
+        caption = row.text(QStringLiteral("CapEnglish")).value_or(QString());
 
     QString tip;
     if (ShowTips) {
-        tip = textCell(rs, TipField).value_or(QString());
+        tip = row.text(TipField).value_or(QString());
         if (tip.isEmpty())
-            tip = textCell(rs, QStringLiteral("TipEnglish")).value_or(QString());
+            tip = row.text(QStringLiteral("TipEnglish")).value_or(QString());
     }
     // Also with tips off, so that no stored or designed tip shows then.
     transfer(c, QStringLiteral("ToolTipText"), tip);
 
-    applyByKind(c, caption, rs);
+    applyCaption(c, kind, caption);
+    applyValue(c, kind, row.text(ValueColumn));
 }
 
-void applyWindowRow(tk::Form& form, const db::Recordset& rs)
+void applyWindowRow(tk::Form& form, const PropertyRow& row)
 {
-    if (const std::optional<QString> caption = textCell(rs, CapField))
+    if (const std::optional<QString> caption = row.text(CapField))
         form.setCaption(*caption);
-    const std::optional<double> left = twipsCell(rs, QStringLiteral("Left"));
+    const std::optional<double> left = twipsCell(row, QStringLiteral("Left"));
     if (left)
         form.setLeft(*left);
-    const std::optional<double> top = twipsCell(rs, QStringLiteral("Top"));
+    const std::optional<double> top = twipsCell(row, QStringLiteral("Top"));
     if (top)
         form.setTop(*top);
-    if (const auto width = sizeCell(rs, QStringLiteral("Width")))
+    // A size the window could not be given by hand (a Height of 0) is as bad as one that does not read.
+    if (const auto width = sizeCell(row, QStringLiteral("Width")); width && *width >= form.minimumWidth())
         form.setWidth(*width);
-    if (const auto height = sizeCell(rs, QStringLiteral("Height")))
+    if (const auto height = sizeCell(row, QStringLiteral("Height")); height && *height >= form.minimumHeight())
         form.setHeight(*height);
 
     // A window moved off the screen (another monitor, another resolution) comes back to its edge.
@@ -326,209 +347,151 @@ void placeOptionButtons(tk::Form& form)
     }
 }
 
-bool seekRow(db::Recordset& rs, const QString& rowName)
-{
-    return rs.seek(rowName) && !rs.noMatch() && rs.hasCurrent();
-}
-
 /** Moving option buttons between frames changes which one is set, so their values come again. */
-void applyOptionValues(tk::Form& form, db::Recordset& rs)
+void applyOptionValues(tk::Form& form, const QList<PropertyRow>& rows)
 {
+    QHash<QString, const PropertyRow*> byName;
+    for (const PropertyRow& row : rows)
+        byName.insert(row.name.toLower(), &row);
     for (int i = 0; i < form.controlCount(); ++i) {
         tk::Control* c = form.control(i);
-        if (!c || c->typeName() != QLatin1String("OptionButton") || !seekRow(rs, c->rowName()))
+        if (!c || c->typeName() != QLatin1String("OptionButton"))
             continue;
-        const std::optional<QString> value = textCell(rs, QStringLiteral("Value"));
-        if (const std::optional<bool> selected = value ? flagFrom(*value) : std::nullopt)
-            transfer(*c, QStringLiteral("Value"), *selected);
+        // Rows are found by name as the index finds them: without regard to case.
+        if (const PropertyRow* row = byName.value(c->rowName().toLower()))
+            applyValue(*c, KindOf(*c), row->text(ValueColumn));
     }
 }
 
-std::unique_ptr<db::Recordset> openPropertyTable(const QString& table)
-{
-    std::unique_ptr<db::Recordset> rs = LocalDb->openTable(table);
-    if (!rs)
-        return nullptr;
-    if (!rs->setIndex(NameIndex)) {
-        rs->close();
-        return nullptr;
-    }
-    rs->moveFirst();
-    return rs;
-}
+// --- Collecting a row ---------------------------------------------------------------------------
 
-bool createPropertyTable(const QString& table)
-{
-    return LocalDb->createTable(table, propertyTableFields()) &&
-           LocalDb->createIndex(table, NameIndex, QStringLiteral("Name"), true);
-}
-
-/**
- * A table of the window's name made by hand may lack the index that rows are found by; it gets the
- * index when its names allow one (every row named, no name twice), and is otherwise left as it is.
- */
-bool addNameIndex(const QString& table)
-{
-    if (!LocalDb->fieldNames(table).contains(QStringLiteral("Name"), Qt::CaseInsensitive))
-        return false;
-    const QString unnamed =
-        QStringLiteral("SELECT COUNT(*) AS Unnamed FROM %1 WHERE \"Name\" IS NULL OR \"Name\" = ''")
-            .arg(db::quoteIdentifier(table));
-    std::unique_ptr<db::Recordset> count = LocalDb->openQuery(unnamed);
-    if (!count || !count->moveFirst())
-        return false;
-    const std::optional<QVariant> n = count->value(QStringLiteral("Unnamed"));
-    count->close();
-    if (!n || n->toInt() != 0)
-        return false;
-    return LocalDb->createIndex(table, NameIndex, QStringLiteral("Name"), true);
-}
-
-/** Adds the caption, tip and help columns of the current language where the table lacks them. */
-bool addLanguageColumns(const QString& table, const db::Recordset& rs)
-{
-    const QList<db::FieldDef> columns = {
-        {QStringLiteral("Cap") + LanguageName, db::FieldType::Text, 0, true, false},
-        {QStringLiteral("Tip") + LanguageName, db::FieldType::Text, 0, true, false},
-        {QStringLiteral("Help") + LanguageName, db::FieldType::Memo, 0, true, false},
-    };
-    bool added = false;
-    for (const db::FieldDef& column : columns) {
-        if (rs.fieldIndex(column.name) >= 0)
-            continue;
-        if (LocalDb->appendField(table, column))
-            added = true;
-    }
-    return added;
-}
-
-// --- Writing a row ------------------------------------------------------------------------------
-
-/** Sets one column of the row being written; a column the table lacks or a value it refuses is skipped. */
-void put(db::Recordset& rs, const QString& field, const QVariant& value)
-{
-    if (!rs.setValue(field, value)) {
-        // Skipped: the row keeps its old value there (or none).
-    }
-}
-
-void putProp(db::Recordset& rs, const QString& field, const tk::Control& c, const QString& property)
+void setFromProp(PropertyRow& row, const QString& column, const tk::Control& c, const QString& property)
 {
     const QVariant v = c.prop(property);
     if (v.isValid())
-        put(rs, field, v);
+        row.set(column, v);
 }
 
-/** Finds the row by name for editing, or begins a new one. */
-bool beginRow(db::Recordset& rs, const QString& rowName)
+void collectCaption(PropertyRow& row, const tk::Control& c, const ControlKind& kind)
 {
-    return seekRow(rs, rowName) ? rs.edit() : rs.addNew();
-}
-
-void endRow(db::Recordset& rs)
-{
-    if (!rs.update())
-        rs.cancelUpdate(); // the row keeps what it held before
-}
-
-void saveFlexGrid(db::Recordset& rs, const tk::FlexGrid& grid)
-{
-    QStringList headers;
-    QVector<double> widths;
-    for (int col = 0; col < grid.cols(); ++col) {
-        headers << grid.textMatrix(0, col);
-        widths << grid.colWidth(col);
+    const QString property = QLatin1String(kind.captionProperty);
+    switch (kind.caption) {
+    case CaptionForm::None:
+        break;
+    case CaptionForm::Plain:
+        setFromProp(row, CapField, c, property);
+        break;
+    case CaptionForm::FormatString: {
+        // The top row's texts; the grid rebuilds its format from them.
+        const int rows = c.prop(QStringLiteral("Rows")).toInt();
+        const int cols = GridColumns(c, kind);
+        QStringList headers;
+        for (int col = 0; col < cols; ++col)
+            headers << c.prop(QStringLiteral("TextMatrix"), col).toString();
+        if (rows > 0 && cols > 0)
+            row.set(CapField, headers.join(QLatin1Char('|')));
+        break;
     }
-    if (grid.rows() > 0 && grid.cols() > 0)
-        put(rs, CapField, headers.join(QLatin1Char('|')));
-    put(rs, QStringLiteral("Value"), WidthListText(widths));
-}
-
-void saveDbGrid(db::Recordset& rs, const tk::DBGrid& grid)
-{
-    QString headers;
-    QVector<double> widths;
-    const int columns = std::min(grid.columnCount(), DbGridColumns);
-    for (int col = 0; col < columns; ++col) {
-        const tk::GridColumn column = grid.column(col);
-        headers += column.caption + QLatin1Char('|');
-        widths << column.width;
+    case CaptionForm::HeaderList: {
+        QString headers;
+        for (int col = 0; col < GridColumns(c, kind); ++col)
+            headers += c.prop(property, col).toString() + QLatin1Char('|');
+        row.set(CapField, headers);
+        break;
     }
-    put(rs, CapField, headers);
-    put(rs, QStringLiteral("Value"), WidthListText(widths));
-}
-
-void saveByKind(db::Recordset& rs, const tk::Control& c)
-{
-    const QString type = c.typeName();
-    const QString value = QStringLiteral("Value");
-    const QString caption = QStringLiteral("Caption");
-    if (type == QLatin1String("TextBox") || type == QLatin1String("ComboBox")) {
-        putProp(rs, value, c, QStringLiteral("Text"));
-    } else if (type == QLatin1String("CheckBox")) {
-        putProp(rs, CapField, c, caption);
-        const QVariant checked = c.prop(value);
-        if (checked.isValid())
-            put(rs, value, QString::number(checked.toInt()));
-    } else if (type == QLatin1String("OptionButton")) {
-        putProp(rs, CapField, c, caption);
-        const QVariant selected = c.prop(value);
-        if (selected.isValid())
-            put(rs, value, selected.toBool() ? QStringLiteral("True") : QStringLiteral("False"));
-    } else if (type == QLatin1String("MSFlexGrid")) {
-        if (const auto* grid = dynamic_cast<const tk::FlexGrid*>(&c))
-            saveFlexGrid(rs, *grid);
-    } else if (type == QLatin1String("DBGrid")) {
-        if (const auto* grid = dynamic_cast<const tk::DBGrid*>(&c))
-            saveDbGrid(rs, *grid);
-    } else if (type == QLatin1String("Line")) {
-        // Its colour went with its end points.
-    } else {
-        putProp(rs, CapField, c, caption);
     }
 }
 
-void saveWindowRow(const tk::Form& form, db::Recordset& rs)
+void collectValue(PropertyRow& row, const tk::Control& c, const ControlKind& kind)
 {
-    if (!beginRow(rs, WindowRow))
-        return;
-    put(rs, QStringLiteral("Name"), WindowRow);
-    put(rs, CapField, form.caption());
-    put(rs, QStringLiteral("Left"), form.left());
-    put(rs, QStringLiteral("Top"), form.top());
-    put(rs, QStringLiteral("Width"), form.width());
-    put(rs, QStringLiteral("Height"), form.height());
-    // A window row the table refuses must not keep the window from closing.
-    endRow(rs);
+    const QString property = QLatin1String(kind.valueProperty);
+    switch (kind.value) {
+    case ValueForm::None:
+        break;
+    case ValueForm::Text:
+        setFromProp(row, ValueColumn, c, property);
+        break;
+    case ValueForm::Check:
+    case ValueForm::Flag:
+    case ValueForm::Colour: {
+        const QVariant v = c.prop(property);
+        if (!v.isValid())
+            break;
+        if (kind.value == ValueForm::Check)
+            row.set(ValueColumn, QString::number(v.toInt()));
+        else if (kind.value == ValueForm::Flag)
+            row.set(ValueColumn, v.toBool() ? QStringLiteral("True") : QStringLiteral("False"));
+        else
+            row.set(ValueColumn, QString::number(v.toUInt()));
+        break;
+    }
+    case ValueForm::WidthList: {
+        QVector<double> widths;
+        for (int col = 0; col < GridColumns(c, kind); ++col)
+            widths << c.prop(property, col).toDouble();
+        row.set(ValueColumn, WidthListText(widths));
+        break;
+    }
+    }
 }
 
-void saveControlRow(const tk::Form& form, const tk::Control& c, db::Recordset& rs)
+/**
+ * Whether the window's place says something: it has been on the screen, or it was placed in code. A
+ * window the system places has no place of its own before it is first shown.
+ */
+bool hasOwnPlace(const tk::Form& form)
 {
-    const QString rowName = c.rowName();
-    if (!beginRow(rs, rowName))
-        return;
-    put(rs, QStringLiteral("Name"), rowName);
-    if (ShowTips)
-        putProp(rs, TipField, c, QStringLiteral("ToolTipText"));
-    if (c.typeName() == QLatin1String("Line")) {
-        putProp(rs, QStringLiteral("Left"), c, QStringLiteral("X1"));
-        putProp(rs, QStringLiteral("Top"), c, QStringLiteral("Y1"));
-        putProp(rs, QStringLiteral("Width"), c, QStringLiteral("X2"));
-        putProp(rs, QStringLiteral("Height"), c, QStringLiteral("Y2"));
-        const QVariant color = c.prop(QStringLiteral("BorderColor"));
-        if (color.isValid())
-            put(rs, QStringLiteral("Value"), QString::number(color.toUInt()));
-    } else {
-        for (const char* place : {"Left", "Top", "Width", "Height"})
-            putProp(rs, QLatin1String(place), c, QLatin1String(place));
+    const QWidget* w = form.widget();
+    return w->testAttribute(Qt::WA_WState_Created) || w->testAttribute(Qt::WA_Moved);
+}
+
+PropertyRow collectWindowRow(const tk::Form& form)
+{
+    PropertyRow row;
+    row.name = WindowRow;
+    row.set(CapField, form.caption());
+    if (hasOwnPlace(form)) {
+        row.set(QStringLiteral("Left"), form.left());
+        row.set(QStringLiteral("Top"), form.top());
     }
-    put(rs, QStringLiteral("Tag"), c.tag());
-    // Visibility is kept only in tables that have the column, and only from a window on show,
-    // since a hidden window's controls say nothing about how they should look.
-    if (form.visible() && rs.fieldIndex(QStringLiteral("Visible")) >= 0)
-        putProp(rs, QStringLiteral("Visible"), c, QStringLiteral("Visible"));
-    saveByKind(rs, c);
-    endRow(rs);
+    row.set(QStringLiteral("Width"), form.width());
+    row.set(QStringLiteral("Height"), form.height());
+    return row;
+}
+
+PropertyRow collectControlRow(const tk::Form& form, const tk::Control& c, bool withTips)
+{
+    const ControlKind& kind = KindOf(c);
+    PropertyRow row;
+    row.name = c.rowName();
+    if (withTips)
+        setFromProp(row, TipField, c, QStringLiteral("ToolTipText"));
+    for (int i = 0; i < 4; ++i)
+        setFromProp(row, PlaceColumns[i], c, QLatin1String(kind.place[i]));
+    row.set(QStringLiteral("Tag"), c.tag());
+    // Visibility is kept only in tables that have the column (the writer skips it elsewhere), and only
+    // from a window on show, since a hidden window's controls say nothing about how they should look.
+    if (form.visible())
+        setFromProp(row, QStringLiteral("Visible"), c, QStringLiteral("Visible"));
+    collectCaption(row, c, kind);
+    collectValue(row, c, kind);
+    return row;
+}
+
+bool askToSave(const tk::Form& form)
+{
+    return tk::Platform::current().askYesNo(QStringLiteral("Save '") + form.name() +
+                                            QStringLiteral("' properties to DATABASE?"));
+}
+
+/** Writes the window's rows and closes the table. */
+void writeRows(tk::Form& form, std::unique_ptr<db::Recordset>& PropertyTable, bool withTips)
+{
+    // Rows are found by name through the index; without it every save would add them all again.
+    if (PropertyTable->index() == PropertyNameIndex)
+        WritePropertyRows(*LocalDb, *PropertyTable, CollectPropertyRows(form, withTips));
+    PropertyTable->close();
+    PropertyTable.reset();
 }
 
 } // namespace
@@ -547,6 +510,27 @@ int FindControlIndex(const tk::Form& form, const QString& name)
     return -1;
 }
 
+void ApplyPropertyRows(tk::Form& form, const QList<PropertyRow>& rows)
+{
+    for (const PropertyRow& row : rows) {
+        if (row.name == WindowRow)
+            applyWindowRow(form, row);
+        else
+            applyControlRow(form, row);
+    }
+    placeOptionButtons(form);
+    applyOptionValues(form, rows);
+}
+
+QList<PropertyRow> CollectPropertyRows(const tk::Form& form, bool withTips)
+{
+    QList<PropertyRow> rows{collectWindowRow(form)};
+    for (int i = 0; i < form.controlCount(); ++i)
+        if (const tk::Control* c = form.control(i))
+            rows << collectControlRow(form, *c, withTips);
+    return rows;
+}
+
 void LoadFormProperties(tk::Form& form, std::unique_ptr<db::Recordset>& PropertyTable)
 {
     PropertyTable.reset();
@@ -554,51 +538,35 @@ void LoadFormProperties(tk::Form& form, std::unique_ptr<db::Recordset>& Property
         return;
     const QString table = form.name();
 
-    if (!LocalDb->tableExists(table)) {
-        // First use: the table is filled from the designed window, then read back like any other.
-        if (!createPropertyTable(table))
-            return;
-        PropertyTable = openPropertyTable(table);
+    bool created = false;
+    // Without a usable table (one without its index that cannot get it) the window keeps its design.
+    if (!EnsurePropertyTable(*LocalDb, table, &created))
+        return;
+    if (created) {
+        // First use: the table is filled from the designed window, tips and all, then read back.
+        PropertyTable = OpenPropertyTable(*LocalDb, table);
         if (!PropertyTable)
             return;
-        SaveFormProperties(form, PropertyTable);
-    } else if (!LocalDb->indexExists(table, NameIndex) && !addNameIndex(table)) {
-        // Without its index the table cannot be read or written by name: the window keeps its design.
-        return;
+        if (EditMode)
+            EndEditMode(form);
+        if (DevMode && !askToSave(form))
+            return;
+        writeRows(form, PropertyTable, true);
     }
 
-    PropertyTable = openPropertyTable(table);
-    if (!PropertyTable)
-        return;
-    if (PropertyTable->recordCount() == 0)
+    PropertyTable = OpenPropertyTable(*LocalDb, table);
+    if (!PropertyTable || PropertyTable->recordCount() == 0)
         return;
     if (DevMode && !tk::Platform::current().askYesNo(QStringLiteral("Load '") + table +
                                                      QStringLiteral("' properties from DATABASE?")))
         return;
-
-    if (addLanguageColumns(table, *PropertyTable)) {
+    if (EnsureLanguageColumns(*LocalDb, table, *PropertyTable)) {
         PropertyTable->close();
-        PropertyTable = openPropertyTable(table);
+        PropertyTable = OpenPropertyTable(*LocalDb, table);
         if (!PropertyTable)
             return;
     }
-
-    db::Recordset& rs = *PropertyTable;
-    const int rows = rs.recordCount();
-    for (int row = 0; row < rows; ++row) {
-        if (!rs.setAbsolutePosition(row))
-            continue;
-        const std::optional<QString> rowName = textCell(rs, QStringLiteral("Name"));
-        if (!rowName)
-            continue;
-        if (*rowName == WindowRow)
-            applyWindowRow(form, rs);
-        else
-            applyControlRow(form, rs, *rowName);
-    }
-    rs.moveFirst();
-    placeOptionButtons(form);
-    applyOptionValues(form, rs);
+    ApplyPropertyRows(form, ReadPropertyRows(*PropertyTable));
 }
 
 void SaveFormProperties(tk::Form& form, std::unique_ptr<db::Recordset>& PropertyTable)
@@ -607,20 +575,9 @@ void SaveFormProperties(tk::Form& form, std::unique_ptr<db::Recordset>& Property
         EndEditMode(form);
     if (!PropertyTable || !PropertyTable->isOpen())
         return;
-    if (DevMode && !tk::Platform::current().askYesNo(QStringLiteral("Save '") + form.name() +
-                                                     QStringLiteral("' properties to DATABASE?")))
+    if (DevMode && !askToSave(form))
         return;
-
-    db::Recordset& rs = *PropertyTable;
-    // Rows are found by name through the index; without it every save would add them all again.
-    if (rs.index() == NameIndex) {
-        saveWindowRow(form, rs);
-        for (int i = 0; i < form.controlCount(); ++i)
-            if (const tk::Control* c = form.control(i))
-                saveControlRow(form, *c, rs);
-    }
-    rs.close();
-    PropertyTable.reset();
+    writeRows(form, PropertyTable, ShowTips);
 }
 
 std::optional<double> LeadingNumber(const QString& text)

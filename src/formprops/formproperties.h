@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -13,6 +14,7 @@ class Form;
 namespace db {
 class Recordset;
 } // namespace db
+struct PropertyRow;
 
 // Every window keeps its layout, texts and control values in a table of the local database named
 // after the window: one row "Me" for the window and one per control ("Name", or "Name(3)" for member 3
@@ -26,6 +28,18 @@ void LoadFormProperties(tk::Form& form, std::unique_ptr<db::Recordset>& Property
 
 /** Writes the window's current state into its open property table and closes the table. */
 void SaveFormProperties(tk::Form& form, std::unique_ptr<db::Recordset>& PropertyTable);
+
+/**
+ * Applies rows of the window's table to the window: the window row, then each control's row by its
+ * kind (a row may create a member of a loadable array), then the option buttons' frames and values.
+ */
+void ApplyPropertyRows(tk::Form& form, const QList<PropertyRow>& rows);
+
+/**
+ * The window's state as rows of its table: the window row and one row per control, with what each
+ * kind keeps. Tips are collected only when withTips is set.
+ */
+QList<PropertyRow> CollectPropertyRows(const tk::Form& form, bool withTips);
 
 /**
  * The position in the window's control collection of the first control called name; -1 when none.

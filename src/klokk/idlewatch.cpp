@@ -3,11 +3,9 @@
 #include "company/adminform.h"
 #include "company/idlesetting.h"
 #include "klokk/ioquery.h"
+#include "klokk/klokkrecords.h"
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"
-#include "storage/datacontrol.h"
-#include "storage/recordset.h"
-#include "toolkit/datawidget.h"
 #include "toolkit/platform.h"
 #include "toolkit/textbox.h"
 
@@ -67,11 +65,7 @@ void IdleWatch::Poll()
 
 QDateTime NewestKlokkInTime(const KlokkWin& win)
 {
-    const db::Recordset* records = win.KlokkList->recordset();
-    if (!records || records->recordCount() == 0)
-        return QDateTime();
-    return records->valueAt(records->recordCount() - 1, records->fieldIndex(QStringLiteral("KlokkInTime")))
-        .toDateTime();
+    return win.Records().newestKlokkInTime();
 }
 
 std::unique_ptr<IdleWatch> MakeAwayWatch(KlokkWin& win)
@@ -85,11 +79,9 @@ std::unique_ptr<IdleWatch> MakeAwayWatch(KlokkWin& win)
             const QDateTime in = NewestKlokkInTime(win);
             if (in.isValid() && start < in)
                 start = in;
-            const QTime t = start.time();
-            start.setTime(QTime(t.hour(), t.minute(), t.second()));
-            if (win.KlokkList->recordset())
-                win.KlokkList->data()->moveLast();
-            IOQuery question(win);
+            start = ToTheSecond(start);
+            win.Records().showNewest();
+            IOQuery question(win, win.Records());
             question.KlokkOutProposal = start;
             question.load();
             question.showModal();

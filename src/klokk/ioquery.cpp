@@ -1,34 +1,24 @@
 #include "klokk/ioquery.h"
 
 #include "formprops/formproperties.h"
+#include "klokk/klokkrecords.h"
 #include "klokk/klokkwin.h"
-#include "klokk/regionaltime.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
-#include "storage/datacontrol.h"
-#include "storage/recordset.h"
 #include "toolkit/commandbutton.h"
-#include "toolkit/datawidget.h"
+#include "toolkit/datetimetext.h"
 #include "toolkit/label.h"
 #include "toolkit/optionbutton.h"
 #include "toolkit/platform.h"
 #include "toolkit/printer.h"
 #include "toolkit/textbox.h"
 
-namespace {
+#include <algorithm>
 
-QDateTime ToTheSecond(QDateTime moment)
-{
-    const QTime t = moment.time();
-    moment.setTime(QTime(t.hour(), t.minute(), t.second()));
-    return moment;
-}
-
-} // namespace
-
-IOQuery::IOQuery(KlokkWin& main)
+IOQuery::IOQuery(KlokkWin& main, KlokkRecords& records)
     : PropertyForm(QStringLiteral("IOQuery"))
     , m_main(main)
+    , m_records(records)
 {
     setCaption(QStringLiteral("You are klokked IN!"));
     setControlBox(false);
@@ -70,6 +60,7 @@ IOQuery::IOQuery(KlokkWin& main)
     label->move(150, 1440, 5535, 345);
     label->setCaption(QStringLiteral("Labels(0)"));
     label->setFont(QStringLiteral("MS Sans Serif"), 9.75, true);
+    label->setSingleLine(true);
     Labels = {label};
 
     text->onChange = [this] { Texts_Change(0); };
@@ -82,8 +73,9 @@ void IOQuery::Form_Load()
 {
     FormReady = false;
     LoadFormProperties(*this, PropertyTable);
-    Texts[0]->setText(FormatRegionalDateTime(KlokkOutProposal.isValid() ? KlokkOutProposal
-                                                                         : tk::Platform::current().now()));
+    Texts[0]->setText(tk::formatDateTime(KlokkOutProposal.isValid() ? KlokkOutProposal
+                                                                    : tk::Platform::current().now()));
+    FitTimeBox();
     Labels[0]->setCaption(CurrentJob);
     setIcon(tk::loadIcon(AppFile(QStringLiteral("In.ico"))));
     FormReady = true;
@@ -117,15 +109,37 @@ void IOQuery::Commands_Click(int index)
     Options[3]->setValue(false);
 }
 
+void IOQuery::Form_Resize()
+{
+    // Once a window manager's title bar takes its share of the window, the job line must still show.
+    const double shortBy = Labels[0]->top() + Labels[0]->height() - scaleHeight();
+    if (Labels[0]->visible() && shortBy > 0 && windowState() == tk::WindowState::Normal)
+        setHeight(height() + shortBy);
+}
+
+void IOQuery::FitTimeBox()
+{
+    // The user must see the whole time they confirm: the box grows within the window, and the OK
+    // button beside it moves on where it would be covered.
+    tk::TextBox& box = *Texts[0];
+    const double needed = box.fittingWidth();
+    if (box.width() >= needed)
+        return;
+    constexpr double margin = 60;
+    box.setWidth(std::min(needed, scaleWidth() - box.left() - margin));
+    tk::CommandButton& ok = *Commands[0];
+    const double boxRight = box.left() + box.width();
+    const bool besideBox = ok.top() < box.top() + box.height() && ok.top() + ok.height() > box.top();
+    if (besideBox && ok.left() < boxRight + margin && ok.left() > box.left()
+        && boxRight + margin + ok.width() <= scaleWidth())
+        ok.setLeft(boxRight + margin);
+}
+
 QDateTime IOQuery::OpenRecordKlokkInTime() const
 {
-    if (db::Recordset* records = m_main.KlokkList->recordset()) {
-        if (m_main.KlokkList->data()->moveLast()) {
-            const std::optional<QVariant> in = records->value(QStringLiteral("KlokkInTime"));
-            if (in && in->toDateTime().isValid())
-                return in->toDateTime();
-        }
-    }
+    const std::optional<KlokkRecord> newest = m_records.newest();
+    if (newest && newest->in.isValid())
+        return newest->in;
     return LastKlokkInTime;
 }
 
@@ -135,11 +149,11 @@ void IOQuery::Form_Unload(int& cancel)
     if (Options[1]->value()) {
         m_main.KlokkInLook();
     } else if (Options[2]->value()) {
-        const QDateTime time = ReadRegionalDateTime(Texts[0]->text());
+        const QDateTime time = tk::readDateTime(Texts[0]->text());
         if (!time.isValid()) {
             platform.messageBox(QStringLiteral("\"%1\" is not a date and time. Please write the klokk-out time "
                                                "like this: %2")
-                                    .arg(Texts[0]->text(), FormatRegionalDateTime(platform.now())),
+                                    .arg(Texts[0]->text(), tk::formatDateTime(platform.now())),
                                 tk::MessageIcon::Warning);
             cancel = 1;
             return;

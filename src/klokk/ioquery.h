@@ -12,6 +12,7 @@ class OptionButton;
 class TextBox;
 } // namespace tk
 
+class KlokkRecords;
 class KlokkWin;
 
 /**
@@ -22,7 +23,8 @@ class KlokkWin;
 class IOQuery : public PropertyForm
 {
 public:
-    explicit IOQuery(KlokkWin& main);
+    /** The question about the open record of records; the choice is carried out through main. */
+    IOQuery(KlokkWin& main, KlokkRecords& records);
     ~IOQuery() override;
 
     QVector<tk::OptionButton*> Options; ///< members 1 to 3; member 0 is unused
@@ -35,6 +37,7 @@ public:
     QDateTime KlokkOutProposal;
 
     void Form_Load() override;
+    void Form_Resize() override;
     /** Carries out the choice; refuses to close while "Klokk out at:" holds a text that is not a time. */
     void Form_Unload(int& cancel) override;
 
@@ -43,7 +46,9 @@ public:
     void Commands_Click(int index);
 
 private:
+    void FitTimeBox();
     QDateTime OpenRecordKlokkInTime() const;
 
     KlokkWin& m_main;
+    KlokkRecords& m_records;
 };

@@ -13,6 +13,38 @@ JobParts SplitAt(const QString& text, qsizetype at)
     return {TrimBlanks(text.left(at)), TrimBlanks(text.mid(at + 1))};
 }
 
+JobParts Fitted(const JobParts& parts)
+{
+    return {FitJobPart(parts.id), FitJobPart(parts.name)};
+}
+
+JobParts SplitTypedJobWhole(const QString& text)
+{
+    const qsizetype colon = text.indexOf(kColon, 1);
+    if (colon >= 1)
+        return SplitAt(text, colon);
+    const qsizetype blank = text.indexOf(kBlank, 1);
+    if (blank >= 1)
+        return SplitAt(text, blank);
+    const QString whole = TrimBlanks(text);
+    return {whole, whole};
+}
+
+JobParts SplitKlokkInTextWhole(const QString& text, bool addToPersonal)
+{
+    const qsizetype colon = text.indexOf(kColon);
+    if (colon >= 1)
+        return SplitAt(text, colon);
+    if (addToPersonal && colon < 0) {
+        const qsizetype blank = text.indexOf(kBlank);
+        if (blank >= 1)
+            return SplitAt(text, blank);
+        const QString whole = TrimBlanks(text);
+        return {whole, whole};
+    }
+    return {text, QString()};
+}
+
 bool IsAscii(const QString& text)
 {
     for (const QChar c : text) {
@@ -24,9 +56,20 @@ bool IsAscii(const QString& text)
 
 } // namespace
 
+QString FitJobPart(const QString& part)
+{
+    if (part.size() <= kMaxJobPartLength)
+        return part;
+    qsizetype length = kMaxJobPartLength;
+    // A character made of two code units is kept whole or not at all.
+    if (part.at(length - 1).isHighSurrogate())
+        --length;
+    return part.left(length);
+}
+
 QString JobEntry(const QString& id, const QString& name)
 {
-    return id + QStringLiteral(" : ") + name;
+    return FitJobPart(id) + QStringLiteral(" : ") + FitJobPart(name);
 }
 
 QString TrimBlanks(const QString& text)
@@ -42,29 +85,12 @@ QString TrimBlanks(const QString& text)
 
 JobParts SplitKlokkInText(const QString& text, bool addToPersonal)
 {
-    const qsizetype colon = text.indexOf(kColon);
-    if (colon >= 1)
-        return SplitAt(text, colon);
-    if (addToPersonal && colon < 0) {
-        const qsizetype blank = text.indexOf(kBlank);
-        if (blank >= 1)
-            return SplitAt(text, blank);
-        const QString whole = TrimBlanks(text);
-        return {whole, whole};
-    }
-    return {text, QString()};
+    return Fitted(SplitKlokkInTextWhole(text, addToPersonal));
 }
 
 JobParts SplitTypedJob(const QString& text)
 {
-    const qsizetype colon = text.indexOf(kColon, 1);
-    if (colon >= 1)
-        return SplitAt(text, colon);
-    const qsizetype blank = text.indexOf(kBlank, 1);
-    if (blank >= 1)
-        return SplitAt(text, blank);
-    const QString whole = TrimBlanks(text);
-    return {whole, whole};
+    return Fitted(SplitTypedJobWhole(text));
 }
 
 QString SearchFilterOf(const QString& text)

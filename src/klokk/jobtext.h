@@ -16,21 +16,30 @@ struct JobParts
     bool operator==(const JobParts&) const = default;
 };
 
-/** The entry text of a job in every list: its identifier, " : " and its description. */
+/**
+ * The longest identifier or description of a job the program keeps, so that an entry of both fits
+ * every list and text box whole (a text box holds 32,767 characters).
+ */
+constexpr qsizetype kMaxJobPartLength = 255;
+
+/** A job's identifier or description cut to kMaxJobPartLength characters. */
+QString FitJobPart(const QString& part);
+
+/** The entry text of a job in every list: its identifier, " : " and its description, each cut to fit. */
 QString JobEntry(const QString& id, const QString& name);
 
 /** The text trimmed of blanks at both ends (only blanks; other white space stays). */
 QString TrimBlanks(const QString& text);
 
 /**
- * Splits the text a klokk-in is made with. The first ":" splits it when it is not the first character;
+ * Splits the text a klokk-in is made with; each part is cut to fit. The first ":" splits it when it is not the first character;
  * with addToPersonal and no ":" at all the first blank does the same, and a text without such a blank
  * is both identifier and description. Otherwise the whole text is the identifier.
  */
 JobParts SplitKlokkInText(const QString& text, bool addToPersonal);
 
 /**
- * Splits a job typed for a job table: at the first ":" from the second character on, else at the first
+ * Splits a job typed for a job table (each part cut to fit): at the first ":" from the second character on, else at the first
  * blank from the second character on, else the whole trimmed text is both parts.
  */
 JobParts SplitTypedJob(const QString& text);

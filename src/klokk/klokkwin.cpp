@@ -8,6 +8,7 @@
 #include "klokk/idlewatch.h"
 #include "klokk/ioquery.h"
 #include "klokk/jobtext.h"
+#include "klokk/klokkrecords.h"
 #include "klokk/klokktray.h"
 #include "notes/notes.h"
 #include "reports/repgen.h"
@@ -29,6 +30,7 @@
 
 #include <QCoreApplication>
 #include <QItemSelectionModel>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QWidget>
 
@@ -45,13 +47,9 @@ const QString kJobName = QStringLiteral("JobName");
 const QString kKlokkInTime = QStringLiteral("KlokkInTime");
 const QString kKlokkOutTime = QStringLiteral("KlokkOutTime");
 
-// The records keep whole seconds; comparing with a time that has milliseconds would mislead.
 QDateTime NowToTheSecond()
 {
-    QDateTime now = tk::Platform::current().now();
-    const QTime t = now.time();
-    now.setTime(QTime(t.hour(), t.minute(), t.second()));
-    return now;
+    return ToTheSecond(tk::Platform::current().now());
 }
 
 QString FieldText(const db::Recordset& records, const QString& field, bool* ok = nullptr)
@@ -88,6 +86,9 @@ KlokkWin::KlokkWin()
     MRUCombo = add<tk::ComboBox>(QStringLiteral("MRUCombo"));
     MRUCombo->move(60, 780, 4215, 315);
     MRUCombo->setText(QStringLiteral("MRUCombo"));
+    // A job is chosen by a click on an entry or by typed text; turning the wheel chooses none.
+    PersonalCombo->setWheelPicks(false);
+    MRUCombo->setWheelPicks(false);
 
     InOutButton = add<tk::CommandButton>(QStringLiteral("InOutButton"));
     InOutButton->move(4440, 60, 1155, 1035);
@@ -114,6 +115,7 @@ KlokkWin::KlokkWin()
     KlokkList->data()->setExclusive(true);
     KlokkList->data()->setReadOnly(false);
     KlokkList->data()->setRecordSource(QStringLiteral("OneWeek"));
+    m_records = std::make_unique<KlokkRecords>(*KlokkList->data());
 
     KlokkGrid = add<tk::DBGrid>(QStringLiteral("KlokkGrid"));
     KlokkGrid->move(60, 1140, 7215, 3135);
@@ -165,6 +167,7 @@ KlokkWin::KlokkWin()
     TextUtil->onGotFocus = [this] { TextUtil_GotFocus(); };
     TextUtil->onLostFocus = [this] { TextUtil_LostFocus(); };
     TextUtil->onKeyDown = [this](int& keyCode, int shift) { TextUtil_KeyDown(keyCode, shift); };
+    TextUtil->onKeyPress = [this](int& keyAscii) { TextUtil_KeyPress(keyAscii); };
     TextUtil->onDblClick = [this] { TextUtil_DblClick(); };
 }
 
@@ -176,98 +179,80 @@ KlokkWin::~KlokkWin() = default;
 
 void KlokkWin::KlokkIn(const QString& job, bool addToPersonal)
 {
+    // One user action makes at most one record, whatever a list raises while this one is stored.
+    if (m_klokkingIn)
+        return;
+    const QScopedValueRollback<bool> klokkingIn(m_klokkingIn, true);
     SearchText.clear();
-    if (KlokkedIn)
-        KlokkOut();
+    // A new record while the old one cannot be closed would leave that one open for ever.
+    if (KlokkedIn && !KlokkOut())
+        return;
     if (job.isEmpty())
         return;
 
-    const QString previousJob = CurrentJob;
-    const QString previousJobID = CurrentJobID;
-    const QString previousJobName = CurrentJobName;
-    CurrentJob = job;
     const JobParts parts = SplitKlokkInText(job, addToPersonal);
-    CurrentJobID = parts.id;
-    CurrentJobName = parts.name;
-
     if (addToPersonal && LocalJobs) {
-        const bool known = LocalJobs->seek(CurrentJobID) && !LocalJobs->noMatch();
+        const bool known = LocalJobs->seek(parts.id) && !LocalJobs->noMatch();
         if (!known) {
             QString error;
-            if (LocalJobs->addNew() && LocalJobs->setValue(kJobID, CurrentJobID)
-                && LocalJobs->setValue(kJobName, CurrentJobName) && LocalJobs->update(&error)) {
-                PersonalCombo->addItem(JobEntry(CurrentJobID, CurrentJobName));
+            if (LocalJobs->addNew() && LocalJobs->setValue(kJobID, parts.id)
+                && LocalJobs->setValue(kJobName, parts.name) && LocalJobs->update(&error)) {
+                PersonalCombo->addItem(JobEntry(parts.id, parts.name));
             } else {
                 LocalJobs->cancelUpdate();
             }
         }
     }
 
-    if (!StoreKlokkInRecord(NowToTheSecond())) {
-        CurrentJob = previousJob;
-        CurrentJobID = previousJobID;
-        CurrentJobName = previousJobName;
+    if (!m_records->klokkIn(parts, NowToTheSecond())) {
+        QString text = QStringLiteral("The klokk record for \"%1\" could not be stored, so you are not klokked in.")
+                           .arg(job);
+        if (!m_records->lastError().isEmpty())
+            text += QStringLiteral("\n\n") + m_records->lastError();
+        tk::Platform::current().messageBox(text, tk::MessageIcon::Warning);
         return;
     }
+    CurrentJob = job;
+    CurrentJobID = parts.id;
+    CurrentJobName = parts.name;
     // The counter read from the settings may already stand at its largest: it stays there.
     if (KlokkInCount < std::numeric_limits<qint32>::max())
         ++KlokkInCount;
     CheckMRUCombo();
-    PersonalCombo->setText(CurrentJob);
+    ShowCurrentJob();
     KlokkInLook();
     RefreshKlokkGrid();
     KlokkGrid->scroll(0, 9999);
     Set_In();
 }
 
-bool KlokkWin::StoreKlokkInRecord(const QDateTime& time)
+bool KlokkWin::KlokkOut()
 {
-    db::Recordset* records = KlokkList->recordset();
-    QString error;
-    const bool stored = records && records->addNew() && records->setValue(kJobID, CurrentJobID)
-        && records->setValue(kJobName, CurrentJobName) && records->setValue(kKlokkInTime, time)
-        && records->update(&error);
-    if (stored)
-        return true;
-    if (records) {
-        if (error.isEmpty())
-            error = records->lastError();
-        records->cancelUpdate();
-    } else {
-        error = KlokkList->data()->lastError();
-    }
-    QString text = QStringLiteral("The klokk record for \"%1\" could not be stored, so you are not klokked in.")
-                       .arg(CurrentJob);
-    if (!error.isEmpty())
-        text += QStringLiteral("\n\n") + error;
-    tk::Platform::current().messageBox(text, tk::MessageIcon::Warning);
-    return false;
+    return KlokkOutAt(NowToTheSecond());
 }
 
-void KlokkWin::KlokkOut()
+bool KlokkWin::KlokkOutAt(const QDateTime& time)
 {
-    KlokkOutAt(NowToTheSecond());
-}
-
-void KlokkWin::KlokkOutAt(const QDateTime& time)
-{
-    db::Recordset* records = KlokkList->recordset();
-    if (records && KlokkList->data()->moveLast()) {
-        QString error;
-        if (!(records->edit() && records->setValue(kKlokkOutTime, time) && records->update(&error))) {
-            // An open record that stays open would be klokked out only in the user's belief.
-            if (error.isEmpty())
-                error = records->lastError();
-            records->cancelUpdate();
-            tk::Platform::current().messageBox(
-                QStringLiteral("The klokk-out time could not be stored in the last klokk record.\n\n") + error,
-                tk::MessageIcon::Warning);
-        }
+    if (m_records->klokkOutAt(time) == KlokkRecords::KlokkOut::Failed) {
+        // The record stays open, so the user is still klokked in on it and must see that.
+        KlokkInLook();
+        RefreshKlokkGrid();
+        tk::Platform::current().messageBox(QStringLiteral("The klokk-out time could not be stored in the last klokk "
+                                                          "record, so you are still klokked in.\n\n")
+                                               + m_records->lastError(),
+                                           tk::MessageIcon::Warning);
+        return false;
     }
     // Shown only now: a program killed before the record is stored must not have shown a klokk-out.
     KlokkOutLook();
     RefreshKlokkGrid();
     Set_Out();
+    return true;
+}
+
+void KlokkWin::ShowCurrentJob()
+{
+    PersonalCombo->setText(CurrentJob);
 }
 
 void KlokkWin::KlokkInLook()
@@ -313,6 +298,7 @@ void KlokkWin::InOutButton_Click()
 
 void KlokkWin::FillPersonalCombo()
 {
+    const QScopedValueRollback<bool> filling(m_fillingLists, true);
     PersonalCombo->clear();
     if (!LocalJobs)
         return;
@@ -329,35 +315,28 @@ void KlokkWin::FillPersonalCombo()
 
 void KlokkWin::FillMRUCombo()
 {
+    const QScopedValueRollback<bool> filling(m_fillingLists, true);
     MRUCombo->clear();
-    db::Recordset* records = KlokkList->recordset();
-    if (!records || !KlokkList->data()->moveLast() || !records->hasCurrent())
+    const std::optional<KlokkRecord> newest = m_records->newest();
+    if (!newest)
         return;
-    CurrentJobID = FieldText(*records, kJobID);
-    CurrentJobName = FieldText(*records, kJobName);
-    CurrentJob = JobEntry(CurrentJobID, CurrentJobName);
+    CurrentJobID = newest->jobId;
+    CurrentJobName = newest->jobName;
+    CurrentJob = newest->entry();
 
-    const int idColumn = records->fieldIndex(kJobID);
-    const int nameColumn = records->fieldIndex(kJobName);
-    QStringList entries = {CurrentJob};
-    if (idColumn >= 0 && nameColumn >= 0) {
-        entries = MostRecentJobs(
-            records->absolutePosition(),
-            [&](int row) -> std::optional<QString> {
-                return JobEntry(records->valueAt(row, idColumn).toString(),
-                                records->valueAt(row, nameColumn).toString());
-            },
-            kMostRecentJobs);
-    }
+    QStringList entries = m_records->recentJobs(kMostRecentJobs);
+    if (entries.isEmpty())
+        entries = {CurrentJob};
     for (const QString& entry : std::as_const(entries))
         MRUCombo->addItem(entry);
     MRUCombo->setText(CurrentJob);
-    KlokkList->data()->moveLast();
+    m_records->showNewest();
     MRUCombo->setListIndex(0);
 }
 
 void KlokkWin::CheckMRUCombo()
 {
+    const QScopedValueRollback<bool> filling(m_fillingLists, true);
     const int positions = std::min(MRUCombo->listCount(), kMostRecentJobs + 1);
     for (int i = 0; i < positions; ++i) {
         if (MRUCombo->list(i) == CurrentJob) {
@@ -375,6 +354,7 @@ void KlokkWin::FillJobCombo()
         entries = m_companyJobs->filtered(*CompanyJobs, SearchText.toUpper());
         KnownJobCount = CompanyJobs->recordCount();
     }
+    const QScopedValueRollback<bool> filling(m_fillingLists, true);
     JobCombo->setItems(entries);
 }
 
@@ -412,7 +392,7 @@ bool KlokkWin::Check_Job(const QString& text, db::Recordset& table, tk::Control&
 
 void KlokkWin::JobCombo_Click()
 {
-    if (!StartupDone || JobCombo->listIndex() < 0)
+    if (!StartupDone || m_fillingLists || JobCombo->listIndex() < 0)
         return;
     const QString entry = JobCombo->text();
     if (entry == CurrentJob)
@@ -424,7 +404,7 @@ void KlokkWin::JobCombo_Click()
 
 void KlokkWin::PersonalCombo_Click()
 {
-    if (!StartupDone)
+    if (!StartupDone || m_fillingLists)
         return;
     PersonalTextOnFocus = PersonalCombo->text();
     if (PersonalTextOnFocus == CurrentJob)
@@ -451,7 +431,7 @@ void KlokkWin::PersonalCombo_LostFocus()
 
 void KlokkWin::MRUCombo_Click()
 {
-    if (!StartupDone)
+    if (!StartupDone || m_fillingLists)
         return;
     const QString text = MRUCombo->text();
     if (text == CurrentJob)
@@ -544,17 +524,20 @@ void KlokkWin::TextUtil_KeyDown(int& keyCode, int shift)
             InOutButton->setFocus();
         TextUtil->setText(QString());
         break;
-    case 192:
-        keyCode = 198; // Æ
-        break;
-    case 222:
-        keyCode = 216; // Ø
-        break;
-    case 221:
-        keyCode = 197; // Å
-        break;
     default:
         break;
+    }
+}
+
+void KlokkWin::TextUtil_KeyPress(int& keyAscii)
+{
+    // The keys that carry æ, ø and å on a Danish keyboard type the capitals; every other character
+    // stays as typed, whatever key code its layout gives it.
+    switch (keyAscii) {
+    case 0xE6: keyAscii = 0xC6; break; // æ → Æ
+    case 0xF8: keyAscii = 0xD8; break; // ø → Ø
+    case 0xE5: keyAscii = 0xC5; break; // å → Å
+    default: break;
     }
 }
 
@@ -599,9 +582,16 @@ void KlokkWin::Form_Load()
 
     LoadFormProperties(*this, PropertyTable);
 
-    KlokkList->data()->setDatabaseName(RecordDbPath);
-    if (!RecordDbPath.isEmpty() && KlokkList->data()->refresh())
+    if (m_records->open(RecordDbPath)) {
         KlokkGrid->refresh();
+    } else if (!RecordDbPath.isEmpty()) {
+        // The rest of the program works without the records, so the user is told and it goes on.
+        tk::Platform::current().messageBox(QStringLiteral("Your klokk records cannot be used: %1\n\nThe program goes "
+                                                          "on, but you cannot klokk in or out until the file is "
+                                                          "mended or moved away.")
+                                               .arg(m_records->problem()),
+                                           tk::MessageIcon::Warning);
+    }
 
     KlokkOutLook();
     Enterprise_Init();
@@ -639,8 +629,12 @@ void KlokkWin::Form_Resize()
 
 void KlokkWin::Form_Paint()
 {
-    if (KlokkList->recordset())
-        KlokkList->data()->moveLast();
+    // Only the first paint shows the newest record: later ones come from focus changes and closed
+    // popups, and moving then would make the user's click into the grid edit another row.
+    if (m_painted)
+        return;
+    m_painted = true;
+    m_records->showNewest();
 }
 
 bool KlokkWin::IsJobList(const tk::Control* control) const
@@ -717,9 +711,8 @@ void KlokkWin::Form_QueryUnload(int& cancel, int unloadMode)
     setWindowState(tk::WindowState::Normal);
 
     if (KlokkedIn) {
-        if (KlokkList->recordset())
-            KlokkList->data()->moveLast();
-        IOQuery question(*this);
+        m_records->showNewest();
+        IOQuery question(*this, *m_records);
         question.load();
         question.showModal();
     }

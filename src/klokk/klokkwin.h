@@ -26,6 +26,7 @@ class Recordset;
 class AdminForm;
 class CompanyJobList;
 class IdleWatch;
+class KlokkRecords;
 class KlokkTray;
 class Notes;
 
@@ -73,9 +74,18 @@ public:
     // Klokk state and records.
     /** Klokks in on the job the text names; addToPersonal also puts the job into the personal list. */
     void KlokkIn(const QString& job, bool addToPersonal);
-    void KlokkOut();
-    /** Closes the newest record at the given time and shows the klokked-out state. */
-    void KlokkOutAt(const QDateTime& time);
+    /** Klokks out now; false when the record could not be closed (the user was told, and is still in). */
+    bool KlokkOut();
+    /**
+     * Closes the newest record at the given time and shows the klokked-out state; false when the record
+     * could not be closed: the user was told and stays klokked in.
+     */
+    bool KlokkOutAt(const QDateTime& time);
+    /** Puts the current job into the personal list's text. */
+    void ShowCurrentJob();
+    /** The klokk records the window shows and writes. */
+    KlokkRecords& Records() { return *m_records; }
+    const KlokkRecords& Records() const { return *m_records; }
     /** Shows the klokked-in state; writes no record. */
     void KlokkInLook();
     /** Shows the klokked-out state; writes no record. */
@@ -126,16 +136,19 @@ public:
     void TextUtil_GotFocus();
     void TextUtil_LostFocus();
     void TextUtil_KeyDown(int& keyCode, int shift);
+    void TextUtil_KeyPress(int& keyAscii);
     void TextUtil_DblClick();
 
 private:
     void ShowKlokkIcon();
-    /** Adds the record of a klokk-in; false after telling the user why it could not be stored. */
-    bool StoreKlokkInRecord(const QDateTime& time);
     void RefreshKlokkGrid();
     void HandleSearchBoxLeft();
     bool IsJobList(const tk::Control* control) const;
 
     bool m_searchBoxLeftPending = false;
+    bool m_painted = false;
+    bool m_klokkingIn = false;   ///< KlokkIn is storing its record
+    bool m_fillingLists = false; ///< a list is filled or selected in code: its click is not the user's
     std::unique_ptr<CompanyJobList> m_companyJobs;
+    std::unique_ptr<KlokkRecords> m_records;
 };

@@ -1,6 +1,7 @@
 #include "notes/notes.h"
 
 #include "formprops/formproperties.h"
+#include "formprops/tableproblem.h"
 #include "notes/composenote.h"
 #include "startup/globals.h"
 #include "storage/datacontrol.h"
@@ -106,9 +107,10 @@ void Notes::SaveButton_Click()
 
     QString error;
     if (!StoreNote(job, note, &error)) {
+        const QString problem = TableProblem(NotesData->data()->database(), FormDbPath,
+                                             QStringLiteral("local database"), NotesSource, error);
         tk::Platform::current().messageBox(
-            QStringLiteral("The note could not be saved in %1:\n%2\n\nIt is still in the note box.")
-                .arg(NotesSource, error),
+            QStringLiteral("The note could not be saved.\n%1\n\nIt is still in the note box.").arg(problem),
             tk::MessageIcon::Warning);
         return;
     }

@@ -1,9 +1,11 @@
 #include "reports/repgen.h"
 
 #include "formprops/formproperties.h"
+#include "formprops/tableproblem.h"
 #include "reports/hoursqueries.h"
 #include "reports/reportperiod.h"
 #include "reports/timesheet.h"
+#include "reports/timesheetprint.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
 #include "storage/database.h"
@@ -18,9 +20,16 @@
 #include "toolkit/platform.h"
 #include "toolkit/printer.h"
 #include "toolkit/textbox.h"
+#include "toolkit/twips.h"
 
 #include <QDir>
+#include <QFontMetrics>
+#include <QListView>
 #include <QLocale>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -65,6 +74,29 @@ void SelectPosition(tk::ComboBox* box, int position)
         box->setListIndex(position);
 }
 
+/** The width in twips a list needs to show its longest entry whole, beside its scroll bar when it has one. */
+double NeededListWidth(const tk::ListBox* list)
+{
+    auto* view = static_cast<QListView*>(list->widget());
+    view->ensurePolished();
+    int pixels = view->sizeHintForColumn(0) + 2 * view->frameWidth();
+    const int rowsHeight = view->model()->rowCount() * view->sizeHintForRow(0);
+    if (rowsHeight > tk::twipsToPixels(list->height()) - 2 * view->frameWidth())
+        pixels += view->verticalScrollBar()->sizeHint().width();
+    return tk::pixelsToTwips(pixels + 1);
+}
+
+/** The width in twips a text box needs to show a text whole. */
+double NeededTextWidth(const tk::TextBox* box, const QString& text)
+{
+    QWidget* edit = box->widget();
+    edit->ensurePolished();
+    // The line edit's frame and its own margin of two pixels on either side, and room for the cursor.
+    const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    const int pixels = QFontMetrics(edit->font()).horizontalAdvance(text) + 2 * (frame + 2) + 2;
+    return tk::pixelsToTwips(pixels);
+}
+
 } // namespace
 
 RepGen::RepGen() : PropertyForm(QStringLiteral("RepGen"))
@@ -86,7 +118,7 @@ RepGen::RepGen() : PropertyForm(QStringLiteral("RepGen"))
         double left, top, width, height;
     };
     // The year lists are a little wider than first drawn: they hold thirty years now and so need their
-    // scroll bar beside four digits.
+    // scroll bar beside four digits. FitChoosersToText widens them further where the font needs it.
     const Place yearPlaces[] = {{540, 48, 576, 2010}, {2556, 48, 579, 2010}};
     const Place monthPlaces[] = {{1152, 48, 492, 2400}, {3168, 60, 492, 2400}};
     const Place dayPlaces[] = {{420, 2100, 732, 315}, {2400, 2100, 732, 315}};
@@ -169,6 +201,8 @@ RepGen::RepGen() : PropertyForm(QStringLiteral("RepGen"))
     SummaryGrid->setAllowUpdate(false);
     SummaryGrid->setProp(QStringLiteral("FontName"), QStringLiteral("MS Sans Serif"));
 
+    FitChoosersToText();
+
     UpdateButton->onClick = [this] { UpdateButton_Click(); };
     DailyButton->onClick = [this] { DailyButton_Click(); };
     ClipCommand->onClick = [this] { ClipCommand_Click(); };
@@ -177,9 +211,33 @@ RepGen::RepGen() : PropertyForm(QStringLiteral("RepGen"))
 
 RepGen::~RepGen() = default;
 
+void RepGen::FitChoosersToText()
+{
+    // The year lists widen to the right; what stands right of them moves over by as much.
+    const double fromGrowth = std::max(0.0, NeededListWidth(YearList[0]) - YearList[0]->width());
+    YearList[0]->setWidth(YearList[0]->width() + fromGrowth);
+    MonthList[0]->setLeft(MonthList[0]->left() + fromGrowth);
+    for (tk::Control* c : std::initializer_list<tk::Control*>{Label2, YearList[1], DCombo[1]})
+        c->setLeft(c->left() + fromGrowth);
+    const double toGrowth = std::max(0.0, NeededListWidth(YearList[1]) - YearList[1]->width());
+    YearList[1]->setWidth(YearList[1]->width() + toGrowth);
+    MonthList[1]->setLeft(MonthList[1]->left() + fromGrowth + toGrowth);
+
+    // The date boxes widen to the right as far as the grid's right edge, and then to the left.
+    const QString widest = PeriodMomentText(QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59)));
+    const double gap = Text2->left() - (Text1->left() + Text1->width());
+    const double rightEdge = SummaryGrid->left() + SummaryGrid->width();
+    Text2->setWidth(std::max(Text2->width(), NeededTextWidth(Text2, widest)));
+    Text2->setLeft(std::min(Text2->left(), rightEdge - Text2->width()));
+    Text1->setWidth(std::max(Text1->width(), NeededTextWidth(Text1, widest.left(10))));
+    Text1->setLeft(std::min(Text1->left(), Text2->left() - gap - Text1->width()));
+}
+
 void RepGen::Form_Load()
 {
     LoadFormProperties(*this, PropertyTable);
+    // A table stored by an earlier version, or edited by hand, may hold places too narrow for the texts.
+    FitChoosersToText();
 
     // Each step that cannot be done is left out and the window still opens.
     const QDate today = tk::Platform::current().now().date();
@@ -231,6 +289,15 @@ void RepGen::MonthList_Click(int Index)
 
 int RepGen::Selection(const tk::Control* control)
 {
+    // What a day box shows is what it means, however the focus left it: an entry's own text is that
+    // entry and any other text is none. Its list position alone depends on how the text got there.
+    if (const auto* box = dynamic_cast<const tk::ComboBox*>(control)) {
+        const QString text = box->text();
+        for (int position = 0; position < box->listCount(); ++position)
+            if (box->list(position) == text)
+                return position;
+        return -1;
+    }
     bool ok = false;
     const int position = control->prop(QStringLiteral("ListIndex")).toInt(&ok);
     return ok ? position : -1;
@@ -268,7 +335,7 @@ void RepGen::RunSummary(int kind, const QString& sql)
     const QVariantList params = PeriodParameters(FromDate, ToDate);
     QString error;
     if (!RecordDb) {
-        error = QStringLiteral("The record database is not open.");
+        error = QStringLiteral("It could not be opened when the program started.");
     } else {
         // Without a table of its own (a record database open read-only) the summary is read twice.
         const bool held = RecordDb->execute(CreateResult + sql, params);
@@ -283,8 +350,9 @@ void RepGen::RunSummary(int kind, const QString& sql)
     SummaryGrid->refresh();
     if (!ReportRecords) {
         tk::Platform::current().messageBox(
-            QStringLiteral("The summary could not be made from the records in %1:\n%2")
-                .arg(QDir::toNativeSeparators(RecordDbPath), error),
+            QStringLiteral("The summary could not be made.\n%1")
+                .arg(TableProblem(RecordDb.get(), RecordDbPath, QStringLiteral("record database"),
+                                  QStringLiteral("Klokk"), error)),
             tk::MessageIcon::Warning);
         return;
     }
@@ -316,25 +384,35 @@ void RepGen::PrintCommand_Click()
 {
     if (ReportKind == ReportKinds::None)
         return;
+    TimesheetContent sheet;
+    sheet.kind = ReportKind;
+    sheet.userName = UserName;
+    sheet.firstText = Text1->text();
+    sheet.lastText = Text2->text();
+    sheet.rows = ReadTimesheetRows(ReportRecords.get(), ReportKind);
+    sheet.decimalPoint = QLocale::system().decimalPoint();
+
     tk::Platform& platform = tk::Platform::current();
-    tk::Printer printer;
-    if (!tk::Printer::hasDefaultPrinter()) {
-        if (!platform.askYesNo(
-                QStringLiteral("No printer is installed.\n\nSave the timesheet as a PDF file instead?")))
+    const QString printer = tk::Printer::defaultPrinterName();
+    QString why;
+    QString question;
+    if (printer.isEmpty()) {
+        question = QStringLiteral("No printer is installed.\n\nSave the timesheet as a PDF file instead?");
+    } else {
+        if (PrintTimesheet(printer, sheet, &why))
             return;
-        const QString file = platform.askSaveFileName(QStringLiteral("Save the timesheet as a PDF file"),
-                                                      QStringLiteral("PDF files (*.pdf)"),
-                                                      QDir(AppDir).filePath(QStringLiteral("Timesheet.pdf")));
-        if (file.isEmpty())
-            return;
-        printer.setPdfFile(file);
+        question = QStringLiteral("The timesheet did not reach the printer \"%1\":\n%2\n\n"
+                                  "Save the timesheet as a PDF file instead?")
+                       .arg(printer, why);
     }
-    const QStringList lines = TimesheetPaperLines(ReportKind, UserName, Text1->text(), Text2->text(),
-                                                  ReadTimesheetRows(ReportRecords.get(), ReportKind),
-                                                  QLocale::system().decimalPoint());
-    for (const QString& line : lines)
-        printer.printLine(line);
-    if (!printer.endDoc())
-        platform.messageBox(QStringLiteral("The timesheet could not be printed:\n%1").arg(printer.error()),
+    if (!platform.askYesNo(question))
+        return;
+    const QString file = platform.askSaveFileName(QStringLiteral("Save the timesheet as a PDF file"),
+                                                  QStringLiteral("PDF files (*.pdf)"),
+                                                  QDir(AppDir).filePath(QStringLiteral("Timesheet.pdf")));
+    if (file.isEmpty())
+        return;
+    if (!WriteTimesheetPdf(file, sheet, &why))
+        platform.messageBox(QStringLiteral("The timesheet could not be printed into a file:\n%1").arg(why),
                             tk::MessageIcon::Warning);
 }

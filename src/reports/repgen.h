@@ -62,12 +62,17 @@ public:
     void ClipCommand_Click();
     void PrintCommand_Click();
 
-    /** The list position of a list or combo box; -1 when nothing is selected. */
+    /**
+     * The list position of a list box, or of the entry whose text a combo box shows; -1 when nothing is
+     * selected or the text is no entry's.
+     */
     static int Selection(const tk::Control* control);
     /** Composes the period from the six choosers into the period numbers, dates and date boxes. */
     void SetRepDates();
 
 private:
+    /** Widens the year lists and date boxes until their texts show whole in the window's font. */
+    void FitChoosersToText();
     void RunSummary(int kind, const QString& sql);
     void ReleaseSummary();
 };

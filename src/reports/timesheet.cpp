@@ -12,12 +12,6 @@ const QString Tab = QStringLiteral("\t");
 const QString CrLf = QStringLiteral("\r\n");
 constexpr int JobCellWidth = 20;
 
-QString Prefix(TimesheetTarget target)
-{
-    // On paper every line begins two tab stops in.
-    return target == TimesheetTarget::Paper ? Tab + Tab : QString();
-}
-
 } // namespace
 
 QString FixedText(double value, const QString& decimalPoint)
@@ -38,39 +32,33 @@ QString DayText(int day)
     return QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0'));
 }
 
-QString JobCell(const QString& jobId, TimesheetTarget target)
+QString JobCell(const QString& jobId)
 {
-    const int blanks = target == TimesheetTarget::Paper ? 19 : 18;
-    return (jobId + QString(blanks, QLatin1Char(' '))).left(JobCellWidth);
+    return (jobId + QString(18, QLatin1Char(' '))).left(JobCellWidth);
 }
 
-QString TimesheetHeading(TimesheetTarget target, const QString& userName, const QString& firstText,
-                         const QString& lastText)
+QString TimesheetHeading(const QString& userName, const QString& firstText, const QString& lastText)
 {
-    return Prefix(target) + userName + Tab + firstText + Tab + lastText + CrLf + CrLf;
+    return userName + Tab + firstText + Tab + lastText + CrLf + CrLf;
 }
 
-QString TimesheetRowLine(TimesheetTarget target, int kind, const TimesheetRow& row,
-                         const QString& decimalPoint)
+QString TimesheetRowLine(int kind, const TimesheetRow& row, const QString& decimalPoint)
 {
-    QString line = Prefix(target);
+    QString line;
     if (kind != ReportKinds::HoursTotal)
         line += DayText(row.day) + Tab;
-    return line + JobCell(row.jobId, target) + Tab + FixedText(row.hours, decimalPoint) + Tab +
+    return line + JobCell(row.jobId) + Tab + FixedText(row.hours, decimalPoint) + Tab +
            FixedText(row.rounded, decimalPoint) + Tab + row.jobName + CrLf;
 }
 
-QString TimesheetTotalsLine(TimesheetTarget target, int kind, double totalHours, double totalRounded,
-                            const QString& decimalPoint)
+QString TimesheetTotalsLine(int kind, double totalHours, double totalRounded, const QString& decimalPoint)
 {
     const QString blanks(JobCellWidth, QLatin1Char(' '));
-    QString line = Prefix(target);
-    // On paper the totals stand one tab stop further right than the rows' figures.
-    const QString extra = target == TimesheetTarget::Paper ? Tab : QString();
+    QString line;
     if (kind == ReportKinds::HoursTotal)
-        line += blanks + Tab + extra;
+        line += blanks + Tab;
     else
-        line += QStringLiteral("  ") + Tab + extra + blanks + Tab;
+        line += QStringLiteral("  ") + Tab + blanks + Tab;
     return line + FixedText(totalHours, decimalPoint) + Tab + FixedText(totalRounded, decimalPoint) + CrLf;
 }
 
@@ -108,31 +96,12 @@ QString TimesheetClipboardText(int kind, const QString& userName, const QString&
                                const QString& lastText, const QList<TimesheetRow>& rows,
                                const QString& decimalPoint)
 {
-    QString text = TimesheetHeading(TimesheetTarget::Clipboard, userName, firstText, lastText);
+    QString text = TimesheetHeading(userName, firstText, lastText);
     double totalHours = 0, totalRounded = 0;
     for (const TimesheetRow& row : rows) {
         totalHours += row.hours;
         totalRounded += row.rounded;
-        text += TimesheetRowLine(TimesheetTarget::Clipboard, kind, row, decimalPoint);
+        text += TimesheetRowLine(kind, row, decimalPoint);
     }
-    return text +
-           TimesheetTotalsLine(TimesheetTarget::Clipboard, kind, totalHours, totalRounded, decimalPoint);
-}
-
-QStringList TimesheetPaperLines(int kind, const QString& userName, const QString& firstText,
-                                const QString& lastText, const QList<TimesheetRow>& rows,
-                                const QString& decimalPoint)
-{
-    QStringList lines;
-    for (int i = 0; i < 8; ++i)
-        lines << QString();
-    lines << TimesheetHeading(TimesheetTarget::Paper, userName, firstText, lastText);
-    double totalHours = 0, totalRounded = 0;
-    for (const TimesheetRow& row : rows) {
-        totalHours += row.hours;
-        totalRounded += row.rounded;
-        lines << TimesheetRowLine(TimesheetTarget::Paper, kind, row, decimalPoint);
-    }
-    lines << TimesheetTotalsLine(TimesheetTarget::Paper, kind, totalHours, totalRounded, decimalPoint);
-    return lines;
+    return text + TimesheetTotalsLine(kind, totalHours, totalRounded, decimalPoint);
 }

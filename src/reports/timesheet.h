@@ -7,16 +7,12 @@ namespace db {
 class Recordset;
 } // namespace db
 
-// The timesheet of a summary, as text for the clipboard (tab-separated, ready for a spreadsheet) and as
-// lines for the printer.
+// The timesheet of a summary as text for the clipboard: tab-separated, ready for a spreadsheet.
 
 /** Which summary a result is: none yet, Hours Total or Daily Hours (the summary window's ReportKind). */
 namespace ReportKinds {
 constexpr int None = 0, HoursTotal = 1, DailyHours = 2;
 } // namespace ReportKinds
-
-/** Where a timesheet goes; the job cell and the lines differ between the two. */
-enum class TimesheetTarget { Clipboard, Paper };
 
 /** A number as "00.00": at least two digits before the decimal point, two after, rounded. */
 QString FixedText(double value, const QString& decimalPoint);
@@ -26,8 +22,8 @@ QString FixedText(double value);
 /** A day of month as "00". */
 QString DayText(int day);
 
-/** The JobID padded with blanks and cut to 20 characters (19 blanks added on paper, 18 on the clipboard). */
-QString JobCell(const QString& jobId, TimesheetTarget target);
+/** The JobID with 18 blanks added, cut to 20 characters. */
+QString JobCell(const QString& jobId);
 
 /** One result row of the timesheet. */
 struct TimesheetRow
@@ -40,14 +36,11 @@ struct TimesheetRow
 };
 
 /** The heading line, ending in CR LF twice. */
-QString TimesheetHeading(TimesheetTarget target, const QString& userName, const QString& firstText,
-                         const QString& lastText);
+QString TimesheetHeading(const QString& userName, const QString& firstText, const QString& lastText);
 /** One row's line, ending in CR LF. */
-QString TimesheetRowLine(TimesheetTarget target, int kind, const TimesheetRow& row,
-                         const QString& decimalPoint);
+QString TimesheetRowLine(int kind, const TimesheetRow& row, const QString& decimalPoint);
 /** The totals line, ending in CR LF. */
-QString TimesheetTotalsLine(TimesheetTarget target, int kind, double totalHours, double totalRounded,
-                            const QString& decimalPoint);
+QString TimesheetTotalsLine(int kind, double totalHours, double totalRounded, const QString& decimalPoint);
 
 /**
  * The rows of a summary result from its first record on; reading stops at the end or at the first
@@ -59,8 +52,3 @@ QList<TimesheetRow> ReadTimesheetRows(db::Recordset* records, int kind);
 QString TimesheetClipboardText(int kind, const QString& userName, const QString& firstText,
                                const QString& lastText, const QList<TimesheetRow>& rows,
                                const QString& decimalPoint);
-
-/** The printed lines: 8 empty lines, the heading, the rows and the totals line, one print statement each. */
-QStringList TimesheetPaperLines(int kind, const QString& userName, const QString& firstText,
-                                const QString& lastText, const QList<TimesheetRow>& rows,
-                                const QString& decimalPoint);

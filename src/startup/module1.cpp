@@ -16,13 +16,9 @@ bool FileExists(const QString& path)
     const QFileInfo info(path);
     if (!info.exists() || info.isDir())
         return false;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        file.close();
-        return true;
-    }
-    // A file that is there but refuses to be read counts as missing only when access is denied.
-    return file.error() != QFileDevice::PermissionsError;
+    // Asked of the file system only: opening a named pipe to look would wait for a writer for ever.
+    // A file that is there but refuses to be read counts as missing.
+    return info.isReadable();
 }
 
 bool IsNetworkDrive(const QString& path)
@@ -40,10 +36,21 @@ QString AppFile(const QString& name)
 bool CopyTemplate(const QString& from, const QString& to, QString* error)
 {
     QFile source(from);
-    if (!source.exists()) {
+    if (!QFileInfo(from).isFile()) {
         if (error)
             *error = QStringLiteral("The blank database \"%1\" is missing from the program directory %2.")
                          .arg(QFileInfo(from).fileName(), QDir::toNativeSeparators(QFileInfo(from).absolutePath()));
+        return false;
+    }
+    const QFileInfo target(to);
+    if (target.exists() || target.isSymLink()) {
+        if (error)
+            *error = QStringLiteral("Cannot create %1 from \"%2\": %3 of that name is in the way.\n"
+                                    "Move it away or rename it, then start the program again.")
+                         .arg(QDir::toNativeSeparators(to), QFileInfo(from).fileName(),
+                              target.isDir()    ? QStringLiteral("a folder")
+                              : target.isFile() ? QStringLiteral("a file that cannot be read")
+                                                : QStringLiteral("something that is not a regular file"));
         return false;
     }
     if (!source.copy(to)) {

@@ -117,7 +117,12 @@ bool Connection::open(const QString& path, OpenMode mode, bool readOnly, QString
         return false;
     };
     if (info.isDir())
-        return fail(QStringLiteral("%1 is not a database file.").arg(shown));
+        return fail(QStringLiteral("%1 is a folder, not a database file.").arg(shown));
+    // A named pipe or a device would make SQLite wait for data that never comes.
+    if (!info.isFile())
+        return fail(QStringLiteral("%1 is not a regular file (it is a pipe, a socket or a device), so it cannot "
+                                   "be a database file.")
+                        .arg(shown));
     m_path = path;
     m_canonical = info.canonicalFilePath();
     fileIdentity(m_canonical, m_fileId);
@@ -179,7 +184,15 @@ bool Connection::open(const QString& path, OpenMode mode, bool readOnly, QString
         if (!m_readOnly && !run(QStringLiteral("BEGIN EXCLUSIVE"), nullptr)) {
             return fail(QStringLiteral("%1 is in use by another program.").arg(shown));
         }
-        if (!m_readOnly && !run(QStringLiteral("COMMIT"), error))
+        // A real write, rolled back: a file that can be written in a folder that cannot gets no
+        // journal, and every later write would fail.
+        QString writeError;
+        if (!m_readOnly && !run(QStringLiteral("CREATE TABLE \"klokk write test\" (a)"), &writeError)) {
+            run(QStringLiteral("ROLLBACK"), nullptr);
+            return fail(QStringLiteral("%1 cannot be written (%2). The folder that holds it must be writable too.")
+                            .arg(shown, writeError));
+        }
+        if (!m_readOnly && !run(QStringLiteral("ROLLBACK"), error))
             return false;
         sqlite3_busy_timeout(m_handle, BusyTimeoutMs);
         // A file held alone keeps its pages cached between statements; a larger cache keeps the

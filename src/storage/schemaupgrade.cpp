@@ -24,6 +24,40 @@ SchemaUpgrade::Step stampWhenComplete(const QString& kindName, const QStringList
     };
 }
 
+// Version 2: OneWeek orders by the real moment of klokking in (an hour of wall-clock times repeats when
+// daylight saving time ends), with an index to find the newest record by it. Dropping the view drops its
+// triggers, so they are made again as the template has them.
+const QStringList& recordVersion2()
+{
+    static const QStringList statements{
+        QStringLiteral("DROP VIEW IF EXISTS \"OneWeek\""),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS \"Klokk.KlokkInMoment\" ON \"Klokk\" "
+                       "(unixepoch(\"KlokkInTime\"), \"KlokkInTime\", \"RowKey\")"),
+        QStringLiteral(
+            "CREATE VIEW \"OneWeek\" AS\n"
+            "    SELECT \"RowKey\", \"JobID\", \"JobName\", \"KlokkInTime\", \"KlokkOutTime\" FROM \"Klokk\" "
+            "INDEXED BY \"Klokk.KlokkInTime\"\n"
+            "    WHERE \"KlokkInTime\" >= min(klokk_week_start(), (SELECT \"KlokkInTime\" FROM \"Klokk\"\n"
+            "        ORDER BY unixepoch(\"KlokkInTime\") DESC, \"KlokkInTime\" DESC, \"RowKey\" DESC LIMIT "
+            "1))\n"
+            "    ORDER BY unixepoch(\"KlokkInTime\"), \"KlokkInTime\", \"RowKey\""),
+        QStringLiteral(
+            "CREATE TRIGGER \"OneWeekInsert\" INSTEAD OF INSERT ON \"OneWeek\" BEGIN\n"
+            "    INSERT INTO \"Klokk\" (\"JobID\", \"JobName\", \"KlokkInTime\", \"KlokkOutTime\")\n"
+            "    VALUES (NEW.\"JobID\", NEW.\"JobName\", NEW.\"KlokkInTime\", NEW.\"KlokkOutTime\");\n"
+            "END"),
+        QStringLiteral(
+            "CREATE TRIGGER \"OneWeekUpdate\" INSTEAD OF UPDATE ON \"OneWeek\" BEGIN\n"
+            "    UPDATE \"Klokk\" SET \"JobID\" = NEW.\"JobID\", \"JobName\" = NEW.\"JobName\",\n"
+            "        \"KlokkInTime\" = NEW.\"KlokkInTime\", \"KlokkOutTime\" = NEW.\"KlokkOutTime\"\n"
+            "    WHERE \"RowKey\" = OLD.\"RowKey\";\n"
+            "END"),
+        QStringLiteral("CREATE TRIGGER \"OneWeekDelete\" INSTEAD OF DELETE ON \"OneWeek\" BEGIN\n"
+                       "    DELETE FROM \"Klokk\" WHERE \"RowKey\" = OLD.\"RowKey\";\n"
+                       "END")};
+    return statements;
+}
+
 } // namespace
 
 SchemaUpgrade::SchemaUpgrade(QString kindName, QList<Step> steps)
@@ -42,7 +76,8 @@ const SchemaUpgrade& SchemaUpgrade::of(FileKind kind)
         {stampWhenComplete(localName, {QStringLiteral("Projects"), QStringLiteral("PersonalStatus"),
                                        QStringLiteral("NotesList"), QStringLiteral("MessageBuffer")})});
     static const SchemaUpgrade record(
-        recordName, {stampWhenComplete(recordName, {QStringLiteral("Klokk"), QStringLiteral("OneWeek")})});
+        recordName, {stampWhenComplete(recordName, {QStringLiteral("Klokk"), QStringLiteral("OneWeek")}),
+                     sqlStatements(recordVersion2())});
     static const SchemaUpgrade company(
         companyName, {stampWhenComplete(companyName, {QStringLiteral("Projects"), QStringLiteral("Users")})});
     switch (kind) {

@@ -3,13 +3,38 @@
 #include "toolkit/listprops.h"
 #include "toolkit/propvalues.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
 namespace tk {
 
 using PropValue::isName;
+
+namespace {
+
+/** Keeps the wheel from picking entries of a closed list whose combo box does not want it to. */
+class WheelGuard : public QObject
+{
+public:
+    WheelGuard(QComboBox* box, const bool* picks) : QObject(box), m_box(box), m_picks(picks) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_box || event->type() != QEvent::Wheel || *m_picks || m_box->view()->isVisible())
+            return false;
+        // Taken here, so the closed list stays as it is.
+        return true;
+    }
+
+private:
+    QComboBox* m_box;
+    const bool* m_picks;
+};
+
+} // namespace
 
 ComboBox::ComboBox(Form* form, const QString& name, int index, int style)
     : Control(form, QStringLiteral("ComboBox"), name, index, new QComboBox), m_style(style)
@@ -26,8 +51,10 @@ ComboBox::ComboBox(Form* form, const QString& name, int index, int style)
             raiseChange();
         });
     }
+    b->installEventFilter(new WheelGuard(b, &m_wheelPicks));
     QObject::connect(b, &QComboBox::activated, b, [this] {
         m_typed = false;
+        showTextStart();
         raiseClick();
     });
 }
@@ -61,8 +88,16 @@ void ComboBox::setText(const QString& text)
         b->setEditText(text);
     }
     m_typed = found < 0;
+    showTextStart();
     if (changed)
         raiseChange();
+}
+
+void ComboBox::showTextStart()
+{
+    // A long entry shows its start (a job's number and name), not its end.
+    if (QLineEdit* e = box()->lineEdit())
+        e->setCursorPosition(0);
 }
 
 void ComboBox::addItem(const QString& item, int position)
@@ -151,6 +186,7 @@ void ComboBox::setListIndex(int position)
             b->setEditText(QString());
     }
     m_typed = false;
+    showTextStart();
     if (position >= 0)
         raiseClick();
 }
@@ -178,6 +214,11 @@ void ComboBox::setSorted(bool on)
 bool ComboBox::sorted() const
 {
     return m_sorted;
+}
+
+void ComboBox::setWheelPicks(bool on)
+{
+    m_wheelPicks = on;
 }
 
 void ComboBox::refresh()

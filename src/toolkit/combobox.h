@@ -33,6 +33,9 @@ public:
     bool sorted() const;
     int style() const { return m_style; }
     int newIndex() const { return m_newIndex; } ///< position of the entry added last
+    /** Whether the mouse wheel over the closed list picks the next entry (and so clicks it); on by default. */
+    void setWheelPicks(bool on);
+    bool wheelPicks() const { return m_wheelPicks; }
     /** Repaints the list (the entries show at once; kept for the program's Refresh calls). */
     void refresh();
     QVariant prop(const QString& name, int sub = -1) const override;
@@ -43,8 +46,10 @@ protected:
 
 private:
     QComboBox* box() const;
+    void showTextStart();
     int m_style;
     bool m_sorted = false;
+    bool m_wheelPicks = true;
     bool m_typed = false; ///< the text was typed or set and is no entry's
     int m_newIndex = -1;
 };

@@ -4,6 +4,7 @@
 #include "storage/datetimes.h"
 #include "storage/recordset.h"
 #include "toolkit/datawidget.h"
+#include "toolkit/datetimetext.h"
 #include "toolkit/platform.h"
 #include "toolkit/propvalues.h"
 #include "toolkit/twips.h"
@@ -70,6 +71,19 @@ protected:
             return;
         }
         QTableView::keyPressEvent(e);
+    }
+
+    void updateGeometries() override
+    {
+        QTableView::updateGeometries();
+        // Columns that overflow only by the vertical scroll bar's width get no horizontal bar: it
+        // would cover the last row for a strip of the last column thinner than itself.
+        const QScrollBar* vertical = verticalScrollBar();
+        const int room = viewport()->width() + (vertical->isVisible() ? vertical->width() : 0);
+        const Qt::ScrollBarPolicy wanted =
+            horizontalHeader()->length() <= room ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+        if (horizontalScrollBarPolicy() != wanted)
+            setHorizontalScrollBarPolicy(wanted);
     }
 
 private:
@@ -324,7 +338,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     switch (kindOf(s)) {
     case Kind::DateTime:
         if (!text.trimmed().isEmpty()) {
-            const QDateTime dt = DBGrid::parseDateTime(text);
+            const QDateTime dt = readDateTime(text);
             if (!dt.isValid()) {
                 Platform::current().messageBox(
                     QStringLiteral("\"%1\" is not a date and time. %2 keeps its value.").arg(text, columnName),
@@ -646,44 +660,13 @@ bool DBGrid::setCellText(int row, int c, const QString& text)
     return d->model->setData(i, text, Qt::EditRole);
 }
 
-QDateTime DBGrid::parseDateTime(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return QDateTime();
-    const QLocale loc;
-    const QString formats[] = {loc.dateTimeFormat(QLocale::ShortFormat), loc.dateTimeFormat(QLocale::LongFormat),
-                               loc.dateFormat(QLocale::ShortFormat), loc.dateFormat(QLocale::LongFormat)};
-    for (const QString& f : formats) {
-        QDateTime dt = loc.toDateTime(t, f);
-        if (!dt.isValid())
-            continue;
-        // Two-digit years belong to this century's neighbourhood, not to the 1900s.
-        if (f.contains(QLatin1String("yy")) && !f.contains(QLatin1String("yyyy")) && dt.date().year() < 1950)
-            dt = dt.addYears(100);
-        return dt;
-    }
-    QDateTime dt = db::fromStoredDateTime(t);
-    if (dt.isValid())
-        return dt;
-    dt = QDateTime::fromString(t, Qt::ISODate);
-    if (dt.isValid())
-        return dt.toLocalTime();
-    for (const char* f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
-        dt = QDateTime::fromString(t, QLatin1String(f));
-        if (dt.isValid())
-            return dt;
-    }
-    return QDateTime();
-}
-
 QString DBGrid::formatValue(const QVariant& value, const QString& numberFormat)
 {
     if (!value.isValid() || value.isNull())
         return QString();
     const int type = value.typeId();
     if (type == QMetaType::QDateTime)
-        return QLocale().toString(value.toDateTime(), QLocale::ShortFormat);
+        return formatDateTime(value.toDateTime());
     if (type == QMetaType::QDate)
         return QLocale().toString(value.toDate(), QLocale::ShortFormat);
     if (isNumberType(type)) {

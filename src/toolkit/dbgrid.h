@@ -72,9 +72,7 @@ public:
     QVariant prop(const QString& name, int sub = -1) const override;
     bool setProp(const QString& name, const QVariant& value, int sub = -1) override;
 
-    /** Reads a date and time typed in the user's regional short or long form, or ISO form. */
-    static QDateTime parseDateTime(const QString& text);
-    /** A value in the grid's text form: date-times in the regional short form, numbers by format. */
+    /** A value in the grid's text form: date-times in the regional form, numbers by format. */
     static QString formatValue(const QVariant& value, const QString& numberFormat);
 
 protected:

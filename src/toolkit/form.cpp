@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include <memory>
 
@@ -37,6 +38,10 @@ namespace tk {
 
 namespace {
 Form* s_activeForm = nullptr;
+std::vector<Form*> s_forms; ///< every form alive, in creation order
+// The smallest outer size of a window in twips: its title and a line of its content still show.
+constexpr double kMinimumWidth = 1200;
+constexpr double kMinimumHeight = 600;
 } // namespace
 
 /**
@@ -219,14 +224,26 @@ void FormWidget::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    // The close box unloads the form; a cancelled unload keeps the window.
     event->ignore();
+    // A window manager may offer a close button on any window; a window without a control box is
+    // closed only by its own buttons.
+    if (!m_form->m_controlBox && event->spontaneous())
+        return;
+    // The close box unloads the form; a cancelled unload keeps the window.
     m_form->unload(UnloadMode::ControlMenu);
+}
+
+void FormWidget::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // A window manager's frame shows as a move of the window's client area.
+    m_form->frameMayHaveChanged();
 }
 
 void FormWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    m_form->frameMayHaveChanged();
     if (m_form->isLoaded())
         m_form->Form_Resize();
 }
@@ -246,7 +263,17 @@ void FormWidget::paintEvent(QPaintEvent* event)
 void FormWidget::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && m_form->isLoaded())
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // A window manager may offer to minimise any window; a question without a control box stays up.
+    if (!m_form->m_controlBox && (windowState() & Qt::WindowMinimized)) {
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                showNormal();
+        });
+        return;
+    }
+    if (m_form->isLoaded())
         m_form->Form_Resize();
 }
 
@@ -296,6 +323,7 @@ void FormWidget::mouseReleaseEvent(QMouseEvent* event)
 Form::Form(const QString& name) : m_name(name)
 {
     KeyRouter::ensureInstalled();
+    s_forms.push_back(this);
     m_widget = new FormWidget(this);
     m_widget->setObjectName(name);
     m_widget->setWindowTitle(name);
@@ -306,6 +334,7 @@ Form::Form(const QString& name) : m_name(name)
 Form::~Form()
 {
     m_destroying = true;
+    std::erase(s_forms, this);
     if (s_activeForm == this)
         s_activeForm = nullptr;
     if (m_modalLoop)
@@ -321,6 +350,23 @@ Form::~Form()
 QWidget* Form::widget() const
 {
     return m_widget;
+}
+
+QWidget* Form::dialogOwner()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    // Another program's window is active: the box belongs to the window last used, else to the first
+    // window shown (the main window).
+    if (s_activeForm && s_activeForm->m_widget->isVisible())
+        return s_activeForm->m_widget;
+    for (Form* form : s_forms) {
+        if (form->m_widget->isVisible())
+            return form->m_widget;
+    }
+    return nullptr;
 }
 
 Form* Form::ofWidget(const QWidget* w)
@@ -492,28 +538,65 @@ void Form::setTop(double twips)
 
 void Form::setWidth(double twips)
 {
-    const int frame = m_widget->frameGeometry().width() - m_widget->width();
-    m_widget->resize(qMax(1, twipsToPixels(twips) - frame), m_widget->height());
-    if (!m_widget->isVisible())
-        m_outerWidth = twips;
+    m_outerWidth = twips;
+    applyOuterSize();
 }
 
 void Form::setHeight(double twips)
 {
-    const int frame = m_widget->frameGeometry().height() - m_widget->height();
-    m_widget->resize(m_widget->width(), qMax(1, twipsToPixels(twips) - frame));
-    if (!m_widget->isVisible())
-        m_outerHeight = twips;
+    m_outerHeight = twips;
+    applyOuterSize();
+}
+
+QMargins Form::frameMargins() const
+{
+    const QRect outer = m_widget->frameGeometry();
+    const QRect inner = m_widget->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
 }
 
 void Form::applyOuterSize()
 {
-    // The window's frame is known once it is shown; the outer size set before then is kept.
-    if (m_outerWidth >= 0)
-        setWidth(m_outerWidth);
-    if (m_outerHeight >= 0)
-        setHeight(m_outerHeight);
-    m_outerWidth = m_outerHeight = -1;
+    const QMargins frame = frameMargins();
+    const int frameWidth = frame.left() + frame.right();
+    const int frameHeight = frame.top() + frame.bottom();
+    m_frameApplied = frame;
+    const int width = m_outerWidth >= 0 ? qMax(1, twipsToPixels(m_outerWidth) - frameWidth) : m_widget->width();
+    const int height = m_outerHeight >= 0 ? qMax(1, twipsToPixels(m_outerHeight) - frameHeight) : m_widget->height();
+    if (m_controlBox) {
+        m_widget->setMinimumSize(qMax(1, twipsToPixels(kMinimumWidth) - frameWidth),
+                                 qMax(1, twipsToPixels(kMinimumHeight) - frameHeight));
+        m_widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        m_widget->resize(width, height);
+    } else {
+        // A fixed size leaves a window manager nothing to maximise. New size limits of a window on
+        // show make Qt ask for its client area's place; the frame keeps the place it had.
+        const QPoint place = m_widget->pos();
+        m_widget->setFixedSize(width, height);
+        if (m_widget->isVisible())
+            m_widget->move(place);
+    }
+    // Until the window manager has framed the window, its frame is not known: the outer size asked for
+    // is applied again once it is, so that the window's outer size is the one asked for.
+    if (!frame.isNull())
+        m_outerWidth = m_outerHeight = -1;
+}
+
+void Form::frameMayHaveChanged()
+{
+    if ((m_outerWidth >= 0 || m_outerHeight >= 0) && frameMargins() != m_frameApplied)
+        applyOuterSize();
+}
+
+double Form::minimumWidth() const
+{
+    return kMinimumWidth;
+}
+
+double Form::minimumHeight() const
+{
+    return kMinimumHeight;
 }
 
 void Form::move(double left, double top, double width, double height)
@@ -570,6 +653,7 @@ void Form::setWindowState(int state)
 
 void Form::setControlBox(bool on)
 {
+    m_controlBox = on;
     const bool wasVisible = m_widget->isVisible();
     Qt::WindowFlags flags = Qt::Window;
     if (!on)
@@ -577,6 +661,7 @@ void Form::setControlBox(bool on)
     // New window flags hide the window for a moment; a modal showing goes on.
     m_reshowing = true;
     m_widget->setWindowFlags(flags);
+    applyOuterSize();
     if (wasVisible)
         m_widget->show();
     m_reshowing = false;
@@ -731,7 +816,7 @@ void Form::show()
     if (!m_loaded)
         return;
     m_widget->show();
-    applyOuterSize();
+    frameMayHaveChanged();
     m_widget->activateWindow();
     activated();
 }

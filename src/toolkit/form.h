@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QMargins>
 #include <QString>
 #include <QVector>
 
@@ -71,6 +72,9 @@ public:
     void setWidth(double twips);
     void setHeight(double twips);
     void move(double left, double top, double width, double height);
+    /** The smallest outer size the window can be given, by the user or by a stored size. */
+    double minimumWidth() const;
+    double minimumHeight() const;
     /** The client area's size in twips. */
     double scaleWidth() const;
     double scaleHeight() const;
@@ -81,7 +85,10 @@ public:
     void setWindowState(int state);
     bool keyPreview() const { return m_keyPreview; }
     void setKeyPreview(bool on) { m_keyPreview = on; }
-    /** Hides the close box (and the system menu) of the window. */
+    /**
+     * Without a control box the window has a title bar only: no close, minimise or maximise button
+     * and no sizing border; a window manager's request to close or minimise it is refused.
+     */
     void setControlBox(bool on);
     /** The pointer over the window. */
     void setMousePointer(int pointer); ///< 0 default, 7 up-down, 9 left-right
@@ -89,6 +96,11 @@ public:
     Control* activeControl() const;
     QString tag() const { return m_tag; }
     void setTag(const QString& tag) { m_tag = tag; }
+    /**
+     * The window a message box or question belongs to: the modal or active window, else (while
+     * another program is active) the program's window used last or its first window shown.
+     */
+    static QWidget* dialogOwner();
     /** The form whose window holds w; nullptr when none. */
     static Form* ofWidget(const QWidget* w);
     /** A property of the window itself by name ("Caption", "Left", ..., "BackColor"). */
@@ -132,6 +144,8 @@ private:
     void activated();
     void syncTimers();
     void applyOuterSize();
+    void frameMayHaveChanged();
+    QMargins frameMargins() const;
     friend class FormWidget;
     friend class Control;
     friend class KeyRouter;
@@ -141,11 +155,13 @@ private:
     std::vector<std::unique_ptr<Control>> m_controls;
     bool m_loaded = false;
     bool m_keyPreview = false;
+    bool m_controlBox = true;
     int m_mousePointer = 0;
     QEventLoop* m_modalLoop = nullptr;
     bool m_inUnload = false;
     bool m_reshowing = false;
-    double m_outerWidth = -1, m_outerHeight = -1; ///< set while hidden, applied once the frame is known
+    double m_outerWidth = -1, m_outerHeight = -1; ///< asked for before the frame was known
+    QMargins m_frameApplied;                      ///< the frame the outer size was last applied with
     bool m_destroying = false;
     quint32 m_backColor = 0x8000000Fu;
     QString m_tag;

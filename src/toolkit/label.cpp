@@ -4,6 +4,8 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 
 namespace tk {
 
@@ -14,7 +16,29 @@ class ClickLabel : public QLabel
 public:
     explicit ClickLabel(Control* owner) : m_owner(owner) {}
 
+    bool singleLine = false;
+
+    QString shownText() const
+    {
+        if (!singleLine)
+            return text();
+        QString line = text();
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return fontMetrics().elidedText(line, Qt::ElideRight, contentsRect().width());
+    }
+
 protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (!singleLine) {
+            QLabel::paintEvent(e);
+            return;
+        }
+        QPainter painter(this);
+        style()->drawItemText(&painter, contentsRect(), int(alignment()), palette(), isEnabled(), shownText(),
+                              foregroundRole());
+    }
+
     void mousePressEvent(QMouseEvent* e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
@@ -48,6 +72,19 @@ QString Label::caption() const
 void Label::setCaption(const QString& caption)
 {
     static_cast<QLabel*>(m_widget)->setText(caption);
+}
+
+void Label::setSingleLine(bool on)
+{
+    auto* l = static_cast<ClickLabel*>(m_widget);
+    l->singleLine = on;
+    l->setWordWrap(!on);
+    l->update();
+}
+
+QString Label::shownText() const
+{
+    return static_cast<ClickLabel*>(m_widget)->shownText();
 }
 
 void Label::setAlignment(int alignment)

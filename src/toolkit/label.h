@@ -16,6 +16,10 @@ public:
     Label(Form* form, const QString& name, int index = -1);
     QString caption() const;
     void setCaption(const QString& caption);
+    /** One line only: a caption too long for the label ends in an ellipsis. */
+    void setSingleLine(bool on);
+    /** The text as the label shows it (cut with an ellipsis on a single line). */
+    QString shownText() const;
     void setAlignment(int alignment);
     int alignment() const { return m_alignment; }
     void setFont(const QString& face, double pointSize, bool bold = false);

@@ -1,6 +1,7 @@
 #include "toolkit/platform.h"
 
 #include "storage/datetimes.h"
+#include "toolkit/form.h"
 #include "toolkit/twips.h"
 
 #include <QApplication>
@@ -42,10 +43,13 @@ void hookStorageClock()
 
 QWidget* dialogParent()
 {
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w)
-        w = QApplication::activeWindow();
-    return w;
+    return Form::dialogOwner();
+}
+
+// Only closing the main window ends the program; a box never does, whatever else is open.
+void keepProgramOnClose(QWidget* box)
+{
+    box->setAttribute(Qt::WA_QuitOnClose, false);
 }
 
 // Mount table fields escape blanks, tabs, new lines and backslashes as \ooo.
@@ -149,12 +153,14 @@ void Platform::messageBox(const QString& text, MessageIcon icon)
     case MessageIcon::None: break;
     }
     QMessageBox box(i, programTitle(), text, QMessageBox::Ok, dialogParent());
+    keepProgramOnClose(&box);
     box.exec();
 }
 
 bool Platform::askYesNo(const QString& text)
 {
     QMessageBox box(QMessageBox::Question, programTitle(), text, QMessageBox::Yes | QMessageBox::No, dialogParent());
+    keepProgramOnClose(&box);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }

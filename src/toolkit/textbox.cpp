@@ -2,9 +2,11 @@
 
 #include "toolkit/label.h"
 #include "toolkit/propvalues.h"
+#include "toolkit/twips.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTextCursor>
 
 namespace tk {
@@ -67,6 +69,15 @@ void TextBox::setText(const QString& text)
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (textEdit()->toPlainText() != t)
         textEdit()->setPlainText(t);
+}
+
+double TextBox::fittingWidth() const
+{
+    const QWidget* w = m_widget;
+    // The line edit's frame and its inner margins on both sides, and the cursor.
+    const int frame = w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
+    const int textWidth = w->fontMetrics().horizontalAdvance(text());
+    return pixelsToTwips(textWidth + 2 * frame + 2 * 2 + 4);
 }
 
 void TextBox::setMultiLine(bool on)

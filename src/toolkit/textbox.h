@@ -14,6 +14,8 @@ public:
     TextBox(Form* form, const QString& name, int index = -1);
     QString text() const;
     void setText(const QString& text);
+    /** The width in twips a one-line box needs to show its whole text. */
+    double fittingWidth() const;
     /** A multi-line box wraps its text and takes Enter as a new line. */
     void setMultiLine(bool on);
     bool multiLine() const;

@@ -10,6 +10,7 @@
 #include "toolkit/timer.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QTest>
 #include <QtTest>
 
@@ -68,6 +69,7 @@ private slots:
     void registrationRefusesUnusableInitials();
     void localCopyRebuiltAndUsedWhenSharedFileIsGone();
     void localCopyReplacesOldCopy();
+    void localCopyHoldsJobsAddedWhileRunning();
     void localCopyWithoutUsers();
     void localCopyKeptWithoutTemplate();
     void localCopyNeverReplacesTheCompanyFile();
@@ -367,11 +369,14 @@ void TestCompanySettings::userNameAndRecordDatabase()
     QCOMPARE(RecordDb->mode(), db::OpenMode::Exclusive);
     QVERIFY(RecordDb->tableExists(QStringLiteral("Klokk")));
     QVERIFY(RecordDb->tableExists(QStringLiteral("OneWeek")));
-    // Only the record database and the company file are new, and nothing appeared outside the directory.
+    // Only the record database and the company file are new, and nothing appeared outside the directory
+    // (the journals of the files held open, written to at open, go when the files close).
     QStringList expected = filesBefore;
+    expected.removeIf([](const QString& name) { return name.endsWith(QLatin1String("-journal")); });
     expected << after + QStringLiteral(".mdb") << QStringLiteral("Jobs.mdb");
     expected.sort();
     QStringList filesAfter = QDir(f.dir.path()).entryList(QDir::Files);
+    filesAfter.removeIf([](const QString& name) { return name.endsWith(QLatin1String("-journal")); });
     filesAfter.sort();
     QCOMPARE(filesAfter, expected);
     QCOMPARE(QDir(f.dir.path() + QStringLiteral("/..")).entryList({QStringLiteral("*.mdb")}, QDir::Files),
@@ -801,6 +806,34 @@ void TestCompanySettings::localCopyReplacesOldCopy()
     // The company file is untouched and still open.
     QVERIFY(CompanyJobs);
     QCOMPARE(CompanyJobs->recordCount(), 1);
+}
+
+void TestCompanySettings::localCopyHoldsJobsAddedWhileRunning()
+{
+    CompanyFixture f;
+    const QString company = f.networkFolder() + QStringLiteral("/Jobs.mdb");
+    QVERIFY(f.makeCompany(company));
+    QVERIFY(CompanyFixture::fillCompany(company, [](db::Database& d) {
+        QVERIFY(CompanyFixture::addJob(d, QStringLiteral("100"), QStringLiteral("Office")));
+    }));
+    OpenCompanyDatabase(company);
+    QCOMPARE(StateName(), QStringLiteral("shared"));
+    QCOMPARE(CompanyJobs->recordCount(), 1);
+
+    // A colleague's copy of the program adds a job while this one runs.
+    QProcess colleague;
+    colleague.start(QStringLiteral("sqlite3"),
+                    {company, QStringLiteral("INSERT INTO \"Projects\" (\"JobID\", \"JobName\") "
+                                             "VALUES ('300', 'Garden')")});
+    QVERIFY(colleague.waitForFinished(20000));
+    QCOMPARE(colleague.exitCode(), 0);
+
+    CopyCompanyJobsLocally();
+    auto copy = db::Database::open(f.dir.file(QStringLiteral("Jobs.mdb")), db::OpenMode::Exclusive);
+    QVERIFY(copy);
+    QCOMPARE(CompanyFixture::rows(
+                 *copy, QStringLiteral("SELECT \"JobID\", \"JobName\" FROM \"Projects\" ORDER BY rowid")),
+             (QStringList{QStringLiteral("100|Office"), QStringLiteral("300|Garden")}));
 }
 
 void TestCompanySettings::localCopyWithoutUsers()

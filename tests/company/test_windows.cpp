@@ -90,6 +90,7 @@ private slots:
     void adminFormDesign_data();
     void adminFormDesign();
     void adminFormWindow();
+    void adminFormKeepsTheSystemsPlaceUntilShown();
     void userFormDesign_data();
     void userFormDesign();
     void userFormWindow();
@@ -104,6 +105,7 @@ private slots:
     void initialsWindowClosedOtherwiseAsksAgain();
     void okButton_data();
     void okButton();
+    void okReopensAfterAFileThatCannotBeOpened();
     void fileDialogPicksFile_data();
     void fileDialogPicksFile();
     void fileDialogCancel();
@@ -230,6 +232,42 @@ void TestCompanyWindows::adminFormWindow()
     QCOMPARE(admin.EnterpriseMDBCommonDialog->filter, QStringLiteral("*.mdb"));
     QCOMPARE(admin.EnterpriseMDBCommonDialog->fileName, QStringLiteral("Jobs.mdb"));
     QCOMPARE(admin.EnterpriseMDBCommonDialog->defaultExt, QStringLiteral("mdb"));
+}
+
+void TestCompanyWindows::adminFormKeepsTheSystemsPlaceUntilShown()
+{
+    CompanyFixture f;
+    const auto storedPlace = [] {
+        auto row = LocalDb->openQuery(
+            QStringLiteral("SELECT \"Left\", \"Top\" FROM \"AdminForm\" WHERE \"Name\" = 'Me'"));
+        if (!row || !row->moveFirst())
+            return QStringLiteral("no row");
+        return row->value(QStringLiteral("Left")).value_or(QVariant()).toString() + QLatin1Char(',') +
+               row->value(QStringLiteral("Top")).value_or(QVariant()).toString();
+    };
+    // Loaded and closed again without being shown, as in a run in which Admin is not pressed.
+    for (int run = 0; run < 2; ++run) {
+        AdminForm admin;
+        admin.load();
+        QVERIFY2(!admin.widget()->testAttribute(Qt::WA_Moved), "the window was given a place");
+        admin.unload();
+        QCOMPARE(storedPlace(), QStringLiteral(","));
+    }
+    // Once shown, the place it had on the screen is kept.
+    {
+        AdminForm admin;
+        admin.show();
+        QVERIFY(QTest::qWaitForWindowExposed(admin.widget()));
+        admin.setLeft(1500);
+        admin.setTop(1200);
+        admin.unload();
+    }
+    QCOMPARE(storedPlace(), QStringLiteral("1500,1200"));
+    AdminForm admin;
+    admin.load();
+    QCOMPARE(admin.left(), 1500.0);
+    QCOMPARE(admin.top(), 1200.0);
+    admin.unload();
 }
 
 void TestCompanyWindows::userFormDesign_data()
@@ -455,6 +493,13 @@ void TestCompanyWindows::initialsWindowClosedOtherwiseAsksAgain()
     QCOMPARE(shown->size(), shownAgain.isEmpty() ? 0 : 1);
 }
 
+/** A file with a database's name that holds no database. */
+static bool WriteNotADatabase(const QString& path)
+{
+    QFile text(path);
+    return text.open(QIODevice::WriteOnly) && text.write("not a database\n") > 0;
+}
+
 void TestCompanyWindows::okButton_data()
 {
     QTest::addColumn<QString>("typed");
@@ -463,17 +508,24 @@ void TestCompanyWindows::okButton_data()
     QTest::addColumn<QString>("state");
     QTest::addColumn<bool>("byEnter");
 
-    QTest::newRow("unchanged") << "@/Jobs.mdb" << false << 0 << "local" << false;
-    QTest::newRow("unchanged, relative") << "Jobs.mdb" << false << 0 << "local" << true;
-    QTest::newRow("unchanged, dot") << "./Jobs.mdb" << false << 0 << "local" << false;
-    QTest::newRow("unchanged, parent steps") << "@/net/../Jobs.mdb" << false << 0 << "local" << false;
-    QTest::newRow("unchanged, relative parent steps") << "other/../Jobs.mdb" << false << 0 << "local" << true;
-    QTest::newRow("network file") << "@/net/Company.mdb" << true << 1 << "shared" << false;
-    QTest::newRow("network file, relative") << "net/Company.mdb" << true << 1 << "shared" << true;
-    QTest::newRow("other local file") << "@/other/Company.mdb" << true << 1 << "local" << false;
-    QTest::newRow("missing file") << "@/net/Gone.mdb" << false << 1 << "local" << false;
-    QTest::newRow("empty") << "" << false << 1 << "local" << false;
-    QTest::newRow("not a database") << "@/other/Text.mdb" << true << 1 << "none" << false;
+    QTest::addColumn<QString>("message"); // what the user is told, empty for nothing
+
+    QTest::newRow("unchanged") << "@/Jobs.mdb" << false << 0 << "local" << false << "";
+    QTest::newRow("unchanged, relative") << "Jobs.mdb" << false << 0 << "local" << true << "";
+    QTest::newRow("unchanged, dot") << "./Jobs.mdb" << false << 0 << "local" << false << "";
+    QTest::newRow("unchanged, parent steps") << "@/net/../Jobs.mdb" << false << 0 << "local" << false << "";
+    QTest::newRow("unchanged, relative parent steps")
+        << "other/../Jobs.mdb" << false << 0 << "local" << true << "";
+    QTest::newRow("network file") << "@/net/Company.mdb" << true << 1 << "shared" << false << "";
+    QTest::newRow("network file, relative") << "net/Company.mdb" << true << 1 << "shared" << true << "";
+    QTest::newRow("other local file") << "@/other/Company.mdb" << true << 1 << "local" << false << "";
+    QTest::newRow("missing file") << "@/net/Gone.mdb" << false << 1 << "local" << false
+                                  << "Gone.mdb\" cannot be found";
+    QTest::newRow("empty") << "" << false << 1 << "local" << false << "";
+    QTest::newRow("not a database") << "@/other/Text.mdb" << true << 1 << "none" << false
+                                    << "Text.mdb\" cannot be opened";
+    QTest::newRow("a database without jobs")
+        << "@/other/Notes.mdb" << true << 1 << "none" << false << "no company job list";
 }
 
 void TestCompanyWindows::okButton()
@@ -483,17 +535,21 @@ void TestCompanyWindows::okButton()
     QFETCH(int, refills);
     QFETCH(QString, state);
     QFETCH(bool, byEnter);
+    QFETCH(QString, message);
 
     CompanyFixture f;
     f.networkFolder();
     QDir().mkpath(f.dir.file(QStringLiteral("other")));
     QVERIFY(f.makeCompany(f.dir.file(QStringLiteral("net/Company.mdb"))));
     QVERIFY(f.makeCompany(f.dir.file(QStringLiteral("other/Company.mdb"))));
+    QVERIFY(QFile::copy(TestProgramDir::buildProgramDir() + QStringLiteral("/blank.mdb"),
+                        f.dir.file(QStringLiteral("other/Notes.mdb"))));
     {
-        QFile text(f.dir.file(QStringLiteral("other/Text.mdb")));
-        QVERIFY(text.open(QIODevice::WriteOnly));
-        text.write("not a database\n");
+        // The record template's version is past the company files' one; at version 1 the file is read as one.
+        auto notes = db::Database::open(f.dir.file(QStringLiteral("other/Notes.mdb")), db::OpenMode::Exclusive);
+        QVERIFY(notes && notes->execute(QStringLiteral("PRAGMA user_version = 1")));
     }
+    QVERIFY(WriteNotADatabase(f.dir.file(QStringLiteral("other/Text.mdb"))));
     UserName = QStringLiteral("AB");
     AdminForm admin;
     int refillCount = 0;
@@ -531,6 +587,50 @@ void TestCompanyWindows::okButton()
         QVERIFY(!CompanyDb);
     else
         QVERIFY(CompanyDb && CompanyJobs);
+    if (message.isEmpty()) {
+        QVERIFY2(f.dir.platform().messages.isEmpty(),
+                 qPrintable(f.dir.platform().messages.join(QLatin1Char('\n'))));
+    } else {
+        QCOMPARE(f.dir.platform().messages.size(), 1);
+        QVERIFY2(f.dir.platform().messages[0].contains(message), qPrintable(f.dir.platform().messages[0]));
+    }
+    admin.unload();
+}
+
+void TestCompanyWindows::okReopensAfterAFileThatCannotBeOpened()
+{
+    CompanyFixture f;
+    QDir().mkpath(f.dir.file(QStringLiteral("other")));
+    QVERIFY(WriteNotADatabase(f.dir.file(QStringLiteral("other/Text.mdb"))));
+    UserName = QStringLiteral("AB");
+    AdminForm admin;
+    int refillCount = 0;
+    admin.EnterpriseInit = [&refillCount] { ++refillCount; };
+    LoadSettings(admin);
+    const QString good = f.dir.file(QStringLiteral("Jobs.mdb"));
+    QCOMPARE(StateName(), QStringLiteral("local"));
+
+    const auto chooseAndOk = [&](const QString& path) {
+        whenModal([&](QWidget*) {
+            lineEditOf(admin.EnterpriseMDBText)->setText(path);
+            QTest::mouseClick(admin.OKButton->widget(), Qt::LeftButton);
+        });
+        admin.showModal();
+    };
+    chooseAndOk(f.dir.file(QStringLiteral("other/Text.mdb")));
+    QCOMPARE(StateName(), QStringLiteral("none"));
+    QCOMPARE(CompanyDbPath, good); // the path of the file that failed is not taken over
+    QCOMPARE(f.dir.platform().messages.size(), 1);
+
+    // The good file again: the same path as before, yet the database is opened and the lists refilled.
+    chooseAndOk(good);
+    QCOMPARE(StateName(), QStringLiteral("local"));
+    QVERIFY(CompanyDb && CompanyJobs);
+    QCOMPARE(refillCount, 2);
+    QCOMPARE(f.dir.platform().messages.size(), 1);
+    // With the database open, the same path again changes nothing.
+    chooseAndOk(good);
+    QCOMPARE(refillCount, 2);
     admin.unload();
 }
 

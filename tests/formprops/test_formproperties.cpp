@@ -341,9 +341,12 @@ private slots:
     void otherLanguagesAndHelpSurviveSaves();
 
     void saveFindsRowsByName();
+    void refusedRowKeepsTheOthers();
     void saveAddsRowsForNewControlsAndKeepsVanishedOnes();
     void saveWritesTipsOnlyWhileTipsAreOn_data();
     void saveWritesTipsOnlyWhileTipsAreOn();
+    void newTableHoldsDesignedTips_data();
+    void newTableHoldsDesignedTips();
     void visibleColumn_data();
     void visibleColumn();
     void roundTrip_data();
@@ -482,8 +485,8 @@ void TestFormProperties::designedRowsHoldColumnsByKind_data()
                                     << "Left" << QVariant(5000.0);
     QTest::newRow("tag written empty") << "NameText"
                                        << "Tag" << QVariant("");
-    QTest::newRow("no tips while tips are off") << "NameText"
-                                                << "TipEnglish" << none;
+    QTest::newRow("designed tips also while tips are off") << "NameText"
+                                                           << "TipEnglish" << QVariant("designed tip");
     QTest::newRow("help never written") << "NameText"
                                         << "HelpEnglish" << none;
     QTest::newRow("other language never written") << "TitleLabel"
@@ -614,6 +617,12 @@ void TestFormProperties::loadAppliesStoredValues_data()
     QTest::newRow("window height") << "Me"
                                    << "Height" << QVariant(4005.0) << "Height"
                                    << "4005";
+    QTest::newRow("window height 0") << "Me"
+                                     << "Height" << QVariant(0.0) << "Height" << Designed;
+    QTest::newRow("window height below the limit") << "Me"
+                                                   << "Height" << QVariant(15.0) << "Height" << Designed;
+    QTest::newRow("window width below the limit") << "Me"
+                                                  << "Width" << QVariant(300.0) << "Width" << Designed;
     QTest::newRow("window left as text") << "Me"
                                          << "Left" << QVariant("abc") << "Left" << Designed;
 
@@ -1131,6 +1140,33 @@ void TestFormProperties::saveFindsRowsByName()
              QStringLiteral("round 1"));
 }
 
+void TestFormProperties::refusedRowKeepsTheOthers()
+{
+    TestProgramDir dir;
+    QVERIFY(openLocalDatabase(dir));
+    makeDesignedTable();
+    QVERIFY(LocalDb->execute(
+        QStringLiteral("CREATE TRIGGER \"Refuse\" BEFORE UPDATE ON \"PropsWin\" WHEN "
+                       "NEW.\"Name\" = 'NameText' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    {
+        PropsWin win;
+        win.load();
+        win.NameText->setText(QStringLiteral("new text"));
+        win.AgreeCheck->setValue(0);
+        win.unload();
+    }
+    // The window is written in one transaction; the row refused keeps its old values, the others are
+    // stored.
+    QCOMPARE(storedCell(QStringLiteral("NameText"), QStringLiteral("Value"))->toString(),
+             QStringLiteral("designed text"));
+    QCOMPARE(storedCell(QStringLiteral("AgreeCheck"), QStringLiteral("Value"))->toString(),
+             QStringLiteral("0"));
+    PropsWin win;
+    win.load();
+    QCOMPARE(win.AgreeCheck->value(), 0);
+    win.unload();
+}
+
 void TestFormProperties::saveAddsRowsForNewControlsAndKeepsVanishedOnes()
 {
     TestProgramDir dir;
@@ -1161,7 +1197,8 @@ void TestFormProperties::saveWritesTipsOnlyWhileTipsAreOn_data()
     QTest::addColumn<bool>("showTips");
     QTest::addColumn<QVariant>("expectedNameText");
     QTest::addColumn<QVariant>("expectedLabel"); // invalid: no value
-    QTest::newRow("tips off: stored tips stay") << false << QVariant("stored tip") << QVariant();
+    // The new table holds the designed tips, empty ones too.
+    QTest::newRow("tips off: stored tips stay") << false << QVariant("stored tip") << QVariant("");
     QTest::newRow("tips on: tips written, empty ones too") << true << QVariant("new tip") << QVariant("");
 }
 
@@ -1189,6 +1226,35 @@ void TestFormProperties::saveWritesTipsOnlyWhileTipsAreOn()
     const QVariant label = *storedCell(QStringLiteral("TitleLabel"), QStringLiteral("TipEnglish"));
     QCOMPARE(label.isValid(), expectedLabel.isValid());
     QCOMPARE(label.toString(), expectedLabel.toString());
+}
+
+void TestFormProperties::newTableHoldsDesignedTips_data()
+{
+    QTest::addColumn<bool>("showTips");
+    QTest::newRow("first opened with tips off") << false;
+    QTest::newRow("first opened with tips on") << true;
+}
+
+void TestFormProperties::newTableHoldsDesignedTips()
+{
+    QFETCH(bool, showTips);
+    TestProgramDir dir;
+    QVERIFY(openLocalDatabase(dir));
+    ShowTips = showTips;
+    {
+        PropsWin win;
+        win.load();
+        QCOMPARE(win.NameText->toolTipText(), showTips ? QStringLiteral("designed tip") : QString());
+        win.unload();
+    }
+    QCOMPARE(storedCell(QStringLiteral("NameText"), QStringLiteral("TipEnglish"))->toString(),
+             QStringLiteral("designed tip"));
+    // Tips turned on later show the designed tip.
+    ShowTips = true;
+    PropsWin win;
+    win.load();
+    QCOMPARE(win.NameText->toolTipText(), QStringLiteral("designed tip"));
+    win.unload();
 }
 
 void TestFormProperties::visibleColumn_data()

@@ -47,6 +47,7 @@ struct KlokkSetup
     QStringList companyJobs;  ///< "id|name" rows of the company Projects table
     QStringList personalJobs; ///< "id|name" rows of the local Projects table
     bool brokenRecordDb = false;
+    QList<StoredRecord> records; ///< klokk records already in the record database
 };
 
 /**
@@ -72,6 +73,17 @@ public:
         }
         dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb"));
         Fill(dir.file(QStringLiteral("Klokk.mdb")), setup.personalJobs);
+        if (!setup.records.isEmpty()) {
+            dir.copyTemplate(QStringLiteral("blank.mdb"), QStringLiteral("TESTER.mdb"));
+            auto database = db::Database::open(dir.file(QStringLiteral("TESTER.mdb")), db::OpenMode::Exclusive);
+            for (const StoredRecord& record : setup.records) {
+                if (database)
+                    database->execute(QStringLiteral("INSERT INTO \"Klokk\" (\"JobID\", \"JobName\", \"KlokkInTime\", "
+                                                     "\"KlokkOutTime\") VALUES (?, ?, ?, ?)"),
+                                      {record.id, record.name, record.in,
+                                       record.out.isValid() ? QVariant(record.out) : QVariant()});
+            }
+        }
         if (setup.brokenRecordDb) {
             QFile broken(dir.file(QStringLiteral("TESTER.mdb")));
             if (broken.open(QIODevice::WriteOnly))

@@ -2,7 +2,7 @@
 
 #include "company/adminform.h"
 #include "klokk/idlewatch.h"
-#include "klokk/regionaltime.h"
+#include "toolkit/datetimetext.h"
 #include "toolkit/textbox.h"
 
 #include <QLineEdit>
@@ -95,7 +95,7 @@ void TestIdle::limit()
     QCOMPARE(answers.answered(), asked ? 1 : 0);
     if (asked) {
         QCOMPARE(title, QStringLiteral("You are klokked IN!"));
-        QCOMPARE(box, FormatRegionalDateTime(QDateTime(QDate(2026, 3, 2), proposed)));
+        QCOMPARE(box, tk::formatDateTime(QDateTime(QDate(2026, 3, 2), proposed)));
         QVERIFY(outAtChosen);
     }
     QVERIFY(KlokkedIn);
@@ -190,7 +190,7 @@ void TestIdle::awayFromBeforeTheKlokkIn()
     AwayFor(f, "10", 60);
     InputBack(f);
     QVERIFY(waitFor([&] { return answers.answered() == 1; }));
-    QCOMPARE(box, FormatRegionalDateTime(QDateTime(QDate(2026, 3, 2), QTime(9, 0, 0))));
+    QCOMPARE(box, tk::formatDateTime(QDateTime(QDate(2026, 3, 2), QTime(9, 0, 0))));
 }
 
 QTEST_MAIN(TestIdle)

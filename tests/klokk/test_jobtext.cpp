@@ -1,12 +1,10 @@
 #include "klokk/jobtext.h"
-#include "klokk/regionaltime.h"
 
-#include <QLocale>
 #include <QTest>
 
 #include <vector>
 
-// The job-text rules, the recent-jobs walk, the grid growth rule and the regional date-time form.
+// The job-text rules, the recent-jobs walk and the grid growth rule.
 class TestJobText : public QObject
 {
     Q_OBJECT
@@ -25,10 +23,6 @@ private slots:
     void mostRecentSkipsUnreadableRows();
     void grownExtent_data();
     void grownExtent();
-    void regionalRoundTrip_data();
-    void regionalRoundTrip();
-    void regionalRefuses_data();
-    void regionalRefuses();
 };
 
 void TestJobText::splitKlokkIn_data()
@@ -222,54 +216,6 @@ void TestJobText::grownExtent()
         QVERIFY(extent.has_value());
         QCOMPARE(*extent, expected);
     }
-}
-
-void TestJobText::regionalRoundTrip_data()
-{
-    QTest::addColumn<QString>("locale");
-    QTest::newRow("C") << "C";
-    QTest::newRow("en_US") << "en_US";
-    QTest::newRow("da_DK") << "da_DK";
-    QTest::newRow("de_DE") << "de_DE";
-}
-
-void TestJobText::regionalRoundTrip()
-{
-    QFETCH(QString, locale);
-    const QLocale previous;
-    QLocale::setDefault(QLocale(locale));
-    const QDateTime moment(QDate(2026, 3, 2), QTime(17, 5, 9));
-    const QString text = FormatRegionalDateTime(moment);
-    const QDateTime back = ReadRegionalDateTime(text);
-    const QDateTime fromShort = ReadRegionalDateTime(QLocale().toString(moment, QLocale::ShortFormat));
-    QLocale::setDefault(previous);
-    QVERIFY2(text.contains(QLatin1String("2026")), qPrintable(text));
-    QCOMPARE(back, moment);
-    // The locale's own short form (perhaps without seconds or century) reads as well.
-    QVERIFY(fromShort.isValid());
-    QCOMPARE(fromShort.date(), moment.date());
-    QCOMPARE(fromShort.time().hour(), 17);
-    QCOMPARE(fromShort.time().minute(), 5);
-}
-
-void TestJobText::regionalRefuses_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::newRow("empty") << "";
-    QTest::newRow("words") << "tomorrow";
-    QTest::newRow("date only") << "2 Mar 2026";
-    QTest::newRow("time only") << "17:05:09";
-    QTest::newRow("impossible day") << "31 Feb 2026 10:00:00";
-}
-
-void TestJobText::regionalRefuses()
-{
-    QFETCH(QString, text);
-    const QLocale previous;
-    QLocale::setDefault(QLocale::c());
-    const QDateTime moment = ReadRegionalDateTime(text);
-    QLocale::setDefault(previous);
-    QVERIFY2(!moment.isValid(), qPrintable(moment.toString(Qt::ISODate)));
 }
 
 QTEST_GUILESS_MAIN(TestJobText)

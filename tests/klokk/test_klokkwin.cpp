@@ -8,10 +8,15 @@
 #include "toolkit/textbox.h"
 #include "toolkit/timer.h"
 
+#include "klokk/jobtext.h"
+
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSqlDriver>
+#include <QTimeZone>
 
+#include <ctime>
 #include <limits>
 
 #include <sqlite3.h>
@@ -29,6 +34,8 @@ private slots:
     void changingJobsWhileIn();
     void counterStopsAtItsLargest();
     void klokkOutStoredBeforeShown();
+    void daylightSavingChanges_data();
+    void daylightSavingChanges();
     void inOutButton();
     void fourteenJobsInARow();
     void sameJobTwice();
@@ -51,6 +58,10 @@ private slots:
     void keysSwallowedOnButtons();
     void clicksBeforeStartupDoNothing();
     void recordThatCannotBeStored();
+    void veryLongJobText_data();
+    void veryLongJobText();
+    void klokkOutThatCannotBeStored_data();
+    void klokkOutThatCannotBeStored();
     void noCompanyDatabase();
 
 private:
@@ -248,6 +259,42 @@ void NoteCaption(sqlite3_context* context, int, sqlite3_value**)
 
 } // namespace
 
+namespace {
+
+// The process's time zone for one test; the zone it had comes back at the end.
+class ScopedTimeZone
+{
+public:
+    explicit ScopedTimeZone(const QByteArray& zone)
+        : m_had(qEnvironmentVariableIsSet("TZ"))
+        , m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+QDateTime Utc(const QString& text)
+{
+    QDateTime utc = QDateTime::fromString(text, Qt::ISODateWithMs);
+    utc.setTimeZone(QTimeZone::utc());
+    return utc.toLocalTime();
+}
+
+} // namespace
+
 // A program killed between showing a klokk-out and storing it would leave the user believing in a
 // klokk-out the records do not hold: the window may show it only once it is stored.
 void TestKlokkWin::klokkOutStoredBeforeShown()
@@ -265,6 +312,68 @@ void TestKlokkWin::klokkOutStoredBeforeShown()
     QCOMPARE(g_captionsAtStore, QStringList{"1 : One"});
     QCOMPARE(f.win->caption(), QStringLiteral("TESTER Klokked Out"));
     QVERIFY(KlokkFixture::Records().at(0).out.isValid());
+}
+
+void TestKlokkWin::daylightSavingChanges_data()
+{
+    QTest::addColumn<QString>("in");     // UTC instants of the clock: klokk in, change job, klokk out
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QStringList>("stored"); // KlokkInTime and KlokkOutTime of both records, as stored
+
+    // Europe/Copenhagen: at 01:00 UTC the clock goes from 02:00 to 03:00 in March, from 03:00 back to 02:00
+    // in October.
+    QTest::newRow("spring forward") << "2026-03-29T00:59:30.600" << "2026-03-29T01:00:30.250" << "2026-03-29T01:10:00.900"
+                                    << QStringList{"2026-03-29 01:59:30+01:00", "2026-03-29 03:00:30+02:00",
+                                                   "2026-03-29 03:00:30+02:00", "2026-03-29 03:10:00+02:00"};
+    QTest::newRow("fall back") << "2026-10-25T00:59:30.600" << "2026-10-25T01:00:30.250" << "2026-10-25T01:10:00.900"
+                               << QStringList{"2026-10-25 02:59:30+02:00", "2026-10-25 02:00:30+01:00",
+                                              "2026-10-25 02:00:30+01:00", "2026-10-25 02:10:00+01:00"};
+}
+
+void TestKlokkWin::daylightSavingChanges()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, change);
+    QFETCH(QString, out);
+    QFETCH(QStringList, stored);
+    ScopedTimeZone zone("Europe/Copenhagen");
+    KlokkSetup setup;
+    setup.personalJobs = {"1|One", "2|Two"};
+    KlokkFixture f(setup);
+    QVERIFY(f.ok);
+
+    f.platform().clock = Utc(in);
+    TypeInto(f.win->PersonalCombo->widget(), QStringLiteral("1 : One"));
+    QTest::keyClick(f.win->PersonalCombo->widget(), Qt::Key_Tab);
+    QVERIFY(waitFor([] { return KlokkedIn; }));
+    f.platform().clock = Utc(change);
+    TypeInto(f.win->PersonalCombo->widget(), QStringLiteral("2 : Two"));
+    QTest::keyClick(f.win->PersonalCombo->widget(), Qt::Key_Tab);
+    QVERIFY(waitFor([] { return KlokkFixture::Records().size() == 2; }));
+    QCOMPARE(f.win->caption(), QStringLiteral("2 : Two"));
+    QCOMPARE(CurrentJob, QStringLiteral("2 : Two"));
+    // The grid ends with the newest record.
+    QCOMPARE(f.win->KlokkGrid->cellText(1, 0), QStringLiteral("2"));
+
+    f.platform().clock = Utc(out);
+    Click(f.win->InOutButton->widget());
+    QVERIFY(!KlokkedIn);
+
+    auto rows = RecordDb->openQuery(
+        QStringLiteral("SELECT \"KlokkInTime\", \"KlokkOutTime\" FROM \"Klokk\" ORDER BY \"RowKey\""));
+    QStringList texts;
+    for (bool more = rows && rows->moveFirst(); more && !rows->eof(); more = rows->moveNext()) {
+        texts << rows->value(QStringLiteral("KlokkInTime")).value_or(QVariant()).toString()
+              << rows->value(QStringLiteral("KlokkOutTime")).value_or(QVariant()).toString();
+    }
+    QCOMPARE(texts, stored);
+    const QList<StoredRecord> records = KlokkFixture::Records();
+    QCOMPARE(records.size(), 2);
+    for (const StoredRecord& record : records)
+        QVERIFY(record.in <= record.out);
+    QCOMPARE(records[0].out.toSecsSinceEpoch(), Utc(change).toSecsSinceEpoch());
+    QCOMPARE(records[1].out.toSecsSinceEpoch(), Utc(out).toSecsSinceEpoch());
 }
 
 void TestKlokkWin::inOutButton()
@@ -676,21 +785,132 @@ void TestKlokkWin::recordThatCannotBeStored()
     KlokkFixture f(setup);
     QVERIFY(f.ok);
     QVERIFY(!RecordDb);
+    // Told at start which file cannot be used.
+    QCOMPARE(f.platform().messages.size(), 1);
+    QVERIFY2(f.platform().messages[0].contains(f.dir.file("TESTER.mdb")), qPrintable(f.platform().messages[0]));
     f.win->MRUCombo->setText(QStringLiteral("1 : One"));
     Click(f.win->InOutButton->widget());
-    QCOMPARE(f.platform().messages.size(), 1);
-    QVERIFY2(f.platform().messages[0].contains(QLatin1String("could not be stored")),
-             qPrintable(f.platform().messages[0]));
+    QCOMPARE(f.platform().messages.size(), 2);
+    QVERIFY2(f.platform().messages[1].contains(QLatin1String("could not be stored")),
+             qPrintable(f.platform().messages[1]));
+    QVERIFY2(f.platform().messages[1].contains(QLatin1String("is not a database file")),
+             qPrintable(f.platform().messages[1]));
     QVERIFY(!KlokkedIn);
     QCOMPARE(f.win->caption(), QStringLiteral("TESTER Klokked Out"));
     QCOMPARE(f.win->InOutButton->caption(), QStringLiteral("Klokk &IN"));
     QCOMPARE(KlokkInCount, 0);
     // The program goes on: another try is refused the same way, and closing still works.
     Click(f.win->InOutButton->widget());
-    QCOMPARE(f.platform().messages.size(), 2);
+    QCOMPARE(f.platform().messages.size(), 3);
     QVERIFY(!KlokkedIn);
     f.win->unload();
     QVERIFY(!LocalDb);
+}
+
+void TestKlokkWin::veryLongJobText_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("100,000 letters pasted into the personal list") << "pasted";
+    QTest::newRow("a company job of 40,000 characters") << "company";
+    QTest::newRow("a stored record with a JobID of 40,000 characters") << "stored";
+}
+
+void TestKlokkWin::veryLongJobText()
+{
+    QFETCH(QString, source);
+    const QString longText(source == QLatin1String("pasted") ? 100000 : 40000, QLatin1Char('x'));
+    KlokkSetup setup;
+    if (source == QLatin1String("company"))
+        setup.companyJobs = {QStringLiteral("7|") + longText};
+    if (source == QLatin1String("stored"))
+        setup.records = {{longText, QStringLiteral("Long"), QDateTime(QDate(2026, 3, 2), QTime(8, 0, 0)),
+                          QDateTime(QDate(2026, 3, 2), QTime(8, 30, 0))}};
+    KlokkFixture f(setup);
+    QVERIFY(f.ok);
+    f.platform().clockRuns = true;
+    const int before = KlokkFixture::Records().size();
+
+    if (source == QLatin1String("pasted")) {
+        QApplication::clipboard()->setText(longText);
+        QLineEdit* line = qobject_cast<QComboBox*>(f.win->PersonalCombo->widget())->lineEdit();
+        Click(line);
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(!line->text().isEmpty());
+        QTest::keyClick(line, Qt::Key_Tab);
+    } else if (source == QLatin1String("company")) {
+        FocusSearchBox(*f.win);
+        QVERIFY(ClickRow(f.win->JobCombo->widget(), 0));
+    } else {
+        Click(f.win->InOutButton->widget());
+    }
+    QVERIFY(waitFor([] { return KlokkedIn; }));
+    QTest::qWait(50);
+    const QList<StoredRecord> records = KlokkFixture::Records();
+    QCOMPARE(records.size(), before + 1);
+    const StoredRecord& made = records.last();
+    QVERIFY(made.out.isNull());
+    // The job is cut once, to a length every list shows whole, and the lists agree with the record.
+    QVERIFY(made.id.size() <= 255 && made.name.size() <= 255);
+    QVERIFY(made.id.startsWith(QLatin1String(source == QLatin1String("company") ? "7" : "xxx")));
+    QCOMPARE(CurrentJob, JobEntry(made.id, made.name));
+    QCOMPARE(f.win->MRUCombo->text(), CurrentJob);
+    QCOMPARE(f.win->caption(), CurrentJob);
+
+    // Klokk OUT ends it, and the next Klokk IN makes one record again.
+    Click(f.win->InOutButton->widget());
+    QVERIFY(!KlokkedIn);
+    Click(f.win->InOutButton->widget());
+    QVERIFY(KlokkedIn);
+    QTest::qWait(50);
+    QCOMPARE(KlokkFixture::Records().size(), before + 2);
+}
+
+void TestKlokkWin::klokkOutThatCannotBeStored_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Klokk OUT button") << "button";
+    QTest::newRow("another job chosen") << "job";
+}
+
+void TestKlokkWin::klokkOutThatCannotBeStored()
+{
+    QFETCH(QString, action);
+    KlokkSetup setup;
+    setup.personalJobs = {"1|One", "2|Two"};
+    KlokkFixture f(setup);
+    QVERIFY(f.ok);
+    f.platform().clockRuns = true;
+    f.win->MRUCombo->setText(QStringLiteral("1 : One"));
+    Click(f.win->InOutButton->widget());
+    QVERIFY(KlokkedIn);
+    // From here on the record database refuses every change of a record, as a full disk does.
+    QVERIFY(RecordDb->execute(QStringLiteral("CREATE TRIGGER \"full\" BEFORE UPDATE ON \"Klokk\" "
+                                             "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")));
+
+    if (action == QLatin1String("button")) {
+        Click(f.win->InOutButton->widget());
+    } else {
+        TypeInto(f.win->PersonalCombo->widget(), QStringLiteral("2 : Two"));
+        QTest::keyClick(f.win->PersonalCombo->widget(), Qt::Key_Tab);
+    }
+    QVERIFY(waitFor([&] { return !f.platform().messages.isEmpty(); }));
+    QCOMPARE(f.platform().messages.size(), 1);
+    QVERIFY2(f.platform().messages[0].contains(QLatin1String("still klokked in")), qPrintable(f.platform().messages[0]));
+    QVERIFY(KlokkedIn);
+    QCOMPARE(f.win->caption(), QStringLiteral("1 : One"));
+    QCOMPARE(f.win->InOutButton->caption(), QStringLiteral("Klokk &OUT"));
+    QCOMPARE(f.win->backColor(), quint32(0x00008000));
+    const QList<StoredRecord> records = KlokkFixture::Records();
+    QCOMPARE(records.size(), 1);
+    QVERIFY(records[0].out.isNull());
+    QCOMPARE(KlokkInCount, 1);
+
+    // Once the records can be written again, Klokk OUT closes the open record.
+    QVERIFY(RecordDb->execute(QStringLiteral("DROP TRIGGER \"full\"")));
+    Click(f.win->InOutButton->widget());
+    QVERIFY(!KlokkedIn);
+    QVERIFY(KlokkFixture::Records()[0].out.isValid());
 }
 
 void TestKlokkWin::noCompanyDatabase()

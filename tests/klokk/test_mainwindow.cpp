@@ -2,11 +2,11 @@
 
 #include "app/mainsequence.h"
 #include "company/adminform.h"
-#include "klokk/regionaltime.h"
 #include "notes/notes.h"
 #include "toolkit/combobox.h"
 #include "toolkit/commandbutton.h"
 #include "toolkit/datawidget.h"
+#include "toolkit/datetimetext.h"
 #include "toolkit/dbgrid.h"
 #include "toolkit/flexgrid.h"
 #include "toolkit/form.h"
@@ -37,6 +37,8 @@ private slots:
     void exitQuestionAfterNewJob();
     void gridEditAndDelete();
     void gridRefusesNonDateEdit();
+    void gridRowClickedStaysCurrent_data();
+    void gridRowClickedStaysCurrent();
     void klokkOutAfterGridDelete();
     void adminButtonAppliesPollDelay();
     void notesButtonKeepsOneWindow();
@@ -49,6 +51,7 @@ private:
     static QLineEdit* TimeBox(QWidget* dialog);
     static QPushButton* OkButton(QWidget* dialog);
     static QTableView* GridView(KlokkWin& win);
+    static QTableView* GridWithThreeRecords(KlokkFixture& f);
     static bool TypeIntoCell(QTableView& view, const QModelIndex& cell, const QString& text);
 };
 
@@ -80,6 +83,19 @@ QTableView* TestMainWindow::GridView(KlokkWin& win)
     if (auto* view = qobject_cast<QTableView*>(win.KlokkGrid->widget()))
         return view;
     return win.KlokkGrid->widget()->findChild<QTableView*>();
+}
+
+// Klokks in on three jobs one after another; the grid then, or nullptr when it does not show them.
+QTableView* TestMainWindow::GridWithThreeRecords(KlokkFixture& f)
+{
+    if (!f.ok)
+        return nullptr;
+    f.platform().clockRuns = true;
+    f.win->KlokkIn("1 : One", false);
+    f.win->KlokkIn("2 : Two", false);
+    f.win->KlokkIn("3 : Three", false);
+    QTableView* view = GridView(*f.win);
+    return view && view->model()->rowCount() == 3 ? view : nullptr;
 }
 
 // Opens the cell's editor, types over its text and presses Return; false when no editor opened.
@@ -225,14 +241,14 @@ void TestMainWindow::exitQuestion()
 
     bool stayedOpen = false;
     ModalAnswers answers({[&](QWidget* dialog) {
-        QCOMPARE(TimeBox(dialog)->text(), FormatRegionalDateTime(QDateTime(QDate(2026, 3, 2), QTime(12, 0, 0))));
+        QCOMPARE(TimeBox(dialog)->text(), tk::formatDateTime(QDateTime(QDate(2026, 3, 2), QTime(12, 0, 0))));
         QVERIFY(Option(dialog, "Klokk out at:")->isChecked());
         QCOMPARE(dialog->findChildren<QRadioButton*>().size(), 3);
         f.platform().clock = QDateTime(QDate(2026, 3, 2), QTime(12, 30, 0));
         if (!typed.isEmpty()) {
             QLineEdit* box = TimeBox(dialog);
             box->selectAll();
-            QTest::keyClicks(box, FormatRegionalDateTime(QDateTime::fromString(typed, "yyyy-MM-dd HH:mm:ss")));
+            QTest::keyClicks(box, tk::formatDateTime(QDateTime::fromString(typed, "yyyy-MM-dd HH:mm:ss")));
             QVERIFY(Option(dialog, "Klokk out at:")->isChecked());
         }
         if (choice == QLatin1String("OK")) {
@@ -285,7 +301,7 @@ void TestMainWindow::exitQuestionTimeThatDoesNotRead()
         stillOpen = dialog->isVisible();
         stillUnstored = KlokkedIn && KlokkFixture::Records().value(0).out.isNull();
         box->selectAll();
-        QTest::keyClicks(box, FormatRegionalDateTime(QDateTime(QDate(2026, 3, 2), QTime(9, 45, 0))));
+        QTest::keyClicks(box, tk::formatDateTime(QDateTime(QDate(2026, 3, 2), QTime(9, 45, 0))));
         Click(OkButton(dialog));
     }});
     f.win->unload();
@@ -334,7 +350,7 @@ void TestMainWindow::exitQuestionAfterNewJob()
     ModalAnswers answers({[&](QWidget* dialog) {
         QLineEdit* box = TimeBox(dialog);
         box->selectAll();
-        QTest::keyClicks(box, FormatRegionalDateTime(QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0))));
+        QTest::keyClicks(box, tk::formatDateTime(QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0))));
         Click(OkButton(dialog));
     }});
     f.win->unload();
@@ -345,18 +361,12 @@ void TestMainWindow::exitQuestionAfterNewJob()
 void TestMainWindow::gridEditAndDelete()
 {
     KlokkFixture f;
-    QVERIFY(f.ok);
-    f.platform().clockRuns = true;
-    f.win->KlokkIn("1 : One", false);
-    f.win->KlokkIn("2 : Two", false);
-    f.win->KlokkIn("3 : Three", false);
-    QTableView* view = GridView(*f.win);
+    QTableView* view = GridWithThreeRecords(f);
     QVERIFY(view);
-    QCOMPARE(view->model()->rowCount(), 3);
     QCOMPARE(view->model()->columnCount(), 4);
     QCOMPARE(view->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Description"));
     // Times are shown in the regional form.
-    const QDateTime shownIn = ReadRegionalDateTime(f.win->KlokkGrid->cellText(0, 1));
+    const QDateTime shownIn = tk::readDateTime(f.win->KlokkGrid->cellText(0, 1));
     QVERIFY2(shownIn.isValid(), qPrintable(f.win->KlokkGrid->cellText(0, 1)));
     QCOMPARE(shownIn.date(), KlokkFixture::Records()[0].in.date());
     QCOMPARE(shownIn.time().hour(), KlokkFixture::Records()[0].in.time().hour());
@@ -385,6 +395,40 @@ void TestMainWindow::gridEditAndDelete()
     QCOMPARE(KlokkFixture::Records()[1].id, QStringLiteral("3"));
     QCOMPARE(view->model()->rowCount(), 2);
     QVERIFY(!f.win->KlokkGrid->prop("AllowAddNew").toBool());
+}
+
+void TestMainWindow::gridRowClickedStaysCurrent_data()
+{
+    QTest::addColumn<bool>("repaint");
+    QTest::newRow("focus moved by clicks") << false;
+    QTest::newRow("window repainted before typing") << true;
+}
+
+void TestMainWindow::gridRowClickedStaysCurrent()
+{
+    QFETCH(bool, repaint);
+    KlokkFixture f;
+    QTableView* view = GridWithThreeRecords(f);
+    QVERIFY(view);
+
+    // Another control first, then one click into the first row's description.
+    Click(f.win->MRUCombo->widget());
+    QTest::qWait(20);
+    const QRect cell = view->visualRect(view->model()->index(0, 3));
+    QVERIFY(cell.isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QVERIFY(waitFor([&] { return view->hasFocus(); }));
+    if (repaint)
+        f.win->widget()->repaint();
+    QTest::qWait(20);
+    QCOMPARE(view->currentIndex().row(), 0);
+    QTest::keyClicks(view, QStringLiteral("X"));
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != view);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(waitFor([] { return KlokkFixture::Records()[0].name == QLatin1String("X"); }));
+    QCOMPARE(KlokkFixture::Records()[2].name, QStringLiteral("Three"));
+    QCOMPARE(KlokkFixture::Records()[1].name, QStringLiteral("Two"));
 }
 
 void TestMainWindow::gridRefusesNonDateEdit()

@@ -13,6 +13,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
@@ -471,16 +472,23 @@ void TestNotes::refusedGridEdit()
 void TestNotes::failedSaveKeepsText_data()
 {
     QTest::addColumn<QString>("sabotage");
-    QTest::newRow("table dropped") << QStringLiteral("DROP TABLE \"NotesList\"");
-    QTest::newRow("table renamed") << QStringLiteral("ALTER TABLE \"NotesList\" RENAME TO \"OldNotes\"");
+    QTest::addColumn<QString>("told"); // the message, after the file's name
+    QTest::newRow("table dropped") << QStringLiteral("DROP TABLE \"NotesList\"")
+                                   << QStringLiteral(
+                                          "The table \"NotesList\" is missing from the local database \"");
+    QTest::newRow("table renamed") << QStringLiteral("ALTER TABLE \"NotesList\" RENAME TO \"OldNotes\"")
+                                   << QStringLiteral(
+                                          "The table \"NotesList\" is missing from the local database \"");
     QTest::newRow("value refused") << QStringLiteral(
-        "CREATE TRIGGER \"NoNotes\" BEFORE INSERT ON \"NotesList\" "
-        "BEGIN SELECT RAISE(ABORT, 'notes are closed'); END");
+                                          "CREATE TRIGGER \"NoNotes\" BEFORE INSERT ON \"NotesList\" "
+                                          "BEGIN SELECT RAISE(ABORT, 'notes are closed'); END")
+                                   << QStringLiteral("The table \"NotesList\" of the local database \"");
 }
 
 void TestNotes::failedSaveKeepsText()
 {
     QFETCH(QString, sabotage);
+    QFETCH(QString, told);
 
     LocalDatabase local;
     local.addNote(QStringLiteral("A"), QStringLiteral("kept"));
@@ -495,7 +503,10 @@ void TestNotes::failedSaveKeepsText()
     click(notes.SaveButton);
 
     QCOMPARE(local.platform().messages.size(), 1);
-    QVERIFY(local.platform().messages.at(0).contains(QStringLiteral("NotesList")));
+    const QString message = local.platform().messages.at(0);
+    QVERIFY2(message.contains(told + QDir::toNativeSeparators(FormDbPath) + QLatin1Char('"')),
+             qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("syntax error")), qPrintable(message));
     QCOMPARE(notes.NoteText->text(), QStringLiteral("must not be lost"));
     QCOMPARE(gridRows(notes.NotesGrid), 1); // no half-added row is left in the list
     auto rows = LocalDb->openQuery(QStringLiteral("SELECT count(*) AS n FROM \"OldNotes\""));
@@ -531,6 +542,8 @@ void TestNotes::missingNotesListAtLoad()
     typeOver(notes.NoteText, QStringLiteral("nowhere to go"));
     click(notes.SaveButton);
     QCOMPARE(local.platform().messages.size(), 1);
+    QVERIFY2(local.platform().messages.at(0).contains(QStringLiteral("The table \"NotesList\" is missing")),
+             qPrintable(local.platform().messages.at(0)));
     QCOMPARE(notes.NoteText->text(), QStringLiteral("nowhere to go"));
     QVERIFY(!LocalDb->tableExists(QStringLiteral("NotesList")));
 }

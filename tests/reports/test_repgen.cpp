@@ -1,4 +1,5 @@
 #include "reports/repgen.h"
+#include "summaryfixture.h"
 
 #include "reports/reportperiod.h"
 #include "startup/globals.h"
@@ -18,90 +19,47 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStyleOptionViewItem>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
-/** A program directory with the local and the record database open as the program opens them. */
-struct SummaryFixture
+/** A word pdftotext found on a page, with its box in points. */
+struct PdfWord
 {
-    TestProgramDir dir;
-
-    SummaryFixture()
-    {
-        QString error;
-        if (!openLocalDatabase(dir, QStringLiteral("Klokk.mdb"), &error))
-            qFatal("cannot open the local database: %s", qPrintable(error));
-        if (!openRecordDatabase(dir, QStringLiteral("TST.mdb"), &error))
-            qFatal("cannot open the record database: %s", qPrintable(error));
-        UserName = QStringLiteral("TST");
-    }
-
-    void addRecord(const QString& job, const QString& name, const QString& in, const QString& out)
-    {
-        QString error;
-        if (!RecordDb->execute(
-                QStringLiteral("INSERT INTO \"Klokk\" (\"JobID\", \"JobName\", \"KlokkInTime\", "
-                               "\"KlokkOutTime\") VALUES (?, ?, ?, ?)"),
-                {job, name, in, out}, &error))
-            qFatal("insert failed: %s", qPrintable(error));
-    }
-
-    ScriptedPlatform& platform() { return dir.platform(); }
+    QString text;
+    double xMin, yMin, xMax, yMax;
 };
 
-/** Clicks an entry of a list box as the user does. */
-void clickEntry(tk::ListBox* list, int position)
-{
-    auto* view = qobject_cast<QListView*>(list->widget());
-    QVERIFY(view);
-    const QModelIndex index = view->model()->index(position, 0);
-    view->scrollTo(index);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
-    QCOMPARE(list->listIndex(), position);
-}
-
-void clickButton(tk::CommandButton* button)
-{
-    QTest::mouseClick(button->widget(), Qt::LeftButton);
-}
-
-/** Chooses the period in the six choosers: years, months (1-12) and day box positions. */
-void choosePeriod(RepGen& rep, int fromYear, int fromMonth, int fromDayBox, int toYear, int toMonth,
-                  int toDayBox)
-{
-    clickEntry(rep.YearList[0], fromYear - FirstReportYear);
-    clickEntry(rep.MonthList[0], fromMonth - 1);
-    rep.DCombo[0]->setListIndex(fromDayBox);
-    clickEntry(rep.YearList[1], toYear - FirstReportYear);
-    clickEntry(rep.MonthList[1], toMonth - 1);
-    rep.DCombo[1]->setListIndex(toDayBox);
-}
-
-/** Opens the window as the main window does, without entering its modal loop. */
-std::unique_ptr<RepGen> openSummary()
-{
-    auto rep = std::make_unique<RepGen>();
-    rep->show();
-    if (!QTest::qWaitForWindowExposed(rep->widget()))
-        qWarning("the summary window is not shown");
-    return rep;
-}
-
-QString pdfText(const QString& path)
+/** The words of a PDF file with their places, and the width of its first page. */
+QList<PdfWord> pdfWords(const QString& path, double* pageWidth)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
     if (!p.waitForFinished(20000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
+        return {};
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    const QRegularExpression page(QStringLiteral(R"x(<page width="([0-9.]+)")x"));
+    *pageWidth = page.match(html).captured(1).toDouble();
+    const QRegularExpression word(QStringLiteral(
+        R"x(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)x"));
+    QList<PdfWord> words;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        words << PdfWord{m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                         m.captured(3).toDouble(), m.captured(4).toDouble()};
+    }
+    return words;
 }
 
 } // namespace
@@ -113,6 +71,8 @@ private slots:
     void cleanup();
     void design_data();
     void design();
+    void choosersShowTheirTextsWhole_data();
+    void choosersShowTheirTextsWhole();
     void designLists();
     void firstOpening();
     void reopening_data();
@@ -120,6 +80,7 @@ private slots:
     void periodComposition_data();
     void periodComposition();
     void lastThenAnotherMonth();
+    void typedDay_data();
     void typedDay();
     void typedDateTexts();
     void hoursTotalGrid();
@@ -129,6 +90,8 @@ private slots:
     void headingShowsTypedText();
     void nothingBeforeAQuery();
     void printIntoPdf();
+    void printedColumnsLineUp_data();
+    void printedColumnsLineUp();
     void printDeclined();
     void printFailureReported();
     void failingQueryReported_data();
@@ -147,23 +110,28 @@ void TestRepGen::design_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QRectF>("place"); // left, top, width, height in twips
+    QTest::addColumn<bool>("fitted");  // widened or moved over to show its texts in the platform's font
 
-    QTest::newRow("Label1") << "Label1" << -1 << "Label" << QRectF(0, 96, 516, 204);
-    QTest::newRow("YearList(0)") << "YearList" << 0 << "ListBox" << QRectF(540, 48, 576, 2010);
-    QTest::newRow("MonthList(0)") << "MonthList" << 0 << "ListBox" << QRectF(1152, 48, 492, 2400);
-    QTest::newRow("DCombo(0)") << "DCombo" << 0 << "ComboBox" << QRectF(420, 2100, 732, 315);
-    QTest::newRow("Label2") << "Label2" << -1 << "Label" << QRectF(1992, 96, 516, 204);
-    QTest::newRow("YearList(1)") << "YearList" << 1 << "ListBox" << QRectF(2556, 48, 579, 2010);
-    QTest::newRow("MonthList(1)") << "MonthList" << 1 << "ListBox" << QRectF(3168, 60, 492, 2400);
-    QTest::newRow("DCombo(1)") << "DCombo" << 1 << "ComboBox" << QRectF(2400, 2100, 732, 315);
-    QTest::newRow("Text1") << "Text1" << -1 << "TextBox" << QRectF(4140, 1440, 1020, 300);
-    QTest::newRow("Text2") << "Text2" << -1 << "TextBox" << QRectF(5280, 1440, 1644, 300);
-    QTest::newRow("UpdateButton") << "UpdateButton" << -1 << "CommandButton" << QRectF(4320, 180, 2445, 525);
-    QTest::newRow("DailyButton") << "DailyButton" << -1 << "CommandButton" << QRectF(4320, 840, 2445, 525);
-    QTest::newRow("ClipCommand") << "ClipCommand" << -1 << "CommandButton" << QRectF(4680, 1980, 615, 435);
-    QTest::newRow("PrintCommand") << "PrintCommand" << -1 << "CommandButton" << QRectF(5760, 1980, 615, 435);
-    QTest::newRow("SumData") << "SumData" << -1 << "Data" << QRectF(1380, 3888, 4236, 396);
-    QTest::newRow("SummaryGrid") << "SummaryGrid" << -1 << "DBGrid" << QRectF(120, 2520, 7170, 3150);
+    QTest::newRow("Label1") << "Label1" << -1 << "Label" << QRectF(0, 96, 516, 204) << false;
+    QTest::newRow("YearList(0)") << "YearList" << 0 << "ListBox" << QRectF(540, 48, 576, 2010) << true;
+    QTest::newRow("MonthList(0)") << "MonthList" << 0 << "ListBox" << QRectF(1152, 48, 492, 2400) << true;
+    QTest::newRow("DCombo(0)") << "DCombo" << 0 << "ComboBox" << QRectF(420, 2100, 732, 315) << false;
+    QTest::newRow("Label2") << "Label2" << -1 << "Label" << QRectF(1992, 96, 516, 204) << true;
+    QTest::newRow("YearList(1)") << "YearList" << 1 << "ListBox" << QRectF(2556, 48, 579, 2010) << true;
+    QTest::newRow("MonthList(1)") << "MonthList" << 1 << "ListBox" << QRectF(3168, 60, 492, 2400) << true;
+    QTest::newRow("DCombo(1)") << "DCombo" << 1 << "ComboBox" << QRectF(2400, 2100, 732, 315) << true;
+    QTest::newRow("Text1") << "Text1" << -1 << "TextBox" << QRectF(4140, 1440, 1020, 300) << true;
+    QTest::newRow("Text2") << "Text2" << -1 << "TextBox" << QRectF(5280, 1440, 1644, 300) << true;
+    QTest::newRow("UpdateButton") << "UpdateButton" << -1 << "CommandButton" << QRectF(4320, 180, 2445, 525)
+                                  << false;
+    QTest::newRow("DailyButton") << "DailyButton" << -1 << "CommandButton" << QRectF(4320, 840, 2445, 525)
+                                 << false;
+    QTest::newRow("ClipCommand") << "ClipCommand" << -1 << "CommandButton" << QRectF(4680, 1980, 615, 435)
+                                 << false;
+    QTest::newRow("PrintCommand") << "PrintCommand" << -1 << "CommandButton" << QRectF(5760, 1980, 615, 435)
+                                  << false;
+    QTest::newRow("SumData") << "SumData" << -1 << "Data" << QRectF(1380, 3888, 4236, 396) << false;
+    QTest::newRow("SummaryGrid") << "SummaryGrid" << -1 << "DBGrid" << QRectF(120, 2520, 7170, 3150) << false;
 }
 
 void TestRepGen::design()
@@ -172,16 +140,107 @@ void TestRepGen::design()
     QFETCH(int, index);
     QFETCH(QString, type);
     QFETCH(QRectF, place);
+    QFETCH(bool, fitted);
     SummaryFixture fixture;
     RepGen rep;
     tk::Control* control = rep.find(name, index);
     QVERIFY(control);
     QCOMPARE(control->typeName(), type);
     QCOMPARE(control->index(), index);
-    QCOMPARE(control->left(), place.left());
     QCOMPARE(control->top(), place.top());
-    QCOMPARE(control->width(), place.width());
     QCOMPARE(control->height(), place.height());
+    if (fitted) {
+        // Never narrower than drawn, and moved no further than the widening needs.
+        QVERIFY(control->width() >= place.width());
+        QVERIFY2(std::abs(control->left() - place.left()) <= 1000,
+                 qPrintable(QString::number(control->left())));
+    } else {
+        QCOMPARE(control->left(), place.left());
+        QCOMPARE(control->width(), place.width());
+    }
+}
+
+void TestRepGen::choosersShowTheirTextsWhole_data()
+{
+    QTest::addColumn<bool>("narrowTable");
+    QTest::newRow("as designed") << false;
+    QTest::newRow("a table stored by an earlier build") << true;
+}
+
+void TestRepGen::choosersShowTheirTextsWhole()
+{
+    QFETCH(bool, narrowTable);
+    SummaryFixture fixture;
+    if (narrowTable) {
+        {
+            auto rep = openSummary();
+            QVERIFY(rep->unload());
+        }
+        // The places an earlier build stored: lists too narrow for four digits beside a scroll bar.
+        const QList<QPair<QString, QRectF>> places = {
+            {QStringLiteral("YearList(0)"), QRectF(540, 48, 576, 2010)},
+            {QStringLiteral("MonthList(0)"), QRectF(1152, 48, 492, 2400)},
+            {QStringLiteral("Label2"), QRectF(1992, 96, 516, 204)},
+            {QStringLiteral("YearList(1)"), QRectF(2556, 48, 579, 2010)},
+            {QStringLiteral("MonthList(1)"), QRectF(3168, 60, 492, 2400)},
+            {QStringLiteral("DCombo(1)"), QRectF(2400, 2100, 732, 315)},
+            {QStringLiteral("Text1"), QRectF(4140, 1440, 1020, 300)},
+            {QStringLiteral("Text2"), QRectF(5280, 1440, 1644, 300)}};
+        for (const auto& [name, place] : places)
+            QVERIFY(LocalDb->execute(
+                QStringLiteral("UPDATE \"RepGen\" SET \"Left\" = ?, \"Top\" = ?, \"Width\" = ?, "
+                               "\"Height\" = ? WHERE \"Name\" = ?"),
+                {place.left(), place.top(), place.width(), place.height(), name}));
+    }
+    auto rep = openSummary();
+    for (tk::ListBox* list : {rep->YearList[0], rep->YearList[1], rep->MonthList[0], rep->MonthList[1]}) {
+        auto* view = qobject_cast<QListView*>(list->widget());
+        QVERIFY(view);
+        for (int row = 0; row < list->listCount(); ++row) {
+            const QModelIndex index = view->model()->index(row, 0);
+            QStyleOptionViewItem option;
+            option.initFrom(view);
+            option.font = view->font();
+            const int needed = view->itemDelegate()->sizeHint(option, index).width();
+            QVERIFY2(needed <= view->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 \"%2\": %3 pixels in a viewport of %4")
+                                    .arg(list->rowName(), list->list(row))
+                                    .arg(needed)
+                                    .arg(view->viewport()->width())));
+        }
+    }
+    // The widest moments the date boxes show: the box does not scroll to show the end of the text.
+    const QString moments[] = {QStringLiteral("2000.12.31"), QStringLiteral("2000.12.31 23:59:59")};
+    tk::TextBox* boxes[] = {rep->Text1, rep->Text2};
+    for (int i = 0; i < 2; ++i) {
+        QLineEdit* edit = qobject_cast<QLineEdit*>(boxes[i]->widget());
+        QVERIFY(edit);
+        edit->setText(moments[i]);
+        edit->setCursorPosition(int(moments[i].size()));
+        const int end = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        edit->setCursorPosition(0);
+        const int start = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        QVERIFY2(end - start >= edit->fontMetrics().horizontalAdvance(moments[i]),
+                 qPrintable(QStringLiteral("%1 shows %2 of %3 pixels")
+                                .arg(moments[i])
+                                .arg(end - start)
+                                .arg(edit->fontMetrics().horizontalAdvance(moments[i]))));
+    }
+    // The widened controls still stand apart, inside the window.
+    const QList<tk::Control*> top = {rep->Label1,      rep->YearList[0],  rep->MonthList[0], rep->Label2,
+                                     rep->YearList[1], rep->MonthList[1], rep->UpdateButton, rep->Text1,
+                                     rep->Text2,       rep->DCombo[0],    rep->DCombo[1],    rep->ClipCommand,
+                                     rep->PrintCommand};
+    for (tk::Control* a : top) {
+        QVERIFY(a->left() >= 0 && a->left() + a->width() <= rep->scaleWidth());
+        for (tk::Control* b : top) {
+            const QRectF ra(a->left(), a->top(), a->width(), a->height());
+            const QRectF rb(b->left(), b->top(), b->width(), b->height());
+            QVERIFY2(a == b || !ra.intersects(rb),
+                     qPrintable(a->rowName() + QStringLiteral(" overlaps ") + b->rowName()));
+        }
+    }
+    QVERIFY(rep->unload());
 }
 
 void TestRepGen::designLists()
@@ -361,19 +420,73 @@ void TestRepGen::lastThenAnotherMonth()
     QVERIFY(rep->unload());
 }
 
+void TestRepGen::typedDay_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>(
+        "press"); // "click": Hours Total clicked; "alt": Alt+H in the box; "tab": Tab, then a click
+    QTest::addColumn<QString>("first");
+    QTest::newRow("an entry's text, clicked") << "8"
+                                              << "click"
+                                              << "2001.03.08";
+    QTest::newRow("an entry's text, Alt+H") << "8"
+                                            << "alt"
+                                            << "2001.03.08";
+    QTest::newRow("an entry's text, Tab away") << "8"
+                                               << "tab"
+                                               << "2001.03.08";
+    QTest::newRow("Last typed, clicked") << "Last"
+                                         << "click"
+                                         << "2001.03.31";
+    QTest::newRow("Last typed, Alt+H") << "Last"
+                                       << "alt"
+                                       << "2001.03.31";
+    // Anything else is no entry: the day is -1, two days before the first of March.
+    QTest::newRow("a leading zero, clicked") << "08"
+                                             << "click"
+                                             << "2001.02.27";
+    QTest::newRow("another case, Alt+H") << "first"
+                                         << "alt"
+                                         << "2001.02.27";
+    QTest::newRow("no day at all, Tab away") << "soon"
+                                             << "tab"
+                                             << "2001.02.27";
+}
+
 void TestRepGen::typedDay()
 {
+    QFETCH(QString, typed);
+    QFETCH(QString, press);
+    QFETCH(QString, first);
     SummaryFixture fixture;
     auto rep = openSummary();
     choosePeriod(*rep, 2001, 3, 1, 2001, 3, 0);
+    // Alt+H reaches the button only in the active window.
+    rep->widget()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rep->widget()));
     QLineEdit* edit = qobject_cast<QComboBox*>(rep->DCombo[0]->widget())->lineEdit();
     QVERIFY(edit);
-    edit->selectAll();
-    QTest::keyClicks(edit, QStringLiteral("7"));
-    QCOMPARE(rep->DCombo[0]->listIndex(), -1);
-    clickButton(rep->UpdateButton);
-    // Nothing picked counts as day -1: two days before the first of March.
-    QCOMPARE(rep->Text1->text(), QStringLiteral("2001.02.27"));
+    // The same input twice in a row means the same both times, whatever the box selected before.
+    for (int round = 0; round < 2; ++round) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QVERIFY(edit->hasFocus());
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(rep->DCombo[0]->text(), typed);
+        rep->Text1->setText(QString());
+        rep->ReportKind = 0;
+        if (press == QLatin1String("alt")) {
+            QTest::keyClick(edit, Qt::Key_H, Qt::AltModifier);
+        } else {
+            if (press == QLatin1String("tab"))
+                QTest::keyClick(edit, Qt::Key_Tab);
+            clickButton(rep->UpdateButton);
+        }
+        // A button pressed by its access key clicks a moment later.
+        QTRY_COMPARE(rep->ReportKind, 1);
+        QVERIFY2(rep->Text1->text() == first,
+                 qPrintable(QStringLiteral("round %1: %2").arg(round).arg(rep->Text1->text())));
+    }
     QVERIFY(rep->unload());
 }
 
@@ -544,6 +657,91 @@ void TestRepGen::printIntoPdf()
     QVERIFY(rep->unload());
 }
 
+void TestRepGen::printedColumnsLineUp_data()
+{
+    QTest::addColumn<bool>("daily");
+    QTest::newRow("Hours Total") << false;
+    QTest::newRow("Daily Hours") << true;
+}
+
+void TestRepGen::printedColumnsLineUp()
+{
+    QFETCH(bool, daily);
+    if (tk::Printer::hasDefaultPrinter())
+        QSKIP("a default printer is installed here, so the way without one cannot be taken");
+    SummaryFixture fixture;
+    // Row n has n hours and a quarter: hours "0n.25", rounded "0n.00" (a half rounds to the even whole).
+    const QStringList jobs = {QString(),
+                              QStringLiteral("P"),
+                              QStringLiteral("P100"),
+                              QString(12, QLatin1Char('W')),
+                              QString(20, QLatin1Char('W')),
+                              QStringLiteral("LONGJOBIDENTIFIER-12345")};
+    const QString longName =
+        QStringLiteral("A job name far too long for one line of the sheet, %1 ").repeated(4);
+    for (int n = 1; n <= jobs.size(); ++n)
+        fixture.addRecord(
+            jobs[n - 1], n == 4 ? longName.arg(n) : QStringLiteral("Job%1").arg(n),
+            QStringLiteral("2001-03-0%1 08:00:00+01:00").arg(n),
+            QStringLiteral("2001-03-0%1 %2:15:00+01:00").arg(n).arg(8 + n, 2, 10, QLatin1Char('0')));
+    const QString pdf = fixture.dir.file(QStringLiteral("timesheet.pdf"));
+    fixture.platform().yesNoAnswers = {true};
+    fixture.platform().saveFileAnswers = {pdf};
+    const QString clipboardBefore = [&] {
+        auto rep = openSummary();
+        choosePeriod(*rep, 2001, 3, 1, 2001, 3, 0);
+        clickButton(daily ? rep->DailyButton : rep->UpdateButton);
+        clickButton(rep->ClipCommand);
+        clickButton(rep->PrintCommand);
+        const QString text = tk::Clipboard::text();
+        rep->unload();
+        return text;
+    }();
+    QVERIFY(QFile::exists(pdf));
+
+    double pageWidth = 0;
+    const QList<PdfWord> words = pdfWords(pdf, &pageWidth);
+    QVERIFY(pageWidth > 0);
+    const auto rightEdgesOf = [&words](const QRegularExpression& pattern) {
+        QList<double> edges;
+        for (const PdfWord& w : words)
+            if (pattern.match(w.text).hasMatch())
+                edges << w.xMax;
+        return edges;
+    };
+    const QList<double> hours =
+        rightEdgesOf(QRegularExpression(QStringLiteral("^0[1-6]\\.25$|^Hours$|^22\\.50$")));
+    const QList<double> rounded =
+        rightEdgesOf(QRegularExpression(QStringLiteral("^0[1-6]\\.00$|^Rounded$|^21\\.00$")));
+    QCOMPARE(hours.size(), 8); // the heading, six rows and the total
+    QCOMPARE(rounded.size(), 8);
+    for (const QList<double>& column : {hours, rounded}) {
+        const auto [least, most] = std::minmax_element(column.begin(), column.end());
+        QVERIFY2(*most - *least < 0.5,
+                 qPrintable(QStringLiteral("right edges from %1 to %2").arg(*least).arg(*most)));
+    }
+    QVERIFY(rounded.first() > hours.first());
+    // The long name is wrapped inside the page, and no word runs off it.
+    int nameWords = 0;
+    for (const PdfWord& w : words) {
+        QVERIFY2(w.xMax <= pageWidth, qPrintable(w.text));
+        if (w.text == QLatin1String("sheet,"))
+            ++nameWords;
+    }
+    QCOMPARE(nameWords, 4);
+    const auto found = [&words](const QString& text) {
+        return std::any_of(words.begin(), words.end(), [&](const PdfWord& w) { return w.text == text; });
+    };
+    QVERIFY(found(QString(20, QLatin1Char('W'))));
+    QVERIFY(found(QStringLiteral("LONGJOBIDENTIFIER-12")));
+    QVERIFY(!found(QStringLiteral("LONGJOBIDENTIFIER-12345")));
+    // The clipboard text keeps its blanks and tabs.
+    QVERIFY(clipboardBefore.contains(QString(12, QLatin1Char('W')) + QString(8, QLatin1Char(' ')) +
+                                     QStringLiteral("\t04.25\t04.00\t")));
+    QVERIFY(clipboardBefore.contains(QStringLiteral("P") + QString(18, QLatin1Char(' ')) +
+                                     QStringLiteral("\t02.25")));
+}
+
 void TestRepGen::printDeclined()
 {
     if (tk::Printer::hasDefaultPrinter())
@@ -588,13 +786,18 @@ void TestRepGen::printFailureReported()
 void TestRepGen::failingQueryReported_data()
 {
     QTest::addColumn<QString>("breakage");
-    QTest::newRow("the Klokk table is missing") << "drop";
-    QTest::newRow("no record database is open") << "close";
+    QTest::addColumn<QString>("told");
+    QTest::newRow("the Klokk table is missing")
+        << "drop"
+        << "The table \"Klokk\" is missing from the record database \"";
+    QTest::newRow("no record database is open") << "close"
+                                                << "The record database \"";
 }
 
 void TestRepGen::failingQueryReported()
 {
     QFETCH(QString, breakage);
+    QFETCH(QString, told);
     SummaryFixture fixture;
     fixture.addRecord("P100", "Shed", "1999-03-05 08:00:00+01:00", "1999-03-05 10:18:00+01:00");
     auto rep = openSummary();
@@ -609,6 +812,9 @@ void TestRepGen::failingQueryReported()
     clickButton(rep->DailyButton);
     QCOMPARE(fixture.platform().messages.size(), 1);
     QVERIFY2(fixture.platform().messages[0].contains(QStringLiteral("could not be made")),
+             qPrintable(fixture.platform().messages[0]));
+    QVERIFY2(fixture.platform().messages[0].contains(told + QDir::toNativeSeparators(RecordDbPath) +
+                                                     QLatin1Char('"')),
              qPrintable(fixture.platform().messages[0]));
     QCOMPARE(rep->ReportKind, 0);
     QVERIFY(!rep->ReportRecords);

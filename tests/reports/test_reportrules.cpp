@@ -31,7 +31,6 @@ private slots:
     void lines();
     void clipboardText_data();
     void clipboardText();
-    void paperLines();
 };
 
 void TestReportRules::daysInMonth_data()
@@ -241,60 +240,43 @@ void TestReportRules::dayText()
 void TestReportRules::jobCell_data()
 {
     QTest::addColumn<QString>("jobId");
-    QTest::addColumn<QString>("paper");
     QTest::addColumn<QString>("clipboard");
-    QTest::newRow("empty") << QString() << QString(19, QLatin1Char(' ')) << QString(18, QLatin1Char(' '));
+    QTest::newRow("empty") << QString() << QString(18, QLatin1Char(' '));
     QTest::newRow("one character") << QStringLiteral("A")
-                                   << QStringLiteral("A") + QString(19, QLatin1Char(' '))
                                    << QStringLiteral("A") + QString(18, QLatin1Char(' '));
     QTest::newRow("two characters") << QStringLiteral("AB")
-                                    << QStringLiteral("AB") + QString(18, QLatin1Char(' '))
                                     << QStringLiteral("AB") + QString(18, QLatin1Char(' '));
-    QTest::newRow("P100") << QStringLiteral("P100") << QStringLiteral("P100") + QString(16, QLatin1Char(' '))
-                          << QStringLiteral("P100") + QString(16, QLatin1Char(' '));
+    QTest::newRow("P100") << QStringLiteral("P100") << QStringLiteral("P100") + QString(16, QLatin1Char(' '));
     QTest::newRow("25 characters are cut to 20")
-        << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY") << QStringLiteral("ABCDEFGHIJKLMNOPQRST")
-        << QStringLiteral("ABCDEFGHIJKLMNOPQRST");
+        << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY") << QStringLiteral("ABCDEFGHIJKLMNOPQRST");
 }
 
 void TestReportRules::jobCell()
 {
     QFETCH(QString, jobId);
-    QFETCH(QString, paper);
     QFETCH(QString, clipboard);
-    QCOMPARE(JobCell(jobId, TimesheetTarget::Paper), paper);
-    QCOMPARE(JobCell(jobId, TimesheetTarget::Clipboard), clipboard);
+    QCOMPARE(JobCell(jobId), clipboard);
 }
 
 void TestReportRules::lines_data()
 {
-    QTest::addColumn<int>("target");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("row");
     QTest::addColumn<QString>("totals");
 
     const QString cell = QStringLiteral("P100") + QString(16, QLatin1Char(' '));
     const QString blanks(20, QLatin1Char(' '));
-    QTest::newRow("clipboard, Hours Total") << int(TimesheetTarget::Clipboard) << ReportKinds::HoursTotal
-                                            << cell + QStringLiteral("\t07.30\t07.50\tBuild the shed\r\n")
-                                            << blanks + QStringLiteral("\t12.00\t12.50\r\n");
-    QTest::newRow("clipboard, Daily Hours")
-        << int(TimesheetTarget::Clipboard) << ReportKinds::DailyHours
-        << QStringLiteral("05\t") + cell + QStringLiteral("\t07.30\t07.50\tBuild the shed\r\n")
-        << QStringLiteral("  \t") + blanks + QStringLiteral("\t12.00\t12.50\r\n");
-    QTest::newRow("paper, Hours Total")
-        << int(TimesheetTarget::Paper) << ReportKinds::HoursTotal
-        << QStringLiteral("\t\t") + cell + QStringLiteral("\t07.30\t07.50\tBuild the shed\r\n")
-        << QStringLiteral("\t\t") + blanks + QStringLiteral("\t\t12.00\t12.50\r\n");
-    QTest::newRow("paper, Daily Hours")
-        << int(TimesheetTarget::Paper) << ReportKinds::DailyHours
-        << QStringLiteral("\t\t05\t") + cell + QStringLiteral("\t07.30\t07.50\tBuild the shed\r\n")
-        << QStringLiteral("\t\t  \t\t") + blanks + QStringLiteral("\t12.00\t12.50\r\n");
+    QTest::newRow("Hours Total") << ReportKinds::HoursTotal
+                                 << cell + QStringLiteral("\t07.30\t07.50\tBuild the shed\r\n")
+                                 << blanks + QStringLiteral("\t12.00\t12.50\r\n");
+    QTest::newRow("Daily Hours") << ReportKinds::DailyHours
+                                 << QStringLiteral("05\t") + cell +
+                                        QStringLiteral("\t07.30\t07.50\tBuild the shed\r\n")
+                                 << QStringLiteral("  \t") + blanks + QStringLiteral("\t12.00\t12.50\r\n");
 }
 
 void TestReportRules::lines()
 {
-    QFETCH(int, target);
     QFETCH(int, kind);
     QFETCH(QString, row);
     QFETCH(QString, totals);
@@ -304,9 +286,8 @@ void TestReportRules::lines()
     r.hours = 7.3;
     r.rounded = 7.5;
     r.jobName = QStringLiteral("Build the shed");
-    const auto t = TimesheetTarget(target);
-    QCOMPARE(TimesheetRowLine(t, kind, r, QStringLiteral(".")), row);
-    QCOMPARE(TimesheetTotalsLine(t, kind, 12.0, 12.5, QStringLiteral(".")), totals);
+    QCOMPARE(TimesheetRowLine(kind, r, QStringLiteral(".")), row);
+    QCOMPARE(TimesheetTotalsLine(kind, 12.0, 12.5, QStringLiteral(".")), totals);
 }
 
 void TestReportRules::clipboardText_data()
@@ -351,27 +332,6 @@ void TestReportRules::clipboardText()
                                QStringLiteral("2001.03.31 23:59:59"), rows, QStringLiteral("."));
     QCOMPARE(made, text);
     QCOMPARE(made.count(QStringLiteral("\r\n")), rowCount + 3);
-}
-
-void TestReportRules::paperLines()
-{
-    TimesheetRow row;
-    row.jobId = QStringLiteral("A");
-    row.hours = 1.5;
-    row.rounded = 1.5;
-    const QStringList lines =
-        TimesheetPaperLines(ReportKinds::HoursTotal, QStringLiteral("TST"), QStringLiteral("a"),
-                            QStringLiteral("b"), {row, row}, QStringLiteral("."));
-    QStringList expected;
-    for (int i = 0; i < 8; ++i)
-        expected << QString();
-    expected << QStringLiteral("\t\tTST\ta\tb\r\n\r\n");
-    const QString rowLine =
-        QStringLiteral("\t\tA") + QString(19, QLatin1Char(' ')) + QStringLiteral("\t01.50\t01.50\t\r\n");
-    expected << rowLine << rowLine;
-    expected << QStringLiteral("\t\t") + QString(20, QLatin1Char(' ')) +
-                    QStringLiteral("\t\t03.00\t03.00\r\n");
-    QCOMPARE(lines, expected);
 }
 
 QTEST_GUILESS_MAIN(TestReportRules)

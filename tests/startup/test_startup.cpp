@@ -7,6 +7,7 @@
 #include "storage/database.h"
 #include "storage/recordset.h"
 #include "toolkit/combobox.h"
+#include "toolkit/commandbutton.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,7 +16,19 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,6 +74,85 @@ bool addRecord(const QString& recordFile, const QString& job, const QDateTime& i
     return table->update();
 }
 
+// Makes a directory unwritable while it lives (files in it stay writable), also for root: the immutable
+// attribute. Cleared again before the directory is removed.
+class UnwritableDirectory
+{
+public:
+    ~UnwritableDirectory() { setImmutable(false); }
+    bool lock(const QString& path)
+    {
+        m_path = path;
+        m_locked = setImmutable(true);
+        QFile probe(path + QStringLiteral("/probe"));
+        if (m_locked && probe.open(QIODevice::WriteOnly)) {
+            probe.close();
+            probe.remove();
+            return false;
+        }
+        return m_locked;
+    }
+
+private:
+    bool setImmutable(bool on)
+    {
+        if (m_path.isEmpty() || (!on && !m_locked))
+            return false;
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return done;
+    }
+    QString m_path;
+    bool m_locked = false;
+};
+
+// A program that waits for a named pipe waits for ever; from two seconds on this writes into the pipe
+// now and then, so that such a wait ends and the test can fail instead of hanging.
+class PipeFeeder
+{
+public:
+    explicit PipeFeeder(const QString& path)
+    {
+        if (path.isEmpty())
+            return;
+        const QByteArray name = QFile::encodeName(path);
+        m_thread = std::thread([this, name] {
+            const auto start = std::chrono::steady_clock::now();
+            while (!m_stop) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                if (std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
+                    continue;
+                const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    const QByteArray junk(4096, 'j');
+                    if (::write(fd, junk.constData(), size_t(junk.size())) < 0) {
+                        // Nobody read it; the next round tries again.
+                    }
+                    ::close(fd);
+                }
+            }
+        });
+    }
+    ~PipeFeeder()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop = false;
+    std::thread m_thread;
+};
+
 } // namespace
 
 class TestStartup : public QObject
@@ -74,6 +166,12 @@ private slots:
     void refusesToRunOutsideItsDirectory();
     void cannotOpenLocalDatabase_data();
     void cannotOpenLocalDatabase();
+    void notARegularFile_data();
+    void notARegularFile();
+    void unusableRecordDatabase_data();
+    void unusableRecordDatabase();
+    void loginNamesBecomeInitials_data();
+    void loginNamesBecomeInitials();
     void missingTemplateEndsWithAMessage();
     void restoresStateFromNewestRecord_data();
     void restoresStateFromNewestRecord();
@@ -178,6 +276,8 @@ void TestStartup::cannotOpenLocalDatabase_data()
     QTest::newRow("not a database") << "garbage" << "";
     QTest::newRow("locked by another process") << "locked" << "";
     QTest::newRow("written by a newer version") << "newer" << "newer version of KlokkTime";
+    QTest::newRow("its journal cannot be created") << "journal" << "";
+    QTest::newRow("the program directory cannot be written") << "folder" << "";
 }
 
 void TestStartup::cannotOpenLocalDatabase()
@@ -185,6 +285,7 @@ void TestStartup::cannotOpenLocalDatabase()
     QFETCH(QString, kind);
     QFETCH(QString, reason);
     TestProgramDir dir;
+    UnwritableDirectory readOnlyDir;
     const QString path = dir.file(QStringLiteral("Klokk.mdb"));
     QProcess holder;
     QByteArray before;
@@ -193,6 +294,13 @@ void TestStartup::cannotOpenLocalDatabase()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("This is a letter, not a database.\n");
         f.close();
+    } else if (kind == QLatin1String("journal")) {
+        QVERIFY(dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")));
+        QVERIFY(QDir().mkdir(path + QStringLiteral("-journal")));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")));
+        if (!readOnlyDir.lock(dir.path()))
+            QSKIP("the program directory cannot be made unwritable here");
     } else if (kind == QLatin1String("newer")) {
         QVERIFY(dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")));
         auto local = db::Database::open(path, db::OpenMode::Exclusive);
@@ -226,6 +334,143 @@ void TestStartup::cannotOpenLocalDatabase()
         holder.closeWriteChannel();
         QVERIFY(holder.waitForFinished());
     }
+}
+
+void TestStartup::notARegularFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("kind"); // "pipe" or "folder"
+    QTest::addColumn<bool>("runs");
+    QTest::addColumn<QString>("told"); // part of the first message, which also names the file
+
+    QTest::newRow("local database a named pipe") << "Klokk.mdb" << "pipe" << false << "Cannot open ";
+    QTest::newRow("local database a folder") << "Klokk.mdb" << "folder" << false << "a folder of that name is in the way";
+    QTest::newRow("record database a named pipe") << "TESTER.mdb" << "pipe" << true << "not a regular file";
+    QTest::newRow("company database a named pipe") << "Jobs.mdb" << "pipe" << true << "not a regular file";
+}
+
+void TestStartup::notARegularFile()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+    QFETCH(bool, runs);
+    QFETCH(QString, told);
+    TestProgramDir dir;
+    const QString path = dir.file(file);
+    if (kind == QLatin1String("pipe"))
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkdir(path));
+    PipeFeeder feeder(kind == QLatin1String("pipe") ? path : QString());
+
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(Main(), runs ? 0 : 1);
+    // Nothing waited for the pipe (the feeder only starts writing into it after two seconds).
+    QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(!dir.platform().messages.isEmpty());
+    QVERIFY2(dir.platform().messages[0].contains(told) && dir.platform().messages[0].contains(path),
+             qPrintable(dir.platform().messages[0]));
+    QCOMPARE(MainWindow() != nullptr, runs);
+    QCOMPARE(QFileInfo(path).isDir(), kind == QLatin1String("folder"));
+}
+
+void TestStartup::unusableRecordDatabase_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why"); // a pattern of the reason given
+
+    // A zero-byte file has no version either, so it is refused as no record database at all.
+    QTest::newRow("zero bytes") << "empty" << "no KlokkTime record database";
+    QTest::newRow("truncated") << "truncated" << "malformed|not a database";
+    QTest::newRow("random bytes") << "random" << "is not a database file";
+    QTest::newRow("no Klokk table") << "noKlokk" << "has no table \"Klokk\"";
+    QTest::newRow("no OneWeek") << "noOneWeek" << "has no table \"OneWeek\"";
+    QTest::newRow("a folder") << "folder" << "is a folder";
+    QTest::newRow("its journal cannot be created") << "journal" << "Cannot open|cannot be written";
+}
+
+void TestStartup::unusableRecordDatabase()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    TestProgramDir dir;
+    const QString path = dir.file(QStringLiteral("TESTER.mdb"));
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == QLatin1String("empty") || kind == QLatin1String("random")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (kind == QLatin1String("random")) {
+            QByteArray bytes(8192, 0);
+            for (qsizetype i = 0; i < bytes.size(); ++i)
+                bytes[i] = char((i * 7919 + 13) % 251);
+            f.write(bytes);
+        }
+    } else {
+        QVERIFY(dir.copyTemplate(QStringLiteral("blank.mdb"), QStringLiteral("TESTER.mdb")));
+        if (kind == QLatin1String("truncated")) {
+            QVERIFY(QFile::resize(path, 4096));
+        } else if (kind == QLatin1String("journal")) {
+            QVERIFY(QDir().mkdir(path + QStringLiteral("-journal")));
+        } else {
+            auto records = db::Database::open(path, db::OpenMode::Exclusive);
+            QVERIFY(records);
+            QVERIFY(records->execute(QStringLiteral("DROP VIEW \"OneWeek\"")));
+            if (kind == QLatin1String("noKlokk"))
+                QVERIFY(records->execute(QStringLiteral("DROP TABLE \"Klokk\"")));
+        }
+    }
+
+    QCOMPARE(Main(), 0);
+    QVERIFY(MainWindow());
+    QStringList& messages = dir.platform().messages;
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].contains(path) && messages[0].contains(QRegularExpression(why)), qPrintable(messages[0]));
+
+    // The program goes on: a klokk-in is refused with the same reason, and nothing is made of the file.
+    MainWindow()->MRUCombo->setText(QStringLiteral("1 : One"));
+    QTest::mouseClick(MainWindow()->InOutButton->widget(), Qt::LeftButton);
+    QCOMPARE(messages.size(), 2);
+    QVERIFY2(messages[1].contains(QLatin1String("could not be stored")), qPrintable(messages[1]));
+    QVERIFY(!KlokkedIn);
+    QCOMPARE(QFileInfo(path).isDir(), kind == QLatin1String("folder"));
+}
+
+void TestStartup::loginNamesBecomeInitials_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("typed"); // initials typed when asked; "" when nothing is asked
+    QTest::addColumn<QString>("user");
+
+    QTest::newRow("a.b") << "a.b" << "" << "AB";
+    QTest::newRow("x-y") << "x-y" << "" << "XY";
+    QTest::newRow("o'neil") << "o'neil" << "" << "ONEIL";
+    QTest::newRow("first.last") << "first.last" << "" << "FIRSTLAST";
+    QTest::newRow("25 characters") << "abcdefghijklmnopqrstuvwxy" << "" << "ABCDEFGHIJKLMNOPQRST";
+    QTest::newRow("Danish letters kept") << "søren.ø" << "" << "SØRENØ";
+    QTest::newRow("nothing usable: asked") << "..." << "qq" << "QQ";
+    QTest::newRow("a name of the program's own: asked") << "klokk" << "kl" << "KL";
+    QTest::newRow("empty login") << "" << "" << "NN";
+}
+
+void TestStartup::loginNamesBecomeInitials()
+{
+    QFETCH(QString, login);
+    QFETCH(QString, typed);
+    QFETCH(QString, user);
+    TestProgramDir dir;
+    dir.platform().login = login;
+    bool asked = false;
+    if (!typed.isEmpty()) {
+        whenModal([&asked](QWidget*) { asked = true; });
+        answerInitials(typed);
+    }
+    QCOMPARE(Main(), 0);
+    QCOMPARE(asked, !typed.isEmpty());
+    QCOMPARE(UserName, user);
+    QCOMPARE(RecordDbPath, dir.file(user + QStringLiteral(".mdb")));
+    QVERIFY(RecordDb);
 }
 
 void TestStartup::missingTemplateEndsWithAMessage()

@@ -318,7 +318,7 @@ void SchemaUpgradeTest::unstampedFile()
     QCOMPARE(bool(database), accepted);
     QCOMPARE(refused, !accepted);
     if (accepted) {
-        QCOMPARE(database->schemaVersion(), 1);
+        QCOMPARE(database->schemaVersion(), SchemaUpgrade::of(kind).version());
         QCOMPARE(jobsIn(*database, kind), kJobs);
     } else {
         QVERIFY2(error.contains(QStringLiteral("no KlokkTime")), qPrintable(error));

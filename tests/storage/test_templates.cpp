@@ -1,6 +1,7 @@
 #include "storagetestutil.h"
 
 #include "storage/database.h"
+#include "storage/schemaupgrade.h"
 #include "storage/recordset.h"
 
 #include <QTemporaryDir>
@@ -60,7 +61,10 @@ void TemplatesTest::templateHoldsItsSchema()
     QString error;
     auto database = Database::open(path, OpenMode::Exclusive, false, &error);
     QVERIFY2(database, qPrintable(error));
-    QCOMPARE(database->schemaVersion(), 1);
+    const FileKind kind = templateName == QLatin1String("blank.mdb")         ? FileKind::Record
+                          : templateName == QLatin1String("blank Klokk.mdb") ? FileKind::Local
+                                                                             : FileKind::Company;
+    QCOMPARE(database->schemaVersion(), SchemaUpgrade::of(kind).version());
     QVERIFY(database->tableExists(table));
     QCOMPARE(database->fieldNames(table), fields);
     auto rows = database->openTable(table, &error);

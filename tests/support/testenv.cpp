@@ -30,11 +30,13 @@ bool ScriptedPlatform::isNetworkPath(const QString& path) const
     return false;
 }
 
-void ScriptedPlatform::messageBox(const QString& text, tk::MessageIcon)
+void ScriptedPlatform::messageBox(const QString& text, tk::MessageIcon icon)
 {
     messages << text;
     if (onMessage)
         onMessage(text);
+    if (realBoxes)
+        tk::Platform::messageBox(text, icon);
 }
 
 bool ScriptedPlatform::askYesNo(const QString& text)

@@ -31,6 +31,8 @@ public:
     QStringList messages;             ///< every message box and question text, in order
     std::deque<bool> yesNoAnswers;    ///< answers for askYesNo; an empty queue answers No
     std::deque<QString> saveFileAnswers;
+    /** Shows the real message boxes (still recording their texts), for what a box itself does. */
+    bool realBoxes = false;
     /** Runs inside each message box, as if the user looked at it (may be empty). */
     std::function<void(const QString&)> onMessage;
 

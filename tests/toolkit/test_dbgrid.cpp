@@ -5,6 +5,7 @@
 #include "storage/datetimes.h"
 #include "storage/recordset.h"
 #include "toolkit/datawidget.h"
+#include "toolkit/datetimetext.h"
 #include "toolkit/dbgrid.h"
 #include "toolkit/form.h"
 
@@ -117,7 +118,7 @@ private slots:
         QCOMPARE(f.Grid->columnCount(), 4);
         QCOMPARE(f.Grid->rowCount(), 2);
         QCOMPARE(f.Grid->cellText(0, 0), QStringLiteral("P100"));
-        QCOMPARE(f.Grid->cellText(0, 1), QLocale().toString(kIn1, QLocale::ShortFormat));
+        QCOMPARE(f.Grid->cellText(0, 1), tk::formatDateTime(kIn1));
         QCOMPARE(f.Grid->cellText(1, 2), QString());
         QCOMPARE(f.Grid->cellText(1, 3), QStringLiteral("7.30"));
         QCOMPARE(f.Grid->view()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("In"));
@@ -161,29 +162,6 @@ private slots:
         QCOMPARE(tk::DBGrid::formatValue(value, format), text);
     }
 
-    void dateTimesReadInRegionalForms_data()
-    {
-        QTest::addColumn<QString>("locale");
-        QTest::newRow("C") << "C";
-        QTest::newRow("English (US), two-digit years") << "en_US";
-        QTest::newRow("Danish") << "da_DK";
-        QTest::newRow("German") << "de_DE";
-    }
-
-    void dateTimesReadInRegionalForms()
-    {
-        QFETCH(QString, locale);
-        QLocale::setDefault(QLocale(locale));
-        const QDateTime moment(QDate(2026, 11, 27), QTime(16, 45, 0));
-        const QLocale loc;
-        QCOMPARE(tk::DBGrid::parseDateTime(loc.toString(moment, QLocale::ShortFormat)), moment);
-        QCOMPARE(tk::DBGrid::parseDateTime(loc.toString(moment, QLocale::LongFormat)), moment);
-        QCOMPARE(tk::DBGrid::parseDateTime(QStringLiteral("2026-11-27 16:45:00")), moment);
-        QCOMPARE(tk::DBGrid::parseDateTime(QStringLiteral("2026-11-27T16:45:00")), moment);
-        QVERIFY(!tk::DBGrid::parseDateTime(QStringLiteral("abc")).isValid());
-        QVERIFY(!tk::DBGrid::parseDateTime(QString()).isValid());
-    }
-
     void editsAreWrittenThrough()
     {
         makeDatabase();
@@ -193,7 +171,7 @@ private slots:
         QCOMPARE(stored(0, QStringLiteral("JobID")).toString(), QStringLiteral("P150"));
         QCOMPARE(f.Grid->cellText(0, 0), QStringLiteral("P150"));
         const QDateTime out(QDate(2026, 3, 3), QTime(17, 15, 0));
-        QVERIFY(f.Grid->setCellText(1, 2, QLocale().toString(out, QLocale::ShortFormat)));
+        QVERIFY(f.Grid->setCellText(1, 2, tk::formatDateTime(out)));
         QCOMPARE(stored(1, QStringLiteral("KlokkOutTime")).toDateTime(), out);
         QVERIFY(f.Grid->setCellText(1, 3, QStringLiteral("8.5")));
         QCOMPARE(stored(1, QStringLiteral("Hours")).toDouble(), 8.5);

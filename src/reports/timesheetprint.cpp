@@ -1,0 +1,241 @@
+#include "reports/timesheetprint.h"
+
+#include "toolkit/twips.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTemporaryDir>
+#include <QTextOption>
+
+#include <algorithm>
+
+#ifdef KLOKK_HAVE_CUPS
+#include <cups/cups.h>
+#endif
+
+namespace {
+
+const QString DocumentName = QStringLiteral("Klokk");
+constexpr int JobIdLength = 20;
+
+/** The columns of the table, left to right; the Day column only in Daily Hours. */
+struct Columns
+{
+    double day = 0, job = 0, hours = 0, rounded = 0, description = 0; ///< left edges
+    double dayWidth = 0, jobWidth = 0, figureWidth = 0, descriptionWidth = 0;
+};
+
+class SheetPainter
+{
+public:
+    SheetPainter(QPrinter& printer, const TimesheetContent& sheet) : m_printer(printer), m_sheet(sheet) {}
+
+    bool paint(QString* why)
+    {
+        if (!m_painter.begin(&m_printer)) {
+            *why = QStringLiteral("The page could not be started.");
+            return false;
+        }
+        m_painter.setFont(tk::makeFont(QStringLiteral("MS Sans Serif"), 10));
+        const QFontMetricsF fm(m_painter.font(), &m_printer);
+        m_line = fm.lineSpacing();
+        m_page = m_printer.pageLayout().paintRectPixels(m_printer.resolution());
+        layOut(fm);
+
+        // The sheet begins eight lines down and an inch in, where it always stood.
+        double y = 8 * m_line;
+        const QString heading = m_sheet.userName + QStringLiteral("    ") + m_sheet.firstText +
+                                QStringLiteral("    ") + m_sheet.lastText;
+        cell(m_columns.day, m_page.width() - m_columns.day, y, heading, Qt::AlignLeft);
+        y += 2 * m_line;
+        y = drawHeadings(y);
+
+        double totalHours = 0, totalRounded = 0;
+        for (const TimesheetRow& row : m_sheet.rows) {
+            totalHours += row.hours;
+            totalRounded += row.rounded;
+            const QRectF nameRect = m_painter.boundingRect(
+                QRectF(m_columns.description, 0, m_columns.descriptionWidth, m_page.height()), row.jobName,
+                wrapping());
+            const double height = std::max(m_line, nameRect.height());
+            if (y + height > m_page.height() && !nextPage(&y, why))
+                return false;
+            if (m_sheet.kind != ReportKinds::HoursTotal)
+                cell(m_columns.day, m_columns.dayWidth, y, DayText(row.day), Qt::AlignRight);
+            cell(m_columns.job, m_columns.jobWidth, y,
+                 fm.elidedText(row.jobId.left(JobIdLength), Qt::ElideRight, m_columns.jobWidth),
+                 Qt::AlignLeft);
+            cell(m_columns.hours, m_columns.figureWidth, y, FixedText(row.hours, m_sheet.decimalPoint),
+                 Qt::AlignRight);
+            cell(m_columns.rounded, m_columns.figureWidth, y, FixedText(row.rounded, m_sheet.decimalPoint),
+                 Qt::AlignRight);
+            m_painter.drawText(QRectF(m_columns.description, y, m_columns.descriptionWidth, height),
+                               row.jobName, wrapping());
+            // Every row is followed by an empty line, as on the sheets filled in by hand.
+            y += height + m_line;
+        }
+
+        if (y + m_line > m_page.height() && !nextPage(&y, why))
+            return false;
+        const double rule = std::max(1.0, m_printer.resolution() / 144.0);
+        m_painter.fillRect(QRectF(m_columns.hours, y - m_line / 2,
+                                  m_columns.rounded + m_columns.figureWidth - m_columns.hours, rule),
+                           Qt::black);
+        cell(m_columns.hours, m_columns.figureWidth, y, FixedText(totalHours, m_sheet.decimalPoint),
+             Qt::AlignRight);
+        cell(m_columns.rounded, m_columns.figureWidth, y, FixedText(totalRounded, m_sheet.decimalPoint),
+             Qt::AlignRight);
+
+        if (!m_painter.end()) {
+            *why = QStringLiteral("The document could not be finished.");
+            return false;
+        }
+        return true;
+    }
+
+private:
+    static QTextOption wrapping()
+    {
+        QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        return option;
+    }
+
+    void layOut(const QFontMetricsF& fm)
+    {
+        const double dpi = m_printer.resolution();
+        const double gap = dpi / 4;
+        auto widest = [&fm](double least, const QStringList& texts) {
+            double width = least;
+            for (const QString& text : texts)
+                width = std::max(width, fm.horizontalAdvance(text));
+            return width;
+        };
+        QStringList jobs, figures{FixedText(0, m_sheet.decimalPoint)};
+        double totalHours = 0, totalRounded = 0;
+        for (const TimesheetRow& row : m_sheet.rows) {
+            jobs << row.jobId.left(JobIdLength);
+            figures << FixedText(row.hours, m_sheet.decimalPoint)
+                    << FixedText(row.rounded, m_sheet.decimalPoint);
+            totalHours += row.hours;
+            totalRounded += row.rounded;
+        }
+        figures << FixedText(totalHours, m_sheet.decimalPoint)
+                << FixedText(totalRounded, m_sheet.decimalPoint);
+
+        Columns& c = m_columns;
+        c.day = dpi;
+        c.dayWidth =
+            m_sheet.kind == ReportKinds::HoursTotal ? 0 : widest(fm.horizontalAdvance(word("Day")), {"00"});
+        c.job = c.day + (c.dayWidth > 0 ? c.dayWidth + gap : 0);
+        c.figureWidth = widest(
+            std::max(fm.horizontalAdvance(word("Hours")), fm.horizontalAdvance(word("Rounded"))), figures);
+        // However wide the JobIDs, the figures and an inch and a half of description keep their room.
+        const double jobRoom = m_page.width() - c.job - 2 * c.figureWidth - 3 * gap - 1.5 * dpi;
+        c.jobWidth = std::min(widest(fm.horizontalAdvance(word("Job")), jobs), std::max(dpi, jobRoom));
+        c.hours = c.job + c.jobWidth + gap;
+        c.rounded = c.hours + c.figureWidth + gap;
+        c.description = c.rounded + c.figureWidth + gap;
+        c.descriptionWidth =
+            std::max(fm.horizontalAdvance(word("Description")), m_page.width() - c.description);
+    }
+
+    static QString word(const char* text) { return QString::fromLatin1(text); }
+
+    double drawHeadings(double y)
+    {
+        if (m_sheet.kind != ReportKinds::HoursTotal)
+            cell(m_columns.day, m_columns.dayWidth, y, word("Day"), Qt::AlignRight);
+        cell(m_columns.job, m_columns.jobWidth, y, word("Job"), Qt::AlignLeft);
+        cell(m_columns.hours, m_columns.figureWidth, y, word("Hours"), Qt::AlignRight);
+        cell(m_columns.rounded, m_columns.figureWidth, y, word("Rounded"), Qt::AlignRight);
+        cell(m_columns.description, m_columns.descriptionWidth, y, word("Description"), Qt::AlignLeft);
+        return y + 2 * m_line;
+    }
+
+    void cell(double left, double width, double y, const QString& text, Qt::Alignment alignment)
+    {
+        QTextOption option(alignment | Qt::AlignTop);
+        option.setWrapMode(QTextOption::NoWrap);
+        m_painter.drawText(QRectF(left, y, width, m_line), text, option);
+    }
+
+    bool nextPage(double* y, QString* why)
+    {
+        if (!m_printer.newPage()) {
+            *why = QStringLiteral("A new page could not be started.");
+            m_painter.end();
+            return false;
+        }
+        *y = drawHeadings(0);
+        return true;
+    }
+
+    QPrinter& m_printer;
+    const TimesheetContent& m_sheet;
+    QPainter m_painter;
+    QRectF m_page;
+    double m_line = 0;
+    Columns m_columns;
+};
+
+void SetUp(QPrinter& printer, const QString& printerName)
+{
+    if (!printerName.isEmpty()) {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
+        if (!info.isNull())
+            printer.setPageSize(info.defaultPageSize());
+    }
+    printer.setDocName(DocumentName);
+}
+
+} // namespace
+
+bool WriteTimesheetPdf(const QString& path, const TimesheetContent& sheet, QString* why)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    SetUp(printer, QPrinterInfo::defaultPrinterName());
+    QString reason;
+    if (!SheetPainter(printer, sheet).paint(&reason)) {
+        *why = QStringLiteral("The file \"%1\" cannot be written. %2").arg(path, reason);
+        return false;
+    }
+    return true;
+}
+
+bool PrintTimesheet(const QString& printerName, const TimesheetContent& sheet, QString* why)
+{
+#ifdef KLOKK_HAVE_CUPS
+    // Qt hands its print file to the queue without looking at the answer; a refusal would go unnoticed.
+    // So the sheet is drawn into a file of its own, which is sent, and the queue's answer is read.
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        *why = QStringLiteral("No temporary folder can be made for the print file.");
+        return false;
+    }
+    const QString file = folder.filePath(DocumentName + QStringLiteral(".pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    SetUp(printer, printerName);
+    if (!SheetPainter(printer, sheet).paint(why))
+        return false;
+    const int job = cupsPrintFile(printerName.toLocal8Bit().constData(), file.toLocal8Bit().constData(),
+                                  DocumentName.toUtf8().constData(), 0, nullptr);
+    if (job == 0) {
+        *why = QString::fromUtf8(cupsLastErrorString());
+        return false;
+    }
+    return true;
+#else
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(printerName);
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    SetUp(printer, printerName);
+    return SheetPainter(printer, sheet).paint(why);
+#endif
+}

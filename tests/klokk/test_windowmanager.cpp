@@ -1,0 +1,240 @@
+#include "klokkfixture.h"
+
+#include "klokk/ioquery.h"
+#include "toolkit/platform.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QRadioButton>
+
+#include <optional>
+
+namespace {
+
+struct StoredPlace
+{
+    double left = -1, top = -1, width = -1, height = -1;
+};
+
+/** The window row of a window's property table in the local database file. */
+std::optional<StoredPlace> StoredWindowPlace(const QString& path, const QString& window)
+{
+    auto local = db::Database::open(path, db::OpenMode::Exclusive);
+    if (!local)
+        return std::nullopt;
+    auto row =
+        local->openQuery(QStringLiteral("SELECT \"Left\", \"Top\", \"Width\", \"Height\" FROM \"%1\" WHERE "
+                                        "\"Name\" = 'Me'")
+                             .arg(window));
+    if (!row || !row->moveFirst())
+        return std::nullopt;
+    auto number = [&](const char* column) {
+        return row->value(QLatin1String(column)).value_or(QVariant()).toDouble();
+    };
+    return StoredPlace{number("Left"), number("Top"), number("Width"), number("Height")};
+}
+
+/** The window manager has put its frame around the window. */
+bool Framed(const QWidget* window)
+{
+    return window->isVisible() && window->frameGeometry().size() != window->size();
+}
+
+/** The values of a window's X property, as xprop lists them after its "=". */
+QStringList XProperty(const QWidget* window, const QString& property)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()), property});
+    if (!xprop.waitForFinished(5000))
+        return {};
+    const QString out = QString::fromLocal8Bit(xprop.readAllStandardOutput());
+    const qsizetype equals = out.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return {};
+    QStringList values = out.mid(equals + 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (QString& v : values)
+        v = v.trimmed();
+    return values;
+}
+
+/** The actions the window manager allows on a window (_NET_WM_ALLOWED_ACTIONS). */
+QStringList AllowedActions(const QWidget* window)
+{
+    return XProperty(window, QStringLiteral("_NET_WM_ALLOWED_ACTIONS"));
+}
+
+/** The Motif hints a window asks its manager for: flags, functions, decorations, input mode, status. */
+QList<uint> MotifHints(const QWidget* window)
+{
+    QList<uint> values;
+    for (const QString& v : XProperty(window, QStringLiteral("_MOTIF_WM_HINTS")))
+        values << v.toUInt(nullptr, 0);
+    return values;
+}
+
+} // namespace
+
+// The windows under a real window manager (openbox on a private Xvfb): frames, title bars, and the
+// stored sizes that include the frame.
+class TestWindowManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void sizeRoundTrips_data();
+    void sizeRoundTrips();
+    void exitQuestionTitleBar();
+
+private:
+    /** One start of the program on dir's files: the window is shown, framed and closed untouched. */
+    static void StartAndClose(const QString& window, bool* ok);
+};
+
+void TestWindowManager::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+}
+
+void TestWindowManager::StartAndClose(const QString& window, bool* ok)
+{
+    *ok = false;
+    LocalDbPath = QDir::current().filePath(QStringLiteral("Klokk.mdb"));
+    QVERIFY(OpenLocalDatabase());
+    LocalJobs = LocalDb->openTable(QStringLiteral("Projects"));
+    KlokkWin win;
+    win.load();
+    win.show();
+    QVERIFY(waitFor([&] { return Framed(win.widget()); }));
+    if (window == QLatin1String("IOQuery")) {
+        CurrentJob = QStringLiteral("1 : One");
+        bool framed = false;
+        bool jobShown = false;
+        ModalAnswers answers({[&](QWidget* dialog) {
+            framed = waitFor([&] { return Framed(dialog); });
+            // The job line shows whole inside the framed window.
+            const auto* job = dialog->findChild<QLabel*>();
+            jobShown = job && waitFor([&] { return dialog->rect().contains(job->geometry()); });
+            for (QRadioButton* option : dialog->findChildren<QRadioButton*>()) {
+                if (option->text().remove(QLatin1Char('&')) == QLatin1String("Klokk out now"))
+                    Click(option);
+            }
+        }});
+        IOQuery question(win, win.Records());
+        question.load();
+        question.showModal();
+        QCOMPARE(answers.answered(), 1);
+        QVERIFY(framed);
+        QVERIFY(jobShown);
+        QVERIFY(!question.isLoaded());
+    }
+    // Closed as the user closes it, by its frame's close box.
+    win.widget()->close();
+    QVERIFY(!win.isLoaded());
+    QVERIFY(!LocalDb);
+    *ok = true;
+}
+
+void TestWindowManager::sizeRoundTrips_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<double>("left");
+    QTest::addColumn<double>("top");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<bool>("growsToContent"); // the first start may make the window taller once
+    QTest::newRow("main window") << "KlokkWin" << 765.0 << 1575.0 << 13845.0 << 4335.0 << false;
+    // The designed height holds the job line only without a title bar.
+    QTest::newRow("exit question") << "IOQuery" << 1830.0 << 1635.0 << 5745.0 << 1785.0 << true;
+}
+
+void TestWindowManager::sizeRoundTrips()
+{
+    QFETCH(QString, window);
+    QFETCH(double, left);
+    QFETCH(double, top);
+    QFETCH(double, width);
+    QFETCH(double, height);
+    QFETCH(bool, growsToContent);
+    TestProgramDir dir;
+    UserName = QStringLiteral("TESTER");
+    QVERIFY(dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")));
+    // The first start stores the designed place and size; every later one must store what it loaded.
+    double firstHeight = -1;
+    for (int start = 1; start <= 3; ++start) {
+        bool ok = false;
+        StartAndClose(window, &ok);
+        QVERIFY(ok);
+        const std::optional<StoredPlace> stored =
+            StoredWindowPlace(dir.file(QStringLiteral("Klokk.mdb")), window);
+        QVERIFY(stored);
+        QCOMPARE(stored->left, left);
+        QCOMPARE(stored->top, top);
+        QCOMPARE(stored->width, width);
+        if (start == 1) {
+            firstHeight = stored->height;
+            if (growsToContent)
+                QVERIFY(stored->height >= height);
+            else
+                QCOMPARE(stored->height, height);
+        }
+        QCOMPARE(stored->height, firstHeight);
+    }
+}
+
+void TestWindowManager::exitQuestionTitleBar()
+{
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    f.win->KlokkIn(QStringLiteral("1 : One"), false);
+    QStringList actions;
+    QList<uint> motif;
+    int titleBar = 0;
+    bool stayedAfterClose = false;
+    bool stayedAfterMinimise = false;
+    ModalAnswers answers({[&](QWidget* dialog) {
+        if (waitFor([&] { return Framed(dialog); })) {
+            titleBar = dialog->geometry().top() - dialog->frameGeometry().top();
+            actions = AllowedActions(dialog);
+            motif = MotifHints(dialog);
+            // The manager's close button, and its minimise button, as the user presses them.
+            QProcess::execute(QStringLiteral("wmctrl"),
+                              {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(dialog->winId())});
+            QTest::qWait(300);
+            stayedAfterClose = dialog->isVisible() && QApplication::activeModalWidget() == dialog;
+            dialog->showMinimized();
+            QTest::qWait(300);
+            stayedAfterMinimise = waitFor([&] { return dialog->isVisible() && !dialog->isMinimized(); });
+        }
+        for (QRadioButton* option : dialog->findChildren<QRadioButton*>()) {
+            if (option->text().remove(QLatin1Char('&')) == QLatin1String("Remain klokked in"))
+                Click(option);
+        }
+    }});
+    IOQuery question(*f.win, f.win->Records());
+    question.load();
+    question.showModal();
+    QCOMPARE(answers.answered(), 1);
+    // A title bar shows the caption...
+    QVERIFY2(titleBar > 10, qPrintable(QString::number(titleBar)));
+    // ...and the window asks any manager for no minimise, maximise or close (Motif functions; "all"
+    // would allow them).
+    QCOMPARE(motif.size(), 5);
+    QVERIFY(motif[0] & 0x1u);
+    QCOMPARE(motif[1] & (0x1u | 0x8u | 0x10u | 0x20u), 0u);
+    // Openbox keeps a close and a minimise button on every window (it lets no hint remove them), but
+    // it offers no maximise or sizing on a window of fixed size...
+    QVERIFY(!actions.isEmpty());
+    for (const char* action :
+         {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
+        QVERIFY2(!actions.contains(QLatin1String(action)), action);
+    // ...and its close and minimise leave the question up, with the record still open.
+    QVERIFY(stayedAfterClose);
+    QVERIFY(stayedAfterMinimise);
+    QCOMPARE(KlokkFixture::Records().size(), 1);
+    QVERIFY(!KlokkFixture::Records().constFirst().out.isValid());
+    QVERIFY(KlokkedIn);
+}
+
+QTEST_MAIN(TestWindowManager)
+#include "test_windowmanager.moc"
