@@ -216,6 +216,10 @@ void TestFaults::recordDatabaseBecomesReadOnly()
              qPrintable(dir.platform().messages.join('\n')));
     QCOMPARE(records(), before);
     QVERIFY(MainWindow());
+    // The open record could not be closed, so the user is still klokked in on it.
+    QVERIFY(KlokkedIn);
+    QCOMPARE(CurrentJob, QStringLiteral("P1 : First"));
+    QCOMPARE(win->caption(), QStringLiteral("P1 : First"));
 
     // Writable again: the program goes on, with every record it had.
     QVERIFY(RecordDb->execute(QStringLiteral("PRAGMA query_only = OFF")));
@@ -452,16 +456,20 @@ void TestFaults::badFileAtEveryDatabasePath()
     QVERIFY(makeBadFile(path, kind, TestProgramDir::buildProgramDir() + QLatin1Char('/') + templateName));
     const QByteArray before = contentOf(path);
 
-    // Opening a named pipe waits for a writer: one keeps coming, so that a program waiting there goes on.
+    // Opening a named pipe waits for a writer. A writer keeps trying to come; it gets in only while
+    // someone has the pipe open for reading, that is while the program waits on it.
     std::atomic<bool> done = false;
+    std::atomic<bool> waitedOn = false;
     std::thread writer;
     if (kind == QLatin1String("named pipe")) {
-        writer = std::thread([&done, p = QFile::encodeName(path)] {
+        writer = std::thread([&done, &waitedOn, p = QFile::encodeName(path)] {
             while (!done) {
                 const int fd = ::open(p.constData(), O_WRONLY | O_NONBLOCK);
-                if (fd >= 0)
+                if (fd >= 0) {
+                    waitedOn = true;
                     ::close(fd);
-                ::usleep(200 * 1000);
+                }
+                ::usleep(20 * 1000);
             }
         });
     }
@@ -469,6 +477,7 @@ void TestFaults::badFileAtEveryDatabasePath()
     done = true;
     if (writer.joinable())
         writer.join();
+    QVERIFY2(!waitedOn, "the program waited on the named pipe");
 
     const QStringList& told = dir.platform().messages;
     for (const QString& message : told)
@@ -480,16 +489,16 @@ void TestFaults::badFileAtEveryDatabasePath()
         QCOMPARE(told.size(), 1);
         QVERIFY2(told.first().startsWith(QStringLiteral("Cannot ")), qPrintable(told.first()));
     } else {
-        // Without its record or company database it runs on.
+        // Without its record or company database it runs on; a record file it cannot use is told at once.
         QCOMPARE(code, 0);
+        if (file == QLatin1String("TESTER.mdb"))
+            QCOMPARE(told.size(), 1);
         QVERIFY(MainWindow());
         QCOMPARE(MainWindow()->caption(), QStringLiteral("TESTER Klokked Out"));
         ReleaseMainWindow();
     }
     CloseDatabases();
-    // A zero-byte file holds nothing; SQLite writes its header into it when it is opened.
-    if (kind != QLatin1String("zero bytes"))
-        QCOMPARE(contentOf(path), before);
+    QCOMPARE(contentOf(path), before);
 }
 
 QTEST_MAIN(TestFaults)
