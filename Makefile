@@ -27,6 +27,8 @@ FUZZ_SECONDS ?= 300
 SOAK_KILLS ?= 3000
 # A real print queue for the timesheet tests (a private cupsd that the test starts and stops).
 PKGS    += cups printer-driver-cups-pdf libcups2-dev
+# The board test and benchmark mount the company file over sshfs from a loopback sshd.
+PKGS    += openssh-server openssh-client sshfs fuse3
 
 .PHONY: all deps configure build run test check asan-test fuzz-build fuzz-smoke fuzz soak screenshot bench tidy install clean
 

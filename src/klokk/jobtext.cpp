@@ -123,11 +123,3 @@ QStringList MostRecentJobs(int lastRow, const std::function<std::optional<QStrin
     }
     return entries;
 }
-
-std::optional<double> GrownGridExtent(double windowExtent, double gridStart, double margin)
-{
-    const double extent = std::round(windowExtent - gridStart - margin);
-    if (extent > 500)
-        return extent;
-    return std::nullopt;
-}

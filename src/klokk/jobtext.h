@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formprops/grownextent.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -60,8 +62,3 @@ bool JobMatchesFilter(const QString& id, const QString& name, const QString& upp
 QStringList MostRecentJobs(int lastRow, const std::function<std::optional<QString>(int row)>& entryAt,
                            int maxEntries = 12);
 
-/**
- * The main window's rule for growing a grid with the window: the window's extent less the grid's
- * start and the margin, rounded, when that is more than 500 twips; nullopt leaves the grid alone.
- */
-std::optional<double> GrownGridExtent(double windowExtent, double gridStart, double margin);

@@ -1,6 +1,7 @@
 #include "klokk/klokkwin.h"
 
 #include "company/adminform.h"
+#include "company/message.h"
 #include "company/settings.h"
 #include "formprops/formkeys.h"
 #include "formprops/formproperties.h"
@@ -169,6 +170,7 @@ KlokkWin::KlokkWin()
     TextUtil->onKeyDown = [this](int& keyCode, int shift) { TextUtil_KeyDown(keyCode, shift); };
     TextUtil->onKeyPress = [this](int& keyAscii) { TextUtil_KeyPress(keyAscii); };
     TextUtil->onDblClick = [this] { TextUtil_DblClick(); };
+    WireBoard();
 }
 
 KlokkWin::~KlokkWin() = default;
@@ -548,27 +550,6 @@ void KlokkWin::TextUtil_DblClick()
 }
 
 // ---------------------------------------------------------------------------------------------
-// The presence and message board: the board is not active in this version of the program, so the
-// state is not published and there is nothing to poll.
-
-void KlokkWin::Set_In() {}
-
-void KlokkWin::Set_Out() {}
-
-void KlokkWin::Set_OFF() {}
-
-void KlokkWin::Refresh_Enterprise() {}
-
-void KlokkWin::Enterprise_Init()
-{
-    // The company database may just have been opened anew.
-    m_companyJobs->invalidate();
-    if (!EnterpriseOn && !CompanyLocal)
-        return;
-    FillJobCombo();
-}
-
-// ---------------------------------------------------------------------------------------------
 // The window's life
 
 void KlokkWin::Form_Load()
@@ -579,6 +560,8 @@ void KlokkWin::Form_Load()
     Admin = std::make_unique<AdminForm>();
     Admin->EnterpriseInit = [this] { Enterprise_Init(); };
     LoadSettings(*Admin);
+    MessageWindow = std::make_unique<Message>();
+    MessageWindow->load();
 
     LoadFormProperties(*this, PropertyTable);
 
@@ -719,6 +702,8 @@ void KlokkWin::Form_QueryUnload(int& cancel, int unloadMode)
 
     if (NotesWindow && NotesWindow->isLoaded())
         NotesWindow->unload();
+    if (MessageWindow && MessageWindow->isLoaded())
+        MessageWindow->unload();
     if (Admin && Admin->isLoaded())
         Admin->unload();
     Set_OFF();

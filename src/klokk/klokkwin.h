@@ -1,11 +1,13 @@
 #pragma once
 
+#include "company/presenceboard.h"
 #include "formprops/propertyform.h"
 
 #include <QDateTime>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace tk {
 class ComboBox;
@@ -28,6 +30,7 @@ class CompanyJobList;
 class IdleWatch;
 class KlokkRecords;
 class KlokkTray;
+class Message;
 class Notes;
 
 /**
@@ -58,6 +61,8 @@ public:
     std::unique_ptr<AdminForm> Admin;
     /** The notes window, loaded when first shown and kept until the window closes. */
     std::unique_ptr<Notes> NotesWindow;
+    /** The message window, loaded by the window's load (its data control holds the outgoing queue). */
+    std::unique_ptr<Message> MessageWindow;
     /** The icon in the desktop's tray, made by the window's load. */
     std::unique_ptr<KlokkTray> Tray;
     /** Asks what to do with the time away once the user is back after the set idle minutes. */
@@ -109,9 +114,15 @@ public:
     void Set_In();
     void Set_Out();
     void Set_OFF();
+    /** In the shared state, polls at once with the poll timer held off meanwhile. */
     void Refresh_Enterprise();
-    /** Refills the company job list (and the presence grid) from the open company database. */
+    /** Refills the company job list and the presence grid from the open company database. */
     void Enterprise_Init();
+    /** Lets the user set the status text of user (initials) in the Status window and writes it. */
+    void SetUserStatus(const QString& user);
+    void RefreshTimer_Timer();
+    void BlinkTimer_Timer();
+    void UserGrid_Click();
 
     // Event handlers.
     void Form_Load() override;
@@ -141,6 +152,13 @@ public:
 
 private:
     void ShowKlokkIcon();
+    void WireBoard();
+    void WritePresence(Presence presence);
+    void WriteComment(const QString& user, const QString& text);
+    void GrowBoardArrays(int size);
+    void ShowBoard(const BoardPoll& poll);
+    void FollowCompanyJobs(int jobCount);
+    void FollowUsers(const QVector<BoardUser>& users);
     void RefreshKlokkGrid();
     void HandleSearchBoxLeft();
     bool IsJobList(const tk::Control* control) const;
@@ -150,5 +168,13 @@ private:
     bool m_klokkingIn = false;   ///< KlokkIn is storing its record
     bool m_fillingLists = false; ///< a list is filled or selected in code: its click is not the user's
     std::unique_ptr<CompanyJobList> m_companyJobs;
+    PresenceBoard m_board;
+    std::optional<Presence> m_unwrittenPresence; ///< a state write that failed, tried again by the poll
+    struct UnwrittenComment
+    {
+        QString user;
+        QString text;
+    };
+    std::optional<UnwrittenComment> m_unwrittenComment; ///< a status text that could not be written yet
     std::unique_ptr<KlokkRecords> m_records;
 };

@@ -226,6 +226,12 @@ void ComboBox::refresh()
     box()->update();
 }
 
+void ComboBox::setList(int position, const QString& text)
+{
+    const QSignalBlocker block(box());
+    box()->setItemText(position, text);
+}
+
 QVariant ComboBox::prop(const QString& name, int sub) const
 {
     if (const std::optional<QVariant> v = listProp(*this, name, sub))
@@ -237,7 +243,7 @@ QVariant ComboBox::prop(const QString& name, int sub) const
 
 bool ComboBox::setProp(const QString& name, const QVariant& value, int sub)
 {
-    if (const std::optional<bool> done = setListProp(*this, name, value))
+    if (const std::optional<bool> done = setListProp(*this, name, value, sub))
         return *done;
     QString t;
     if (isName(name, "Text")) {
@@ -246,13 +252,6 @@ bool ComboBox::setProp(const QString& name, const QVariant& value, int sub)
         if (!box()->isEditable() && box()->findText(t) < 0)
             return false;
         setText(t);
-        return true;
-    }
-    if (isName(name, "List")) {
-        if (sub < 0 || sub >= listCount() || !PropValue::toText(value, &t))
-            return false;
-        const QSignalBlocker block(box());
-        box()->setItemText(sub, t);
         return true;
     }
     return Control::setProp(name, value, sub);

@@ -27,6 +27,8 @@ public:
     void clear();
     int listCount() const;
     QString list(int position) const;
+    /** Replaces the text of the entry at position (an existing one). */
+    void setList(int position, const QString& text);
     int listIndex() const;  ///< -1 when no entry is selected (a typed text selects none)
     void setListIndex(int position);
     void setSorted(bool on); ///< entries then keep case-insensitive order as they are added

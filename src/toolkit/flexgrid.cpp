@@ -199,6 +199,18 @@ void FlexGrid::setCellBackColor(quint32 bgr)
         item->setBackground(colorFromBgr(bgr));
 }
 
+QString FlexGrid::cellToolTip() const
+{
+    const QTableWidgetItem* item = cell(m_row, m_col, false);
+    return item ? item->toolTip() : QString();
+}
+
+void FlexGrid::setCellToolTip(const QString& text)
+{
+    if (QTableWidgetItem* item = cell(m_row, m_col, true))
+        item->setToolTip(text);
+}
+
 double FlexGrid::colWidth(int col) const
 {
     if (col < 0 || col >= cols())

@@ -31,6 +31,9 @@ public:
     void setTextMatrix(int row, int col, const QString& text);
     quint32 cellBackColor() const;  ///< of the cell at Row, Col
     void setCellBackColor(quint32 bgr);
+    QString cellToolTip() const;    ///< of the cell at Row, Col
+    /** The tip shown while the mouse rests on the cell at Row, Col (a text too long for the cell). */
+    void setCellToolTip(const QString& text);
     double colWidth(int col) const; ///< twips
     void setColWidth(int col, double twips);
     QString formatString() const;

@@ -181,6 +181,11 @@ void ListBox::refresh()
     m_widget->update();
 }
 
+void ListBox::setList(int position, const QString& text)
+{
+    m_model->setText(position, text);
+}
+
 QVariant ListBox::prop(const QString& name, int sub) const
 {
     if (const std::optional<QVariant> v = listProp(*this, name, sub))
@@ -190,7 +195,7 @@ QVariant ListBox::prop(const QString& name, int sub) const
 
 bool ListBox::setProp(const QString& name, const QVariant& value, int sub)
 {
-    if (const std::optional<bool> done = setListProp(*this, name, value))
+    if (const std::optional<bool> done = setListProp(*this, name, value, sub))
         return *done;
     QString t;
     if (isName(name, "Text")) {
@@ -200,12 +205,6 @@ bool ListBox::setProp(const QString& name, const QVariant& value, int sub)
         if (at < 0)
             return false;
         setListIndex(at);
-        return true;
-    }
-    if (isName(name, "List")) {
-        if (sub < 0 || sub >= listCount() || !PropValue::toText(value, &t))
-            return false;
-        m_model->setText(sub, t);
         return true;
     }
     return Control::setProp(name, value, sub);

@@ -17,6 +17,8 @@ public:
     void clear();
     int listCount() const;
     QString list(int position) const;
+    /** Replaces the text of the entry at position (an existing one). */
+    void setList(int position, const QString& text);
     int listIndex() const;
     void setListIndex(int position);
     QString text() const; ///< the selected entry

@@ -27,10 +27,17 @@ template <class Box> std::optional<QVariant> listProp(const Box& box, const QStr
     return std::nullopt;
 }
 
-/** Sets ListIndex (-1 to the last entry) or Sorted of box; nullopt for any other name. */
-template <class Box> std::optional<bool> setListProp(Box& box, const QString& name, const QVariant& value)
+/** Sets ListIndex (-1 to the last entry), Sorted or List(sub) of box; nullopt for any other name. */
+template <class Box> std::optional<bool> setListProp(Box& box, const QString& name, const QVariant& value, int sub)
 {
     using PropValue::isName;
+    if (isName(name, "List")) {
+        QString text;
+        if (sub < 0 || sub >= box.listCount() || !PropValue::toText(value, &text))
+            return false;
+        box.setList(sub, text);
+        return true;
+    }
     if (isName(name, "ListIndex")) {
         int i = 0;
         if (!PropValue::toInt(value, &i) || i < -1 || i >= box.listCount())

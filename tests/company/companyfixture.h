@@ -4,6 +4,7 @@
 // and small helpers to fill company files and to reach the controls of a modal window.
 
 #include "testenv.h"
+#include "windowdriver.h"
 
 #include "company/adminform.h"
 #include "startup/globals.h"
@@ -94,23 +95,7 @@ public:
     }
 
     /** Rows of a query as "a|b|c" texts, for comparing whole tables. */
-    static QStringList rows(db::Database& database, const QString& sql)
-    {
-        QStringList out;
-        auto result = database.openQuery(sql);
-        if (!result)
-            return {QStringLiteral("<query failed>")};
-        const QStringList fields = result->fieldNames();
-        for (bool more = result->moveFirst(); more && !result->eof(); more = result->moveNext()) {
-            QStringList values;
-            for (const QString& field : fields) {
-                const QVariant v = result->value(field).value_or(QVariant());
-                values << (v.isNull() ? QStringLiteral("<null>") : v.toString());
-            }
-            out << values.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    static QStringList rows(db::Database& database, const QString& sql) { return queryRows(&database, sql); }
 };
 
 /** path with each "@" replaced by the fixture's program directory, as the tables of cases write it. */
@@ -131,26 +116,3 @@ inline QString StateName()
     return QStringLiteral("none");
 }
 
-/** The control called name among the widgets of a window (a modal window seen only as a widget). */
-inline tk::Control* controlIn(QWidget* window, const QString& name)
-{
-    if (!window)
-        return nullptr;
-    const auto widgets = window->findChildren<QWidget*>();
-    for (QWidget* w : widgets) {
-        tk::Control* c = tk::Control::ofWidget(w);
-        if (c && c->name() == name)
-            return c;
-    }
-    return nullptr;
-}
-
-/** The line edit of a text box control (its widget or the edit inside it). */
-inline QLineEdit* lineEditOf(tk::Control* control)
-{
-    if (!control || !control->widget())
-        return nullptr;
-    if (auto* edit = qobject_cast<QLineEdit*>(control->widget()))
-        return edit;
-    return control->widget()->findChild<QLineEdit*>();
-}

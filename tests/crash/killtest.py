@@ -19,6 +19,7 @@ the very first start in an empty directory, the program is killed with SIGKILL. 
 """
 
 import argparse
+import ctypes
 import os
 import random
 import shutil
@@ -48,6 +49,12 @@ ADMIN_OK = (284, 50)
 QUESTION_REMAIN = (40, 16)
 
 
+def die_with_parent():
+    """Run in each child before it starts: it ends when this script ends, also when the script is killed."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL("libc.so.6", use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
 class Killed(Exception):
     """The program is gone (killed, or ended): the current action stops."""
 
@@ -67,7 +74,7 @@ class Display:
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
         os.close(write_end)
         number = b""
         while not number.endswith(b"\n"):
@@ -79,7 +86,7 @@ class Display:
         self.name = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.name)
         self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
+                                   stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
         time.sleep(0.3)
 
     def close(self):
@@ -353,7 +360,7 @@ class Worker:
         self.newest_record_before_start = self.newest_record()
         env = dict(self.display.env, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=self.runtime)
         self.proc = subprocess.Popen(["./klokk"], cwd=self.dir, env=env, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.PIPE)
+                                     stderr=subprocess.PIPE, preexec_fn=die_with_parent)
         killed = threading.Event()
 
         def kill():

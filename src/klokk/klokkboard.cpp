@@ -1,0 +1,284 @@
+// The main window's presence and message board: the grid of users, the state writes, the poll and
+// the blinking icon. The reading and writing of the shared tables is PresenceBoard's; this only shows it.
+#include "klokk/klokkwin.h"
+
+#include "company/message.h"
+#include "company/status.h"
+#include "klokk/companyjoblist.h"
+#include "startup/globals.h"
+#include "startup/module1.h"
+#include "storage/database.h"
+#include "storage/recordset.h"
+#include "toolkit/combobox.h"
+#include "toolkit/flexgrid.h"
+#include "toolkit/platform.h"
+#include "toolkit/printer.h"
+#include "toolkit/simplecombo.h"
+#include "toolkit/textbox.h"
+#include "toolkit/timer.h"
+
+namespace {
+
+constexpr quint32 kMessageColor = 0x0000FFFF;
+
+QStringList UpperCased(const QStringList& names)
+{
+    QStringList upper;
+    upper.reserve(names.size());
+    for (const QString& name : names)
+        upper << name.toUpper();
+    return upper;
+}
+
+} // namespace
+
+void KlokkWin::WireBoard()
+{
+    UserGrid->onClick = [this] { UserGrid_Click(); };
+    RefreshTimer->onTimer = [this] { RefreshTimer_Timer(); };
+    BlinkTimer->onTimer = [this] { BlinkTimer_Timer(); };
+}
+
+void KlokkWin::GrowBoardArrays(int size)
+{
+    while (UserList.size() < size)
+        UserList.append(QString());
+    while (MsgShown.size() < size)
+        MsgShown.append(false);
+}
+
+void KlokkWin::Enterprise_Init()
+{
+    // The company database may just have been opened anew.
+    m_companyJobs->invalidate();
+    if (!EnterpriseOn && !CompanyLocal)
+        return;
+    FillJobCombo();
+    if (!CompanyDb)
+        return;
+    const std::optional<QStringList> users = PresenceBoard::readUsers(*CompanyDb);
+    if (!users)
+        return; // the grid and the recipient list keep what they showed
+    m_board.setMe(UserName);
+    // The messages on show are still in the inbox, so the next poll shows them again.
+    m_board.forgetShown();
+    if (MessageWindow)
+        MessageWindow->FillRecipients(*users);
+
+    int i = 0;
+    for (const QString& user : *users) {
+        ++i;
+        if (i >= UserGrid->rows())
+            UserGrid->setRows(i + 1);
+        GrowBoardArrays(std::max(UserGrid->rows(), i + 1) + 1);
+        UserList[i] = user.toUpper();
+        MsgShown[i] = false;
+        UserGrid->setTextMatrix(i, 0, user);
+    }
+    UserList[i + 1].clear();
+    UserCount = i;
+}
+
+void KlokkWin::Set_In()
+{
+    WritePresence(Presence::In);
+}
+
+void KlokkWin::Set_Out()
+{
+    WritePresence(Presence::Out);
+}
+
+void KlokkWin::Set_OFF()
+{
+    WritePresence(Presence::Off);
+}
+
+void KlokkWin::WritePresence(Presence presence)
+{
+    if (!EnterpriseOn || !CompanyDb)
+        return;
+    m_board.setMe(UserName);
+    if (m_board.setPresence(*CompanyDb, presence))
+        m_unwrittenPresence.reset();
+    else
+        m_unwrittenPresence = presence; // the poll writes it once the file lets it
+}
+
+void KlokkWin::WriteComment(const QString& user, const QString& text)
+{
+    if (!CompanyDb)
+        return;
+    QString error;
+    if (m_board.setComment(*CompanyDb, user, text, &error) || error.isEmpty()) {
+        // Written, or the user has no Users row: there is nothing to write it into.
+        m_unwrittenComment.reset();
+        return;
+    }
+    if (EnterpriseOn)
+        m_unwrittenComment = UnwrittenComment{user, text};
+}
+
+void KlokkWin::Refresh_Enterprise()
+{
+    if (!EnterpriseOn)
+        return;
+    RefreshTimer->setEnabled(false);
+    RefreshTimer_Timer();
+    RefreshTimer->setEnabled(true);
+}
+
+void KlokkWin::RefreshTimer_Timer()
+{
+    if (!EnterpriseOn || !StartupDone || !CompanyDb)
+        return;
+    m_board.setMe(UserName);
+    if (m_unwrittenPresence)
+        WritePresence(*m_unwrittenPresence);
+    if (m_unwrittenComment)
+        WriteComment(m_unwrittenComment->user, m_unwrittenComment->text);
+
+    const BoardPoll poll = m_board.poll(*CompanyDb, LocalDb.get());
+    if (!poll.read)
+        return; // the shared file cannot be read now; the next poll tries again
+    FollowCompanyJobs(poll.jobCount);
+    FollowUsers(poll.users);
+    ShowBoard(poll);
+    if (poll.delivered > 0 && MessageWindow)
+        MessageWindow->RefreshQueue();
+}
+
+void KlokkWin::FollowCompanyJobs(int jobCount)
+{
+    if (jobCount == KnownJobCount || !CompanyJobs)
+        return;
+    // Jobs that others added can then be found and are not added twice.
+    if (!CompanyJobs->requery()) {
+        // Skipped: the list keeps what it has and the next poll tries again.
+    }
+    m_companyJobs->invalidate();
+    FillJobCombo();
+}
+
+void KlokkWin::FollowUsers(const QVector<BoardUser>& users)
+{
+    QStringList names;
+    names.reserve(users.size());
+    for (const BoardUser& user : users)
+        names << user.user;
+    const QStringList upper = UpperCased(names);
+    if (upper == UserList.mid(1, UserCount))
+        return;
+    // A colleague who joined while the program runs can be written to at once.
+    GrowBoardArrays(int(upper.size()) + 2);
+    for (qsizetype i = 0; i < upper.size(); ++i)
+        UserList[i + 1] = upper[i];
+    UserList[upper.size() + 1].clear();
+    UserCount = int(upper.size());
+    if (MessageWindow)
+        MessageWindow->FillRecipients(names);
+}
+
+void KlokkWin::ShowBoard(const BoardPoll& poll)
+{
+    const int row = UserGrid->row();
+    const int col = UserGrid->col();
+    NewMessage = false;
+    int i = 0;
+    for (const BoardUser& user : poll.users) {
+        ++i;
+        if (i >= UserGrid->rows())
+            UserGrid->setRows(i + 1);
+        GrowBoardArrays(UserGrid->rows() + 1);
+        MsgShown[i] = user.messageShown;
+        if (MsgShown[i])
+            NewMessage = true;
+        UserGrid->setRow(i);
+        UserGrid->setCol(0);
+        UserGrid->setText(user.user);
+        UserGrid->setCellBackColor(PresenceColor(user.presence));
+        UserGrid->setCol(1);
+        const QString& text = user.messageShown ? user.message : user.comment;
+        UserGrid->setText(text);
+        // A message line is longer than the column is wide: the tip shows all of it.
+        UserGrid->setCellToolTip(text);
+        UserGrid->setCellBackColor(user.messageShown ? kMessageColor : 0);
+    }
+    UserGrid->setRow(row);
+    UserGrid->setCol(col);
+    if (NewMessage)
+        BlinkTimer->setEnabled(true);
+}
+
+void KlokkWin::BlinkTimer_Timer()
+{
+    if (!NewMessage) {
+        ShowKlokkIcon();
+        BlinkTimer->setEnabled(false);
+        return;
+    }
+    if (IconName != QLatin1String("Alert")) {
+        setIcon(tk::loadIcon(AppFile(QStringLiteral("Alert.ico"))));
+        IconName = QStringLiteral("Alert");
+    } else {
+        ShowKlokkIcon();
+    }
+}
+
+void KlokkWin::UserGrid_Click()
+{
+    if (!EnterpriseOn && !CompanyLocal)
+        return;
+    const int c = UserGrid->col();
+    const int r = UserGrid->row();
+    const QString n = UserGrid->textMatrix(r, 0);
+    const bool own = n.compare(UserName, Qt::CaseInsensitive) == 0;
+    const bool shown = r >= 0 && r < MsgShown.size() && MsgShown[r];
+
+    if (own && !shown && c == 1) {
+        SetUserStatus(UserName);
+        return;
+    }
+    bool compose = c != 1;
+    if (c == 1) {
+        if (shown) {
+            MsgShown[r] = false;
+            if (CompanyDb)
+                m_board.acknowledge(*CompanyDb, n);
+        } else if (CanSetOthersStatus && EnterpriseOn) {
+            SetUserStatus(n);
+        } else {
+            compose = true;
+        }
+    }
+    if (compose && MessageWindow) {
+        MessageWindow->MessageTo->setText(own ? QStringLiteral("All") : n);
+        MessageWindow->MessageText->setText(QString());
+        RefreshTimer->setEnabled(false);
+        MessageWindow->showModal();
+    }
+    ShowKlokkIcon();
+    Refresh_Enterprise();
+}
+
+void KlokkWin::SetUserStatus(const QString& user)
+{
+    bool changed = false;
+    QString text;
+    {
+        Status window;
+        window.load();
+        window.setCaption(user + QStringLiteral(" Status"));
+        window.showModal();
+        changed = window.StatusChanged;
+        if (changed)
+            text = window.StatusCombo->text();
+        // Unloaded whichever button closed it, so that the next use reads the saved texts afresh.
+        window.unload();
+    }
+    if (!changed)
+        return;
+    RefreshTimer->setEnabled(false);
+    WriteComment(user, text);
+    Refresh_Enterprise();
+}

@@ -1,0 +1,405 @@
+// The presence board's poll, delivery and writes over real company and local files, without a window.
+#include "companyfixture.h"
+
+#include "company/message.h"
+#include "company/presenceboard.h"
+
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+// A company file with users and their inboxes, and the local database with its message queue.
+struct BoardFiles
+{
+    CompanyFixture f;
+    QString companyPath;
+    std::unique_ptr<db::Database> company;
+
+    explicit BoardFiles(const QStringList& usersWithInbox = {QStringLiteral("AB"), QStringLiteral("CD"),
+                                                             QStringLiteral("EF")})
+    {
+        companyPath = f.dir.file(QStringLiteral("Jobs.mdb"));
+        f.makeCompany(companyPath);
+        company = db::Database::open(companyPath, db::OpenMode::Shared);
+        for (const QString& user : usersWithInbox) {
+            CompanyFixture::addUser(*company, user, QVariant(), 0);
+            addInbox(user);
+        }
+    }
+
+    bool addInbox(const QString& user)
+    {
+        db::FieldDef from{QStringLiteral("From"), db::FieldType::Text, 20, true, false};
+        db::FieldDef message{QStringLiteral("Message"), db::FieldType::Text, 90, true, false};
+        return company->createTable(user, {from, message});
+    }
+
+    bool send(const QString& from, const QString& to, const QString& text)
+    {
+        return company->execute(QStringLiteral("INSERT INTO %1 (\"From\", \"Message\") VALUES (?, ?)")
+                                    .arg(db::quoteIdentifier(to)),
+                                {from, text});
+    }
+
+    bool queue(const QString& to, const QString& text)
+    {
+        return LocalDb->execute(
+            QStringLiteral("INSERT INTO \"MessageBuffer\" (\"To\", \"Message\") VALUES (?, ?)"), {to, text});
+    }
+
+    QStringList inbox(const QString& user)
+    {
+        return CompanyFixture::rows(*company,
+                                    QStringLiteral("SELECT \"From\", \"Message\" FROM %1 ORDER BY rowid")
+                                        .arg(db::quoteIdentifier(user)));
+    }
+
+    QStringList queued()
+    {
+        return CompanyFixture::rows(
+            *LocalDb, QStringLiteral("SELECT \"To\", \"Message\" FROM \"MessageBuffer\" ORDER BY rowid"));
+    }
+
+    QStringList users()
+    {
+        return CompanyFixture::rows(
+            *company, QStringLiteral(
+                          "SELECT \"User\", \"State\", \"Comment\" FROM \"Users\" ORDER BY \"User\", rowid"));
+    }
+};
+
+QStringList Shown(const BoardPoll& poll)
+{
+    QStringList shown;
+    for (const BoardUser& user : poll.users) {
+        if (user.messageShown)
+            shown << user.user + QLatin1Char(':') + user.message;
+    }
+    return shown;
+}
+
+// A second program holding the company file alone until told to let go.
+class FileHolder
+{
+public:
+    explicit FileHolder(const QString& path)
+    {
+        m_process.start(QStringLiteral(KLOKK_LOCK_HELPER),
+                        {path, QStringLiteral("exclusive"), QStringLiteral("rw"), QStringLiteral("hold")});
+        m_process.waitForReadyRead(10000);
+        m_opened = m_process.readLine().startsWith("opened");
+    }
+    ~FileHolder() { release(); }
+    bool opened() const { return m_opened; }
+    void release()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.write("\n");
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(10000);
+    }
+
+private:
+    QProcess m_process;
+    bool m_opened = false;
+};
+
+} // namespace
+
+class TestBoard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void presenceOfState_data();
+    void presenceOfState();
+    void pollReadsUsersInIndexOrder();
+    void messagesFromOneSenderShowOneAtATime();
+    void shownMessageStaysUntilAcknowledged();
+    void messageFromUnknownSenderIsNeverShown();
+    void deliveryPassesOverRowsThatCannotBeDelivered_data();
+    void deliveryPassesOverRowsThatCannotBeDelivered();
+    void emptyUsersTableDeliversNothing();
+    void lockedFileSkipsThePoll();
+    void acknowledgementWaitsForALockedFile();
+    void presenceAddsAMissingUserRow();
+    void commentOnlyForAUserWithARow();
+    void messageLine_data();
+    void messageLine();
+    void messageRecipients_data();
+    void messageRecipients();
+};
+
+void TestBoard::presenceOfState_data()
+{
+    QTest::addColumn<QVariant>("state");
+    QTest::addColumn<int>("presence");
+    QTest::addColumn<quint32>("color");
+    QTest::newRow("in") << QVariant(-1) << int(Presence::In) << 0u;
+    QTest::newRow("below zero") << QVariant(-7) << int(Presence::In) << 0u;
+    QTest::newRow("out") << QVariant(0) << int(Presence::Out) << 0x00FFFF00u;
+    QTest::newRow("empty") << QVariant() << int(Presence::Out) << 0x00FFFF00u;
+    QTest::newRow("off") << QVariant(1) << int(Presence::Off) << 0x000000FFu;
+    QTest::newRow("above one") << QVariant(3) << int(Presence::Off) << 0x000000FFu;
+}
+
+void TestBoard::presenceOfState()
+{
+    QFETCH(QVariant, state);
+    QFETCH(int, presence);
+    QFETCH(quint32, color);
+    QCOMPARE(int(PresenceOf(state)), presence);
+    QCOMPARE(PresenceColor(PresenceOf(state)), color);
+}
+
+void TestBoard::pollReadsUsersInIndexOrder()
+{
+    BoardFiles files(QStringList{});
+    CompanyFixture::addUser(*files.company, QStringLiteral("mm"), QVariant(), -1,
+                            QStringLiteral("In a meeting"));
+    CompanyFixture::addUser(*files.company, QStringLiteral("AB"), QVariant(), 1);
+    CompanyFixture::addUser(*files.company, QStringLiteral("Zq"), QVariant(), QVariant());
+    CompanyFixture::addJob(*files.company, QStringLiteral("1"), QStringLiteral("One"));
+    CompanyFixture::addJob(*files.company, QStringLiteral("2"), QStringLiteral("Two"));
+
+    PresenceBoard board(QStringLiteral("AB"));
+    const BoardPoll poll = board.poll(*files.company, LocalDb.get());
+    QVERIFY(poll.read);
+    QCOMPARE(poll.jobCount, 2);
+    QCOMPARE(poll.users.size(), 3);
+    QCOMPARE(poll.users[0].user, QStringLiteral("AB"));
+    QCOMPARE(int(poll.users[0].presence), int(Presence::Off));
+    QCOMPARE(poll.users[1].user, QStringLiteral("mm"));
+    QCOMPARE(int(poll.users[1].presence), int(Presence::In));
+    QCOMPARE(poll.users[1].comment, QStringLiteral("In a meeting"));
+    QCOMPARE(poll.users[2].user, QStringLiteral("Zq"));
+    QCOMPARE(poll.users[2].comment, QString());
+    QVERIFY(!poll.messageOnShow);
+}
+
+void TestBoard::messagesFromOneSenderShowOneAtATime()
+{
+    BoardFiles files;
+    files.send(QStringLiteral("CD"), QStringLiteral("AB"), QStringLiteral("first"));
+    files.send(QStringLiteral("EF"), QStringLiteral("AB"), QStringLiteral("from EF"));
+    files.send(QStringLiteral("cd"), QStringLiteral("AB"), QStringLiteral("second"));
+
+    PresenceBoard board(QStringLiteral("AB"));
+    BoardPoll poll = board.poll(*files.company, LocalDb.get());
+    QCOMPARE(Shown(poll), QStringList({QStringLiteral("CD:first"), QStringLiteral("EF:from EF")}));
+    QVERIFY(poll.messageOnShow);
+    // Still the first while it is on show.
+    poll = board.poll(*files.company, LocalDb.get());
+    QCOMPARE(Shown(poll), QStringList({QStringLiteral("CD:first"), QStringLiteral("EF:from EF")}));
+
+    QVERIFY(board.acknowledge(*files.company, QStringLiteral("CD")));
+    QCOMPARE(files.inbox(QStringLiteral("AB")),
+             QStringList({QStringLiteral("EF|from EF"), QStringLiteral("cd|second")}));
+    poll = board.poll(*files.company, LocalDb.get());
+    QCOMPARE(Shown(poll), QStringList({QStringLiteral("CD:second"), QStringLiteral("EF:from EF")}));
+}
+
+void TestBoard::shownMessageStaysUntilAcknowledged()
+{
+    BoardFiles files;
+    files.send(QStringLiteral("CD"), QStringLiteral("AB"), QStringLiteral("call me"));
+    {
+        PresenceBoard board(QStringLiteral("AB"));
+        QCOMPARE(Shown(board.poll(*files.company, LocalDb.get())),
+                 QStringList({QStringLiteral("CD:call me")}));
+        // The program ends with the message on show.
+    }
+    QCOMPARE(files.inbox(QStringLiteral("AB")), QStringList({QStringLiteral("CD|call me")}));
+
+    PresenceBoard nextRun(QStringLiteral("AB"));
+    QCOMPARE(Shown(nextRun.poll(*files.company, LocalDb.get())), QStringList({QStringLiteral("CD:call me")}));
+    QVERIFY(nextRun.acknowledge(*files.company, QStringLiteral("CD")));
+    QCOMPARE(files.inbox(QStringLiteral("AB")), QStringList());
+    QCOMPARE(Shown(nextRun.poll(*files.company, LocalDb.get())), QStringList());
+}
+
+void TestBoard::messageFromUnknownSenderIsNeverShown()
+{
+    BoardFiles files;
+    files.send(QStringLiteral("XY"), QStringLiteral("AB"), QStringLiteral("who am I"));
+    PresenceBoard board(QStringLiteral("AB"));
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(Shown(board.poll(*files.company, LocalDb.get())), QStringList());
+    QCOMPARE(files.inbox(QStringLiteral("AB")), QStringList({QStringLiteral("XY|who am I")}));
+}
+
+void TestBoard::deliveryPassesOverRowsThatCannotBeDelivered_data()
+{
+    QTest::addColumn<QString>("bad");
+    QTest::newRow("no message table") << QStringLiteral("ZZ");
+    QTest::newRow("the company's Users table") << QStringLiteral("Users");
+    QTest::newRow("the company's job list") << QStringLiteral("Projects");
+    QTest::newRow("no initials") << QStringLiteral("A B");
+}
+
+void TestBoard::deliveryPassesOverRowsThatCannotBeDelivered()
+{
+    QFETCH(QString, bad);
+    BoardFiles files;
+    files.queue(QStringLiteral("CD"), QStringLiteral("one"));
+    files.queue(bad, QStringLiteral("nowhere"));
+    files.queue(QStringLiteral("EF"), QStringLiteral("two"));
+    const QStringList usersBefore = files.users();
+
+    PresenceBoard board(QStringLiteral("AB"));
+    BoardPoll poll = board.poll(*files.company, LocalDb.get());
+    QVERIFY(poll.read);
+    QCOMPARE(poll.delivered, 2);
+    QCOMPARE(poll.stillQueued, 1);
+    QCOMPARE(files.inbox(QStringLiteral("CD")), QStringList({QStringLiteral("AB|one")}));
+    QCOMPARE(files.inbox(QStringLiteral("EF")), QStringList({QStringLiteral("AB|two")}));
+    QCOMPARE(files.queued(), QStringList({bad + QStringLiteral("|nowhere")}));
+    QCOMPARE(files.users(), usersBefore);
+
+    // Tried again at every poll, and never delivered twice what went before.
+    files.queue(QStringLiteral("CD"), QStringLiteral("three"));
+    poll = board.poll(*files.company, LocalDb.get());
+    QCOMPARE(poll.delivered, 1);
+    QCOMPARE(files.inbox(QStringLiteral("CD")),
+             QStringList({QStringLiteral("AB|one"), QStringLiteral("AB|three")}));
+    QCOMPARE(files.queued(), QStringList({bad + QStringLiteral("|nowhere")}));
+
+    if (bad == QLatin1String("ZZ")) {
+        QVERIFY(files.addInbox(QStringLiteral("ZZ")));
+        poll = board.poll(*files.company, LocalDb.get());
+        QCOMPARE(poll.delivered, 1);
+        QCOMPARE(files.inbox(QStringLiteral("ZZ")), QStringList({QStringLiteral("AB|nowhere")}));
+        QCOMPARE(files.queued(), QStringList());
+    }
+}
+
+void TestBoard::emptyUsersTableDeliversNothing()
+{
+    BoardFiles files(QStringList{});
+    files.addInbox(QStringLiteral("CD"));
+    files.queue(QStringLiteral("CD"), QStringLiteral("hello"));
+    PresenceBoard board(QStringLiteral("AB"));
+    const BoardPoll poll = board.poll(*files.company, LocalDb.get());
+    QVERIFY(poll.read);
+    QVERIFY(poll.users.isEmpty());
+    QCOMPARE(poll.delivered, 0);
+    QCOMPARE(files.queued(), QStringList({QStringLiteral("CD|hello")}));
+}
+
+void TestBoard::lockedFileSkipsThePoll()
+{
+    BoardFiles files;
+    files.send(QStringLiteral("CD"), QStringLiteral("AB"), QStringLiteral("waiting"));
+    files.queue(QStringLiteral("CD"), QStringLiteral("queued"));
+    PresenceBoard board(QStringLiteral("AB"));
+    {
+        FileHolder holder(files.companyPath);
+        QVERIFY(holder.opened());
+        const BoardPoll poll = board.poll(*files.company, LocalDb.get());
+        QVERIFY(!poll.read);
+        QVERIFY(!poll.error.isEmpty());
+        QCOMPARE(poll.delivered, 0);
+        QCOMPARE(files.queued(), QStringList({QStringLiteral("CD|queued")}));
+        QVERIFY(!board.isShown(QStringLiteral("CD")));
+    }
+    const BoardPoll poll = board.poll(*files.company, LocalDb.get());
+    QVERIFY(poll.read);
+    QCOMPARE(Shown(poll), QStringList({QStringLiteral("CD:waiting")}));
+    QCOMPARE(poll.delivered, 1);
+    QCOMPARE(files.queued(), QStringList());
+    QCOMPARE(files.inbox(QStringLiteral("CD")), QStringList({QStringLiteral("AB|queued")}));
+}
+
+void TestBoard::acknowledgementWaitsForALockedFile()
+{
+    BoardFiles files;
+    files.send(QStringLiteral("CD"), QStringLiteral("AB"), QStringLiteral("seen"));
+    PresenceBoard board(QStringLiteral("AB"));
+    QCOMPARE(Shown(board.poll(*files.company, LocalDb.get())), QStringList({QStringLiteral("CD:seen")}));
+    {
+        FileHolder holder(files.companyPath);
+        QVERIFY(holder.opened());
+        QVERIFY(!board.acknowledge(*files.company, QStringLiteral("CD")));
+        QVERIFY(!board.isShown(QStringLiteral("CD")));
+    }
+    QCOMPARE(files.inbox(QStringLiteral("AB")), QStringList({QStringLiteral("CD|seen")}));
+    // The next poll deletes it and does not show it again.
+    QCOMPARE(Shown(board.poll(*files.company, LocalDb.get())), QStringList());
+    QCOMPARE(files.inbox(QStringLiteral("AB")), QStringList());
+}
+
+void TestBoard::presenceAddsAMissingUserRow()
+{
+    BoardFiles files(QStringList{QStringLiteral("CD")});
+    PresenceBoard board(QStringLiteral("ab"));
+    QVERIFY(board.setPresence(*files.company, Presence::In));
+    QCOMPARE(files.users(), QStringList({QStringLiteral("AB|-1|<null>"), QStringLiteral("CD|0|<null>")}));
+    QVERIFY(board.setPresence(*files.company, Presence::Off));
+    QVERIFY(board.setPresence(*files.company, Presence::Out));
+    QCOMPARE(files.users(), QStringList({QStringLiteral("AB|0|<null>"), QStringLiteral("CD|0|<null>")}));
+}
+
+void TestBoard::commentOnlyForAUserWithARow()
+{
+    BoardFiles files(QStringList{QStringLiteral("CD")});
+    PresenceBoard board(QStringLiteral("AB"));
+    QVERIFY(board.setComment(*files.company, QStringLiteral("cd"), QStringLiteral("Out to lunch")));
+    QCOMPARE(files.users(), QStringList({QStringLiteral("CD|0|Out to lunch")}));
+    QString error;
+    QVERIFY(!board.setComment(*files.company, QStringLiteral("XY"), QStringLiteral("nobody"), &error));
+    QVERIFY(error.isEmpty());
+    QVERIFY(board.setComment(*files.company, QStringLiteral("CD"), QString()));
+    QCOMPARE(files.users(), QStringList({QStringLiteral("CD|0|")}));
+}
+
+void TestBoard::messageLine_data()
+{
+    QTest::addColumn<QDateTime>("moment");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("line");
+    const QDateTime monday(QDate(2026, 3, 2), QTime(9, 5));
+    QTest::newRow("short") << monday << QStringLiteral("Lunch?") << QStringLiteral("Mon 09:05 - Lunch?");
+    QTest::newRow("evening") << QDateTime(QDate(2026, 3, 8), QTime(23, 59)) << QStringLiteral("x")
+                             << QStringLiteral("Sun 23:59 - x");
+    const QString eighty = QString(78, QLatin1Char('a')) + QStringLiteral("yz");
+    QTest::newRow("80 characters lose the last two")
+        << monday << eighty << QStringLiteral("Mon 09:05 - ") + QString(78, QLatin1Char('a'));
+}
+
+void TestBoard::messageLine()
+{
+    QFETCH(QDateTime, moment);
+    QFETCH(QString, text);
+    QFETCH(QString, line);
+    QCOMPARE(MessageLine(moment, text), line);
+    QVERIFY(MessageLine(moment, text).size() <= kMessageLineLength);
+}
+
+void TestBoard::messageRecipients_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("recipients");
+    QTest::newRow("All, not the sender") << QStringLiteral("All")
+                                         << QStringList({QStringLiteral("CD"), QStringLiteral("EF"),
+                                                         QStringLiteral("GH"), QStringLiteral("IJ")});
+    QTest::newRow("User means All") << QStringLiteral(" uSeR ")
+                                    << QStringList({QStringLiteral("CD"), QStringLiteral("EF"),
+                                                    QStringLiteral("GH"), QStringLiteral("IJ")});
+    QTest::newRow("small letters") << QStringLiteral("ef") << QStringList({QStringLiteral("EF")});
+    QTest::newRow("the sender") << QStringLiteral("AB") << QStringList();
+    QTest::newRow("nobody of the grid") << QStringLiteral("XY") << QStringList();
+}
+
+void TestBoard::messageRecipients()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, recipients);
+    const QStringList users = {QStringLiteral("AB"), QStringLiteral("CD"), QStringLiteral("EF"),
+                               QStringLiteral("GH"), QStringLiteral("IJ")};
+    QCOMPARE(MessageRecipients(MessageRecipient(typed), users, QStringLiteral("ab")), recipients);
+}
+
+QTEST_GUILESS_MAIN(TestBoard)
+#include "test_board.moc"

@@ -1,0 +1,584 @@
+// The presence and message board of the main window, with the Message and Status windows, driven
+// through the real windows on a company file the platform reports as shared.
+#include "klokkfixture.h"
+#include "windowdriver.h"
+
+#include "company/message.h"
+#include "company/status.h"
+#include "toolkit/combobox.h"
+#include "toolkit/commandbutton.h"
+#include "toolkit/datawidget.h"
+#include "toolkit/flexgrid.h"
+#include "toolkit/listbox.h"
+#include "toolkit/simplecombo.h"
+#include "toolkit/textbox.h"
+#include "toolkit/timer.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QTableWidget>
+
+namespace {
+
+constexpr quint32 kNormal = 0;
+constexpr quint32 kCyan = 0x00FFFF00;
+constexpr quint32 kRed = 0x000000FF;
+constexpr quint32 kYellow = 0x0000FFFF;
+
+QString CompanyPath(const KlokkFixture& f)
+{
+    return const_cast<KlokkFixture&>(f).dir.file(QStringLiteral("Jobs.mdb"));
+}
+
+bool Sql(const QString& sql, const QVariantList& values = {})
+{
+    return CompanyDb && CompanyDb->execute(sql, values);
+}
+
+bool AddUser(const QString& user, const QVariant& state, const QVariant& comment = QVariant(),
+             bool inbox = true)
+{
+    if (!Sql(QStringLiteral("INSERT INTO \"Users\" (\"User\", \"State\", \"Comment\") VALUES (?, ?, ?)"),
+             {user, state, comment}))
+        return false;
+    if (!inbox)
+        return true;
+    db::FieldDef from{QStringLiteral("From"), db::FieldType::Text, 20, true, false};
+    db::FieldDef message{QStringLiteral("Message"), db::FieldType::Text, 90, true, false};
+    return CompanyDb->createTable(user, {from, message});
+}
+
+bool Send(const QString& from, const QString& to, const QString& text)
+{
+    return Sql(
+        QStringLiteral("INSERT INTO %1 (\"From\", \"Message\") VALUES (?, ?)").arg(db::quoteIdentifier(to)),
+        {from, text});
+}
+
+QStringList Inbox(const QString& user)
+{
+    return queryRows(
+        CompanyDb.get(),
+        QStringLiteral("SELECT \"From\", \"Message\" FROM %1 ORDER BY rowid").arg(db::quoteIdentifier(user)));
+}
+
+QString UserRow(const QString& user)
+{
+    return queryRows(
+               CompanyDb.get(),
+               QStringLiteral("SELECT \"State\", \"Comment\" FROM \"Users\" WHERE \"User\" = '%1'").arg(user))
+        .value(0);
+}
+
+// What a cell of the grid shows: its text and its colour as &H00BBGGRR& (0: the grid's normal colour).
+QString Cell(tk::FlexGrid* grid, int row, int col)
+{
+    const int keepRow = grid->row();
+    const int keepCol = grid->col();
+    grid->setRow(row);
+    grid->setCol(col);
+    const QString shown = grid->text() + QStringLiteral(" #") + QString::number(grid->cellBackColor(), 16);
+    grid->setRow(keepRow);
+    grid->setCol(keepCol);
+    return shown;
+}
+
+QString Shows(const QString& text, quint32 color)
+{
+    return text + QStringLiteral(" #") + QString::number(color, 16);
+}
+
+// The Status window answered: text typed into its box (unless null), then the button named pressed.
+ModalAnswers::Action AnswerStatus(const QString& text, const QString& button, QString* caption = nullptr,
+                                  QStringList* offered = nullptr)
+{
+    return [=](QWidget* window) {
+        if (caption)
+            *caption = window->windowTitle();
+        auto* combo = controlIn(window, QStringLiteral("StatusCombo"));
+        if (auto* box = dynamic_cast<tk::SimpleCombo*>(combo); offered && box) {
+            for (int i = 0; i < box->listCount(); ++i)
+                offered->append(box->list(i));
+        }
+        if (!text.isNull())
+            typeInto(lineEditOf(combo), text);
+        if (tk::Control* b = controlIn(window, button))
+            Click(b->widget());
+    };
+}
+
+// A shared company file with the users AB (in, "Busy"), CD (out) and EF (off) beside the tester.
+struct BoardFixture
+{
+    KlokkFixture f;
+    explicit BoardFixture(const KlokkSetup& setup = SharedSetup()) : f(setup)
+    {
+        ok = f.ok && EnterpriseOn && AddUser(QStringLiteral("AB"), -1, QStringLiteral("Busy")) &&
+             AddUser(QStringLiteral("CD"), 0) && AddUser(QStringLiteral("EF"), 1);
+        f.win->Enterprise_Init();
+        // As the start does once the lists are filled.
+        f.win->Set_Out();
+        f.win->Refresh_Enterprise();
+    }
+    static KlokkSetup SharedSetup()
+    {
+        KlokkSetup setup;
+        setup.company = KlokkSetup::Company::Shared;
+        return setup;
+    }
+    tk::FlexGrid* grid() const { return f.win->UserGrid; }
+    bool ok = false;
+};
+
+} // namespace
+
+class TestBoardWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void gridShowsUsersByState();
+    void stateFollowsKlokking();
+    void messageShowsBlinksAndIsAcknowledged();
+    void twoMessagesFromOneSender();
+    void pollTimerDeliversAndFollowsOthers();
+    void ownStatusCell_data();
+    void ownStatusCell();
+    void savedStatusTextsAreOffered();
+    void otherUsersCell_data();
+    void otherUsersCell();
+    void messageWindowQueues_data();
+    void messageWindowQueues();
+    void messageThatCannotBeQueuedIsTold();
+    void statusWindowResize_data();
+    void statusWindowResize();
+    void lockedCompanyFileDoesNoHarm();
+};
+
+void TestBoardWindows::gridShowsUsersByState()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    tk::FlexGrid* grid = b.grid();
+    QCOMPARE(grid->textMatrix(0, 0), QStringLiteral("User"));
+    QCOMPARE(Cell(grid, 1, 0), Shows(QStringLiteral("AB"), kNormal));
+    QCOMPARE(Cell(grid, 1, 1), Shows(QStringLiteral("Busy"), kNormal));
+    QCOMPARE(Cell(grid, 2, 0), Shows(QStringLiteral("CD"), kCyan));
+    QCOMPARE(Cell(grid, 2, 1), Shows(QString(), kNormal));
+    QCOMPARE(Cell(grid, 3, 0), Shows(QStringLiteral("EF"), kRed));
+    // The tester registered at start and is klokked out.
+    QCOMPARE(Cell(grid, 4, 0), Shows(QStringLiteral("TESTER"), kCyan));
+    QCOMPARE(UserCount, 4);
+    QCOMPARE(UserList.mid(1, 4), QStringList({"AB", "CD", "EF", "TESTER"}));
+    // The colour is the cell's own, as painted.
+    QCOMPARE(grid->table()->item(2, 0)->background().color(), QColor(0, 255, 255));
+}
+
+void TestBoardWindows::stateFollowsKlokking()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    b.f.win->KlokkIn(QStringLiteral("7 : Seven"), true);
+    QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("-1|<null>"));
+    Click(b.f.win->InOutButton->widget());
+    QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("0|<null>"));
+    QCOMPARE(Cell(b.grid(), 4, 0), Shows(QStringLiteral("TESTER"), kCyan));
+    b.f.win->Set_OFF();
+    QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("1|<null>"));
+}
+
+void TestBoardWindows::messageShowsBlinksAndIsAcknowledged()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    const QString line = QStringLiteral("Mon 09:00 - Lunch? ") + QString(71, QLatin1Char('x'));
+    QVERIFY(Send(QStringLiteral("AB"), QStringLiteral("TESTER"), line));
+    b.f.win->Refresh_Enterprise();
+    QCOMPARE(Cell(b.grid(), 1, 1), Shows(line, kYellow));
+    // The whole line of 90 characters, wider than the column, is in the cell's tip.
+    QCOMPARE(b.grid()->table()->item(1, 1)->toolTip(), line);
+    QVERIFY(b.grid()->table()->visualItemRect(b.grid()->table()->item(1, 1)).width() <
+            b.grid()->table()->fontMetrics().horizontalAdvance(line));
+    QVERIFY(b.f.win->NewMessage);
+    QVERIFY(b.f.win->BlinkTimer->enabled());
+    QStringList icons;
+    QVERIFY(waitFor([&] {
+        if (icons.isEmpty() || icons.last() != b.f.win->IconName)
+            icons << b.f.win->IconName;
+        return icons.size() >= 3;
+    }));
+    QVERIFY(icons.contains(QStringLiteral("Alert")));
+    QVERIFY(icons.contains(QStringLiteral("Out")));
+    // Kept in the inbox while it is on show.
+    QCOMPARE(Inbox(QStringLiteral("TESTER")), QStringList({"AB|" + line}));
+
+    QVERIFY(clickGridCell(b.grid(), 1, 1));
+    QCOMPARE(Inbox(QStringLiteral("TESTER")), QStringList());
+    QCOMPARE(Cell(b.grid(), 1, 1), Shows(QStringLiteral("Busy"), kNormal));
+    QCOMPARE(b.grid()->table()->item(1, 1)->toolTip(), QStringLiteral("Busy"));
+    QVERIFY(!b.f.win->NewMessage);
+    QVERIFY(waitFor([&] { return !b.f.win->BlinkTimer->enabled(); }));
+    QCOMPARE(b.f.win->IconName, QStringLiteral("Out"));
+    QVERIFY(b.f.platform().messages.isEmpty());
+}
+
+void TestBoardWindows::twoMessagesFromOneSender()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    Send(QStringLiteral("CD"), QStringLiteral("TESTER"), QStringLiteral("one"));
+    Send(QStringLiteral("CD"), QStringLiteral("TESTER"), QStringLiteral("two"));
+    b.f.win->Refresh_Enterprise();
+    QCOMPARE(Cell(b.grid(), 2, 1), Shows(QStringLiteral("one"), kYellow));
+    b.f.win->Refresh_Enterprise();
+    QCOMPARE(Cell(b.grid(), 2, 1), Shows(QStringLiteral("one"), kYellow));
+
+    // The program ends with "one" on show: the next start shows it again.
+    b.f.win->Enterprise_Init();
+    b.f.win->Refresh_Enterprise();
+    QCOMPARE(Cell(b.grid(), 2, 1), Shows(QStringLiteral("one"), kYellow));
+
+    QVERIFY(clickGridCell(b.grid(), 2, 1));
+    QCOMPARE(Cell(b.grid(), 2, 1), Shows(QStringLiteral("two"), kYellow));
+    QVERIFY(clickGridCell(b.grid(), 2, 1));
+    QCOMPARE(Cell(b.grid(), 2, 1), Shows(QString(), kNormal));
+    QCOMPARE(Inbox(QStringLiteral("TESTER")), QStringList());
+}
+
+void TestBoardWindows::pollTimerDeliversAndFollowsOthers()
+{
+    KlokkSetup setup = BoardFixture::SharedSetup();
+    setup.companyJobs = {"1|One"};
+    BoardFixture b(setup);
+    QVERIFY(b.ok);
+    QCOMPARE(b.f.win->JobCombo->listCount(), 1);
+    LocalDb->execute(
+        QStringLiteral("INSERT INTO \"MessageBuffer\" (\"To\", \"Message\") VALUES ('CD', 'queued')"));
+    // Another user joins and another adds a company job while the program runs.
+    QVERIFY(AddUser(QStringLiteral("GH"), -1, QStringLiteral("New here")));
+    QVERIFY(Sql(QStringLiteral("INSERT INTO \"Projects\" (\"JobID\", \"JobName\") VALUES ('2', 'Two')")));
+
+    b.f.win->RefreshTimer->setInterval(100);
+    QVERIFY(waitFor([&] { return Inbox(QStringLiteral("CD")).size() == 1; }));
+    QCOMPARE(Inbox(QStringLiteral("CD")), QStringList({"TESTER|queued"}));
+    QVERIFY(waitFor([&] { return b.f.win->JobCombo->listCount() == 2; }));
+    QCOMPARE(b.f.win->KnownJobCount, 2);
+    QCOMPARE(Cell(b.grid(), 4, 0), Shows(QStringLiteral("GH"), kNormal));
+    QCOMPARE(Cell(b.grid(), 4, 1), Shows(QStringLiteral("New here"), kNormal));
+    QCOMPARE(Cell(b.grid(), 5, 0), Shows(QStringLiteral("TESTER"), kCyan));
+    // The newcomer can be written to at once.
+    QVERIFY(UserList.mid(1, UserCount).contains(QStringLiteral("GH")));
+    QVERIFY(b.f.win->MessageWindow->MessageTo->listCount() == 6);
+}
+
+void TestBoardWindows::ownStatusCell_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("saved");
+    QTest::newRow("OK") << QStringLiteral("At lunch") << QStringLiteral("SendButton")
+                        << QStringLiteral("0|At lunch") << QStringList();
+    QTest::newRow("OK with an empty box clears")
+        << QString() << QStringLiteral("SendButton") << QStringLiteral("0|") << QStringList();
+    QTest::newRow("Save keeps the text for later")
+        << QStringLiteral("Home office") << QStringLiteral("SaveButton") << QStringLiteral("0|Home office")
+        << QStringList({"Home office"});
+    QTest::newRow("Cancel writes nothing") << QStringLiteral("Typed") << QStringLiteral("CancelButton")
+                                           << QStringLiteral("0|Before") << QStringList();
+}
+
+void TestBoardWindows::ownStatusCell()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, button);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, saved);
+    BoardFixture b;
+    QVERIFY(b.ok);
+    QVERIFY(Sql(QStringLiteral("UPDATE \"Users\" SET \"Comment\" = 'Before' WHERE \"User\" = 'TESTER'")));
+    b.f.win->Refresh_Enterprise();
+    QString caption;
+    ModalAnswers answers({AnswerStatus(typed.isNull() ? QStringLiteral("") : typed, button, &caption)});
+    QVERIFY(clickGridCell(b.grid(), 4, 1));
+    QVERIFY(waitFor([&] { return answers.answered() == 1 && !QApplication::activeModalWidget(); }));
+    QCOMPARE(caption, QStringLiteral("TESTER Status"));
+    QCOMPARE(UserRow(QStringLiteral("TESTER")), stored);
+    QCOMPARE(b.grid()->textMatrix(4, 1), stored.section(QLatin1Char('|'), 1));
+    QCOMPARE(queryRows(LocalDb.get(), QStringLiteral("SELECT \"Status\" FROM \"PersonalStatus\"")), saved);
+    QVERIFY(b.f.win->RefreshTimer->enabled());
+}
+
+void TestBoardWindows::savedStatusTextsAreOffered()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    QStringList offered;
+    // The third time a saved text is picked from the list, which is always shown.
+    auto pick = [](QWidget* window) {
+        auto* box = dynamic_cast<tk::SimpleCombo*>(controlIn(window, QStringLiteral("StatusCombo")));
+        QVERIFY(box && box->listWidget()->isVisible());
+        const QList<QListWidgetItem*> zoo =
+            box->listWidget()->findItems(QStringLiteral("Zoo visit"), Qt::MatchExactly);
+        QCOMPARE(zoo.size(), 1);
+        QTest::mouseClick(box->listWidget()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          box->listWidget()->visualItemRect(zoo.first()).center());
+        QCOMPARE(box->text(), QStringLiteral("Zoo visit"));
+        Click(controlIn(window, QStringLiteral("SendButton"))->widget());
+    };
+    ModalAnswers answers({AnswerStatus(QStringLiteral("Zoo visit"), QStringLiteral("SaveButton")),
+                          AnswerStatus(QStringLiteral("At the dentist"), QStringLiteral("SaveButton")),
+                          AnswerStatus(QString(), QStringLiteral("CancelButton"), nullptr, &offered), pick});
+    for (int i = 1; i <= 4; ++i) {
+        QVERIFY(clickGridCell(b.grid(), 4, 1));
+        QVERIFY(waitFor([&] { return answers.answered() == i && !QApplication::activeModalWidget(); }));
+        if (i == 2)
+            QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("0|At the dentist"));
+    }
+    QCOMPARE(offered, QStringList({"At the dentist", "Zoo visit"}));
+    QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("0|Zoo visit"));
+}
+
+void TestBoardWindows::otherUsersCell_data()
+{
+    QTest::addColumn<bool>("shared");
+    QTest::addColumn<bool>("mayChangeOthers");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("opens");
+    QTest::addColumn<QString>("addressed");
+    QTest::newRow("status cell, may change others") << true << true << 1 << "CD Status" << QString();
+    QTest::newRow("status cell, may not") << true << false << 1 << "Message To"
+                                          << "CD";
+    QTest::newRow("status cell, may, but local") << false << true << 1 << "Message To"
+                                                 << "CD";
+    QTest::newRow("initials") << true << true << 0 << "Message To"
+                              << "CD";
+    QTest::newRow("own initials") << true << false << -1 << "Message To"
+                                  << "All";
+}
+
+void TestBoardWindows::otherUsersCell()
+{
+    QFETCH(bool, shared);
+    QFETCH(bool, mayChangeOthers);
+    QFETCH(int, col);
+    QFETCH(QString, opens);
+    QFETCH(QString, addressed);
+    KlokkSetup setup;
+    setup.company = shared ? KlokkSetup::Company::Shared : KlokkSetup::Company::Local;
+    KlokkFixture f(setup);
+    QVERIFY(f.ok);
+    QCOMPARE(EnterpriseOn, shared);
+    QVERIFY(AddUser(QStringLiteral("CD"), 0, QStringLiteral("Old")));
+    if (!shared)
+        QVERIFY(AddUser(QStringLiteral("TESTER"), 0, QVariant(), false));
+    f.win->Enterprise_Init();
+    f.win->Refresh_Enterprise();
+    CanSetOthersStatus = mayChangeOthers;
+
+    QString title;
+    QString to;
+    ModalAnswers answers({[&](QWidget* window) {
+        title = window->windowTitle();
+        if (auto* recipient = controlIn(window, QStringLiteral("MessageTo")))
+            to = static_cast<tk::ComboBox*>(recipient)->text();
+        if (tk::Control* cancel = controlIn(window, QStringLiteral("CancelButton")))
+            Click(cancel->widget());
+    }});
+    const int row =
+        col < 0 ? gridRowOf(f.win->UserGrid, QStringLiteral("TESTER")) : gridRowOf(f.win->UserGrid, "CD");
+    QVERIFY(clickGridCell(f.win->UserGrid, row, std::max(col, 0)));
+    QVERIFY(waitFor([&] { return answers.answered() == 1 && !QApplication::activeModalWidget(); }));
+    QCOMPARE(title, opens);
+    QCOMPARE(to, addressed);
+    QCOMPARE(f.win->RefreshTimer->enabled(), shared);
+    QCOMPARE(UserRow(QStringLiteral("CD")), QStringLiteral("0|Old"));
+}
+
+void TestBoardWindows::messageWindowQueues_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QStringList>("steps"); // texts typed; "send", "ok", "cancel" press the buttons
+    QTest::addColumn<QStringList>("queued");
+    QTest::addColumn<QString>("textAfter");
+    const QString line = QStringLiteral("Mon 09:00 - ");
+    QTest::newRow("All, not the sender")
+        << "All" << QStringList({"Hi", "ok"})
+        << QStringList({"AB|" + line + "Hi", "CD|" + line + "Hi", "EF|" + line + "Hi"}) << "Hi";
+    QTest::newRow("small letters") << "cd" << QStringList({"Hi", "ok"}) << QStringList({"CD|" + line + "Hi"})
+                                   << "Hi";
+    QTest::newRow("User means All") << "User" << QStringList({"x", "ok"})
+                                    << QStringList(
+                                           {"AB|" + line + "x", "CD|" + line + "x", "EF|" + line + "x"})
+                                    << "x";
+    QTest::newRow("the sender") << "TESTER" << QStringList({"me", "ok"}) << QStringList() << "me";
+    QTest::newRow("Send then OK queues once")
+        << "CD" << QStringList({"Hi", "send", "ok"}) << QStringList({"CD|" + line + "Hi"}) << "Hi";
+    QTest::newRow("Send, change, OK queues two")
+        << "CD" << QStringList({"Hi", "send", "Ho", "ok"})
+        << QStringList({"CD|" + line + "Hi", "CD|" + line + "Ho"}) << "Ho";
+    QTest::newRow("Cancel after Send keeps what was sent")
+        << "CD" << QStringList({"Hi", "send", "cancel"}) << QStringList({"CD|" + line + "Hi"}) << "";
+    QTest::newRow("blank text queues nothing")
+        << "CD" << QStringList({"   ", "ok"}) << QStringList() << "   ";
+    const QString eighty = QString(78, QLatin1Char('m')) + QStringLiteral("yz");
+    QTest::newRow("80 characters are cut to a line of 90")
+        << "CD" << QStringList({eighty + QStringLiteral("more"), "ok"})
+        << QStringList({"CD|" + line + QString(78, QLatin1Char('m'))}) << eighty;
+}
+
+void TestBoardWindows::messageWindowQueues()
+{
+    QFETCH(QString, to);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, queued);
+    QFETCH(QString, textAfter);
+    BoardFixture b;
+    QVERIFY(b.ok);
+    Message& window = *b.f.win->MessageWindow;
+    // Held off so that the queue can be seen before a poll delivers it.
+    b.f.win->RefreshTimer->setEnabled(false);
+    window.MessageTo->setText(to);
+    window.MessageText->setText(QString());
+    QTimer::singleShot(0, [&] {
+        QVERIFY(QTest::qWaitForWindowExposed(window.widget()));
+        for (const QString& step : steps) {
+            if (step == QLatin1String("send"))
+                Click(window.SendButton->widget());
+            else if (step == QLatin1String("ok"))
+                Click(window.OKButton->widget());
+            else if (step == QLatin1String("cancel"))
+                Click(window.CancelButton->widget());
+            else
+                typeInto(window.MessageText->lineEdit(), step);
+        }
+        if (window.visible())
+            window.hide();
+    });
+    window.showModal();
+    QVERIFY(!window.visible());
+    QCOMPARE(queryRows(LocalDb.get(),
+                       QStringLiteral("SELECT \"To\", \"Message\" FROM \"MessageBuffer\" ORDER BY rowid")),
+             queued);
+    QCOMPARE(window.MessageText->text(), textAfter);
+    QCOMPARE(window.MessageData->recordset() ? window.MessageData->recordset()->recordCount() : -1,
+             int(queued.size()));
+
+    // The next poll delivers them and the window's grid follows.
+    b.f.win->Refresh_Enterprise();
+    QCOMPARE(queryRows(LocalDb.get(), QStringLiteral("SELECT \"To\" FROM \"MessageBuffer\"")), QStringList());
+    for (const QString& row : std::as_const(queued)) {
+        const QString user = row.section(QLatin1Char('|'), 0, 0);
+        QVERIFY(Inbox(user).contains(QStringLiteral("TESTER|") + row.section(QLatin1Char('|'), 1)));
+    }
+    QCOMPARE(window.MessageData->recordset()->recordCount(), 0);
+}
+
+void TestBoardWindows::messageThatCannotBeQueuedIsTold()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    Message& window = *b.f.win->MessageWindow;
+    // A queue row longer than the table takes is refused by the local file.
+    QVERIFY(LocalDb->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"MessageBuffer\" "
+                                            "BEGIN SELECT RAISE(ABORT, 'the queue is full'); END")));
+    window.MessageTo->setText(QStringLiteral("CD"));
+    window.MessageText->setText(QString());
+    QTimer::singleShot(0, [&] {
+        if (QTest::qWaitForWindowExposed(window.widget()))
+            typeInto(window.MessageText->lineEdit(), QStringLiteral("Hello"));
+        Click(window.OKButton->widget());
+        if (window.visible())
+            window.hide();
+    });
+    window.showModal();
+    QCOMPARE(b.f.platform().messages.size(), 1);
+    QVERIFY(b.f.platform().messages.first().contains(QStringLiteral("could not be queued")));
+    QVERIFY(b.f.platform().messages.first().contains(QStringLiteral("CD")));
+    QVERIFY(b.f.platform().messages.first().contains(QStringLiteral("the queue is full")));
+    QCOMPARE(queryRows(LocalDb.get(), QStringLiteral("SELECT \"To\" FROM \"MessageBuffer\"")), QStringList());
+
+    // Once the queue takes rows again, OK with the very same text queues it: it was never queued.
+    QVERIFY(LocalDb->execute(QStringLiteral("DROP TRIGGER refuse")));
+    QTimer::singleShot(0, [&] {
+        Click(window.OKButton->widget());
+        if (window.visible())
+            window.hide();
+    });
+    window.showModal();
+    QCOMPARE(queryRows(LocalDb.get(), QStringLiteral("SELECT \"To\", \"Message\" FROM \"MessageBuffer\"")),
+             QStringList({"CD|Mon 09:00 - Hello"}));
+    QCOMPARE(b.f.platform().messages.size(), 1);
+}
+
+void TestBoardWindows::statusWindowResize_data()
+{
+    QTest::addColumn<double>("height");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("boxHeight");
+    QTest::addColumn<double>("boxWidth");
+    // The box stands at left 1200, top 120, 2292 x 2325 as designed; shown at its designed 3615 x 2550
+    // the window made it 2175 x 1930. Sizes are whole pixels of 15 twips.
+    QTest::newRow("lower") << 1995.0 << 3615.0 << 1375.0 << 2175.0;
+    QTest::newRow("too low for the height rule") << 1005.0 << 5010.0 << 1930.0 << 3570.0;
+    QTest::newRow("too narrow for the width rule") << 3000.0 << 1800.0 << 2380.0 << 2175.0;
+}
+
+void TestBoardWindows::statusWindowResize()
+{
+    QFETCH(double, height);
+    QFETCH(double, width);
+    QFETCH(double, boxHeight);
+    QFETCH(double, boxWidth);
+    BoardFixture b;
+    QVERIFY(b.ok);
+    Status window;
+    window.load();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.widget()));
+    window.setHeight(height);
+    window.setWidth(width);
+    waitFor(
+        [&] { return window.StatusCombo->width() == boxWidth && window.StatusCombo->height() == boxHeight; },
+        2000);
+    QCOMPARE(window.height(), height);
+    QCOMPARE(window.width(), width);
+    QCOMPARE(window.StatusCombo->height(), boxHeight);
+    QCOMPARE(window.StatusCombo->width(), boxWidth);
+    window.unload();
+}
+
+void TestBoardWindows::lockedCompanyFileDoesNoHarm()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    LocalDb->execute(
+        QStringLiteral("INSERT INTO \"MessageBuffer\" (\"To\", \"Message\") VALUES ('CD', 'waits')"));
+    QProcess holder;
+    holder.start(QStringLiteral(KLOKK_LOCK_HELPER), {CompanyPath(b.f), QStringLiteral("exclusive"),
+                                                     QStringLiteral("rw"), QStringLiteral("hold")});
+    QVERIFY(holder.waitForReadyRead(10000));
+    QVERIFY(holder.readLine().startsWith("opened"));
+    // A klokk-in whose state cannot be written, and a poll that cannot read: nothing is lost.
+    b.f.win->KlokkIn(QStringLiteral("7 : Seven"), true);
+    b.f.win->Refresh_Enterprise();
+    QVERIFY(KlokkedIn);
+    QCOMPARE(Cell(b.grid(), 1, 1), Shows(QStringLiteral("Busy"), kNormal));
+    QCOMPARE(queryRows(LocalDb.get(), QStringLiteral("SELECT \"To\" FROM \"MessageBuffer\"")),
+             QStringList({"CD"}));
+    QVERIFY(b.f.platform().messages.isEmpty());
+    holder.write("\n");
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(10000));
+    QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("0|<null>"));
+    b.f.win->Refresh_Enterprise();
+    QCOMPARE(Inbox(QStringLiteral("CD")), QStringList({"TESTER|waits"}));
+    // The state the klokk-in could not write is written by the poll.
+    QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("-1|<null>"));
+    QCOMPARE(Cell(b.grid(), 4, 0), Shows(QStringLiteral("TESTER"), kNormal));
+}
+
+QTEST_MAIN(TestBoardWindows)
+#include "test_board.moc"

@@ -1,0 +1,244 @@
+// Two copies of the real program, under two login names, share one company file on a real network
+// file system (sshfs from a loopback sshd) and see each other's states, status texts and messages.
+#include "sshfsmount.h"
+#include "testenv.h"
+
+#include "company/adminform.h"
+#include "startup/globals.h"
+#include "startup/module1.h"
+#include "storage/database.h"
+#include "storage/recordset.h"
+#include "toolkit/textbox.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+// One running program, its program directory of its own and its answers.
+class Peer
+{
+public:
+    Peer(const QString& login, const QString& companyPath) : m_login(login)
+    {
+        const QDir dir(m_dir.path());
+        const QDir build(TestProgramDir::buildProgramDir());
+        for (const QString& file :
+             {QStringLiteral("blank Klokk.mdb"), QStringLiteral("blank.mdb"),
+              QStringLiteral("Blank Jobs.mdb"), QStringLiteral("In.ico"), QStringLiteral("Out.ico"),
+              QStringLiteral("Alert.ico"), QStringLiteral("klokk")})
+            QFile::copy(build.filePath(file), dir.filePath(file));
+        QFile::copy(build.filePath(QStringLiteral("blank Klokk.mdb")),
+                    dir.filePath(QStringLiteral("Klokk.mdb")));
+        m_ok = storeSettings(dir.filePath(QStringLiteral("Klokk.mdb")), companyPath);
+    }
+
+    ~Peer()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.write("quit\n");
+            if (!m_process.waitForFinished(10000))
+                m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    bool ok() const { return m_ok; }
+
+    bool start()
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(KLOKK_BOARD_PEER), {m_dir.path(), m_login});
+        return m_process.waitForStarted(10000) && readLine().startsWith(QLatin1String("ready"));
+    }
+
+    /** Sends a command and returns its answer. */
+    QString command(const QString& line)
+    {
+        m_process.write(line.toUtf8() + '\n');
+        return readLine();
+    }
+
+    /** Asks for the grid until it shows what wanted finds there; the last grid seen goes into seen. */
+    bool waitForGrid(const std::function<bool(const QString&)>& wanted, QString* seen)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < kWaitMs) {
+            *seen = command(QStringLiteral("grid"));
+            if (wanted(*seen))
+                return true;
+            QTest::qWait(200);
+        }
+        return false;
+    }
+
+    bool finish()
+    {
+        m_process.write("quit\n");
+        return m_process.waitForFinished(20000) && m_process.exitCode() == 0;
+    }
+
+    QStringList messages() const { return m_messages; }
+
+private:
+    QString readLine()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < kWaitMs) {
+            while (m_process.canReadLine()) {
+                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+                if (line.startsWith(QLatin1String("message:")))
+                    m_messages << line;
+                else
+                    return line;
+            }
+            if (m_process.state() == QProcess::NotRunning)
+                return QStringLiteral("<ended>");
+            m_process.waitForReadyRead(200);
+        }
+        return QStringLiteral("<no answer>");
+    }
+
+    // The company file's place and a poll every second, stored as the settings window stores them.
+    static bool storeSettings(const QString& localDb, const QString& companyPath)
+    {
+        ResetGlobals();
+        LocalDbPath = FormDbPath = localDb;
+        if (!OpenLocalDatabase())
+            return false;
+        {
+            AdminForm admin;
+            admin.load();
+            admin.EnterpriseMDBText->setText(companyPath);
+            admin.PollDelay->setText(QStringLiteral("1"));
+            admin.unload();
+        }
+        CloseDatabases();
+        return true;
+    }
+
+    QString m_login;
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    bool m_ok = false;
+    QStringList m_messages;
+};
+
+// The cell texts of the row of user in a grid answer: "initials#colour|text#colour".
+QString RowIn(const QString& grid, const QString& user)
+{
+    for (const QString& row : grid.mid(5).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString trimmed = row.trimmed();
+        if (trimmed.startsWith(user + QLatin1Char('#')))
+            return trimmed;
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestBoardProcesses : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void twoProgramsOnOneSharedFile();
+};
+
+void TestBoardProcesses::twoProgramsOnOneSharedFile()
+{
+    if (!SshfsMount::fuseAvailable())
+        QSKIP("FUSE is not available on this machine");
+    SshfsMount mount;
+    QString error;
+    QVERIFY2(mount.start(&error), qPrintable(error));
+    const QString company = mount.mountPoint() + QStringLiteral("/Jobs.mdb");
+    QVERIFY(QFile::copy(TestProgramDir::buildProgramDir() + QStringLiteral("/Blank Jobs.mdb"), company));
+
+    auto ab = std::make_unique<Peer>(QStringLiteral("ab"), company);
+    Peer cd(QStringLiteral("cd"), company);
+    QVERIFY(ab->ok() && cd.ok());
+    QVERIFY(ab->start());
+    QVERIFY(cd.start());
+    QString grid;
+
+    // Both registered and klokked out; each sees the other within a poll.
+    QVERIFY2(ab->waitForGrid([](const QString& g) { return RowIn(g, "CD").startsWith("CD#ffff00|"); }, &grid),
+             qPrintable(grid));
+    QVERIFY2(cd.waitForGrid([](const QString& g) { return RowIn(g, "AB").startsWith("AB#ffff00|"); }, &grid),
+             qPrintable(grid));
+
+    // A klokk-in shows in the grid's normal colour on the other side.
+    QCOMPARE(ab->command(QStringLiteral("in 7 : Seven")), QStringLiteral("done in"));
+    QVERIFY2(cd.waitForGrid([](const QString& g) { return RowIn(g, "AB").startsWith("AB#0|"); }, &grid),
+             qPrintable(grid));
+
+    // A status text.
+    QCOMPARE(cd.command(QStringLiteral("status At lunch")), QStringLiteral("done status"));
+    QVERIFY2(
+        ab->waitForGrid([](const QString& g) { return RowIn(g, "CD") == "CD#ffff00|At lunch#0"; }, &grid),
+        qPrintable(grid));
+
+    // A message: yellow on the other side until it is clicked away, then the status text again.
+    QCOMPARE(ab->command(QStringLiteral("message CD Coffee?")), QStringLiteral("done message"));
+    QVERIFY2(
+        cd.waitForGrid([](const QString& g) { return RowIn(g, "AB").contains(" - Coffee?#ffff"); }, &grid),
+        qPrintable(grid));
+    QCOMPARE(cd.command(QStringLiteral("ack AB")), QStringLiteral("done ack"));
+    QVERIFY(RowIn(cd.command(QStringLiteral("grid")), "AB").endsWith("|#0"));
+    // And one to all, answered the other way.
+    QCOMPARE(cd.command(QStringLiteral("message All Yes please")), QStringLiteral("done message"));
+    QVERIFY2(ab->waitForGrid([](const QString& g) { return RowIn(g, "CD").contains(" - Yes please#ffff"); },
+                             &grid),
+             qPrintable(grid));
+
+    // Closing one program marks it off for the other (klokked out first: no exit question).
+    QCOMPARE(ab->command(QStringLiteral("out")), QStringLiteral("done out"));
+    QVERIFY(ab->finish());
+    QVERIFY2(cd.waitForGrid([](const QString& g) { return RowIn(g, "AB").startsWith("AB#ff|"); }, &grid),
+             qPrintable(grid));
+    QVERIFY(cd.finish());
+    QCOMPARE(ab->messages() + cd.messages(), QStringList());
+
+    // What the programs left in the shared file.
+    auto file = db::Database::open(company, db::OpenMode::Shared);
+    QVERIFY(file);
+    auto users =
+        file->openQuery(QStringLiteral("SELECT \"User\" || '|' || \"State\" || '|' || coalesce(\"Comment\", "
+                                       "'') AS \"Row\" FROM \"Users\" ORDER BY \"User\""));
+    QVERIFY(users);
+    QStringList rows;
+    for (bool more = users->moveFirst(); more && !users->eof(); more = users->moveNext())
+        rows << users->value(QStringLiteral("Row")).value_or(QVariant()).toString();
+    QCOMPARE(rows, QStringList({"AB|1|", "CD|1|At lunch"}));
+    // The message to all is still in AB's inbox, unread; CD's is empty after the click.
+    auto inboxes = file->openQuery(QStringLiteral("SELECT (SELECT count(*) FROM \"AB\") AS \"AB\", "
+                                                  "(SELECT count(*) FROM \"CD\") AS \"CD\""));
+    QVERIFY(inboxes);
+    QCOMPARE(inboxes->value(QStringLiteral("AB")).value_or(QVariant()).toInt(), 1);
+    QCOMPARE(inboxes->value(QStringLiteral("CD")).value_or(QVariant()).toInt(), 0);
+    file->close();
+
+    // The share goes away under a running program: it goes on, and ends when closed, as usual.
+    QVERIFY(ab->start());
+    mount.cutConnection();
+    QTest::qWait(3000);
+    QVERIFY(ab->command(QStringLiteral("grid")).startsWith(QLatin1String("grid")));
+    QCOMPARE(ab->command(QStringLiteral("status Offline")), QStringLiteral("done status"));
+    QTest::qWait(1500);
+    QVERIFY(ab->finish());
+    QCOMPARE(ab->messages(), QStringList());
+}
+
+QTEST_MAIN(TestBoardProcesses)
+#include "test_board_processes.moc"
