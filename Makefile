@@ -84,6 +84,7 @@ soak: build
 
 screenshot: build
 	tools/screenshot.sh $(BUILD)/KlokkTime docs/klokk.png
+	tools/screenshot-editor.sh $(BUILD)/KlokkTime docs/editmode.png docs/editor.png
 
 bench: build
 	tools/bench.sh $(BUILD)

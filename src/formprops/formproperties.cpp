@@ -1,5 +1,6 @@
 #include "formprops/formproperties.h"
 
+#include "formprops/designtexts.h"
 #include "formprops/formkeys.h"
 #include "formprops/propertyrows.h"
 #include "startup/globals.h"
@@ -485,11 +486,11 @@ bool askToSave(const tk::Form& form)
 }
 
 /** Writes the window's rows and closes the table. */
-void writeRows(tk::Form& form, std::unique_ptr<db::Recordset>& PropertyTable, bool withTips)
+void writeRows(std::unique_ptr<db::Recordset>& PropertyTable, const QList<PropertyRow>& rows)
 {
     // Rows are found by name through the index; without it every save would add them all again.
     if (PropertyTable->index() == PropertyNameIndex)
-        WritePropertyRows(*LocalDb, *PropertyTable, CollectPropertyRows(form, withTips));
+        WritePropertyRows(*LocalDb, *PropertyTable, rows);
     PropertyTable->close();
     PropertyTable.reset();
 }
@@ -551,7 +552,10 @@ void LoadFormProperties(tk::Form& form, std::unique_ptr<db::Recordset>& Property
             EndEditMode(form);
         if (DevMode && !askToSave(form))
             return;
-        writeRows(form, PropertyTable, true);
+        // The designed state, tips and all, with the help and Danish texts the window ships.
+        QList<PropertyRow> rows = CollectPropertyRows(form, true);
+        AddDesignTexts(table, rows);
+        writeRows(PropertyTable, rows);
     }
 
     PropertyTable = OpenPropertyTable(*LocalDb, table);
@@ -577,7 +581,7 @@ void SaveFormProperties(tk::Form& form, std::unique_ptr<db::Recordset>& Property
         return;
     if (DevMode && !askToSave(form))
         return;
-    writeRows(form, PropertyTable, ShowTips);
+    writeRows(PropertyTable, CollectPropertyRows(form, ShowTips));
 }
 
 std::optional<double> LeadingNumber(const QString& text)

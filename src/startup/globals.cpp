@@ -46,6 +46,11 @@ QVector<bool> MsgShown;
 int UserCount = 0;
 
 bool EditMode = false;
+quint32 SavedBackColor = 0;
+QVector<bool> SavedVisible(201, false);
+bool AllShown = false;
+double DragX = 0;
+double DragY = 0;
 
 void ResetGlobals()
 {
@@ -78,4 +83,8 @@ void ResetGlobals()
     MsgShown.clear();
     UserCount = 0;
     EditMode = false;
+    SavedBackColor = 0;
+    SavedVisible.fill(false, 201);
+    AllShown = false;
+    DragX = DragY = 0;
 }

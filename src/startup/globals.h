@@ -60,6 +60,11 @@ extern int UserCount;
 
 // Edit mode, one set for the whole program.
 extern bool EditMode;
+extern quint32 SavedBackColor;    ///< the back colour of the window in edit mode, from before
+extern QVector<bool> SavedVisible; ///< its controls' visibility from before, by position 0 to 200
+extern bool AllShown;             ///< every control is shown for the layout editor
+extern double DragX;              ///< where a left-button press on a window's background began, twips
+extern double DragY;
 
 /** Puts every program-wide value back to its state before start (tests start each case from it). */
 void ResetGlobals();

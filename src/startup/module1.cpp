@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 bool FileExists(const QString& path)
 {
@@ -64,9 +65,20 @@ bool CopyTemplate(const QString& from, const QString& to, QString* error)
     return true;
 }
 
+QString LanguageNameOf(const QString& locale)
+{
+    // The language is the part before the territory, the code set and the modifier: "da" in "da_DK.UTF-8@euro".
+    const qsizetype end = locale.indexOf(QRegularExpression(QStringLiteral("[_.@-]")));
+    const QString language = locale.left(end).trimmed();
+    if (language.compare(QLatin1String("da"), Qt::CaseInsensitive) == 0 ||
+        language.compare(QLatin1String("danish"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Danish");
+    return QStringLiteral("English");
+}
+
 bool OpenLocalDatabase()
 {
-    LanguageName = QStringLiteral("English");
+    LanguageName = LanguageNameOf(tk::Platform::current().messagesLocale());
     CapField = QStringLiteral("Cap") + LanguageName;
     TipField = QStringLiteral("Tip") + LanguageName;
     HelpField = QStringLiteral("Help") + LanguageName;

@@ -13,6 +13,8 @@
 bool FileExists(const QString& path);
 /** True when path lies on a network file system (decided through the platform seam). */
 bool IsNetworkDrive(const QString& path);
+/** The language of a locale such as "da_DK.UTF-8": "Danish" for Danish, "English" for any other. */
+QString LanguageNameOf(const QString& locale);
 /** Opens LocalDbPath exclusively as LocalDb and sets the language globals; false after telling the user. */
 bool OpenLocalDatabase();
 /** "Cannot open " and the path, and the reason on a line of its own when there is one. */

@@ -1,6 +1,7 @@
 #include "toolkit/control.h"
 
 #include "toolkit/form.h"
+#include "toolkit/formwidget.h"
 #include "toolkit/keys.h"
 #include "toolkit/propvalues.h"
 #include "toolkit/twips.h"
@@ -45,6 +46,8 @@ public:
         if (!c || !c->widget())
             return false;
         auto* me = static_cast<QMouseEvent*>(event);
+        if (passToCapture(w, me))
+            return true;
         const QPoint p = (w == c->widget() || !c->widget()->isAncestorOf(w))
             ? me->position().toPoint()
             : w->mapTo(c->widget(), me->position().toPoint());

@@ -292,10 +292,10 @@ void FormWidget::hideEvent(QHideEvent* event)
         m_form->m_modalLoop->quit();
 }
 
-static void mouseToForm(Form* form, QMouseEvent* e, int kind)
+static void mouseToForm(Form* form, QMouseEvent* e, QPointF position, int kind)
 {
-    const double x = pixelsToTwips(qRound(e->position().x()));
-    const double y = pixelsToTwips(qRound(e->position().y()));
+    const double x = pixelsToTwips(qRound(position.x()));
+    const double y = pixelsToTwips(qRound(position.y()));
     const int shift = shiftFromModifiers(e->modifiers());
     if (kind == 0)
         form->Form_MouseDown(buttonFromQt(e->button()), shift, x, y);
@@ -305,19 +305,40 @@ static void mouseToForm(Form* form, QMouseEvent* e, int kind)
         form->Form_MouseUp(buttonFromQt(e->button()), shift, x, y);
 }
 
+bool passToCapture(QWidget* receiver, QMouseEvent* event)
+{
+    auto* grabber = qobject_cast<FormWidget*>(QWidget::mouseGrabber());
+    if (!grabber || receiver == grabber)
+        return false;
+    int kind = 0;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: kind = 0; break;
+    case QEvent::MouseMove: kind = 1; break;
+    case QEvent::MouseButtonRelease: kind = 2; break;
+    default: return false;
+    }
+    event->accept();
+    mouseToForm(grabber->form(), event, grabber->mapFromGlobal(event->globalPosition()), kind);
+    return true;
+}
+
 void FormWidget::mousePressEvent(QMouseEvent* event)
 {
-    mouseToForm(m_form, event, 0);
+    if (!passToCapture(this, event))
+        mouseToForm(m_form, event, event->position(), 0);
 }
 
 void FormWidget::mouseMoveEvent(QMouseEvent* event)
 {
-    mouseToForm(m_form, event, 1);
+    if (!passToCapture(this, event))
+        mouseToForm(m_form, event, event->position(), 1);
 }
 
 void FormWidget::mouseReleaseEvent(QMouseEvent* event)
 {
-    mouseToForm(m_form, event, 2);
+    if (!passToCapture(this, event))
+        mouseToForm(m_form, event, event->position(), 2);
 }
 
 Form::Form(const QString& name) : m_name(name)
@@ -810,13 +831,16 @@ void Form::activated()
     Form_Activate();
 }
 
-void Form::show()
+void Form::show(bool activate)
 {
     load();
     if (!m_loaded)
         return;
+    m_widget->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     m_widget->show();
     frameMayHaveChanged();
+    if (!activate)
+        return;
     m_widget->activateWindow();
     activated();
 }

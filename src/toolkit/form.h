@@ -110,7 +110,8 @@ public:
     // Life: load runs Form_Load once; unload runs Form_QueryUnload (may cancel), then Form_Unload.
     bool isLoaded() const { return m_loaded; }
     void load();
-    void show();
+    /** Shows the window; without activate it leaves the active window and the focus where they are. */
+    void show(bool activate = true);
     /** Shows the window modally and returns when it is hidden or unloaded. */
     void showModal();
     bool isModal() const;

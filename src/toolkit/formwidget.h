@@ -6,6 +6,12 @@ namespace tk {
 
 class Form;
 
+/**
+ * While a window holds the mouse capture, a mouse event sent to any other widget belongs to the
+ * capturing window: passes it there (in that window's coordinates) and returns true.
+ */
+bool passToCapture(QWidget* receiver, QMouseEvent* event);
+
 /** The top-level Qt window of a Form; it hands the window's events to the form's handlers. */
 class FormWidget : public QWidget
 {

@@ -137,6 +137,17 @@ QSize Platform::screenSizeTwips() const
     return QSize(int(px.width() * t), int(px.height() * t));
 }
 
+QString Platform::messagesLocale() const
+{
+    // An empty variable counts as unset, as the C library takes it.
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        QString value = qEnvironmentVariable(name);
+        if (!value.isEmpty())
+            return value;
+    }
+    return QString();
+}
+
 QString Platform::executableName() const
 {
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName();

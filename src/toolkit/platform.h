@@ -26,6 +26,8 @@ public:
     virtual bool isNetworkPath(const QString& path) const; ///< the file system holding path is a network one
     virtual QSize screenSizeTwips() const;
     virtual QString executableName() const;      ///< the running program file's name, without directory
+    /** The locale that names the user's language: the first of LC_ALL, LC_MESSAGES and LANG that is set. */
+    virtual QString messagesLocale() const;
     /**
      * Milliseconds since the user's last keyboard or mouse input, a locked screen counting as idle from
      * the lock; nullopt where the desktop does not tell (defined in idletime.cpp).

@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextOption>
 
 namespace tk {
 
@@ -127,8 +129,13 @@ void TextBox::setAlignment(int alignment)
     const Qt::Alignment a = alignment == Alignment::Right ? Qt::AlignRight
         : alignment == Alignment::Center                  ? Qt::AlignHCenter
                                                           : Qt::AlignLeft;
-    if (auto* e = lineEdit())
+    if (auto* e = lineEdit()) {
         e->setAlignment(a | Qt::AlignVCenter);
+    } else {
+        QTextOption option = textEdit()->document()->defaultTextOption();
+        option.setAlignment(a);
+        textEdit()->document()->setDefaultTextOption(option);
+    }
 }
 
 void TextBox::setVerticalScrollBar(bool on)

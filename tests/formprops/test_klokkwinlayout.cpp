@@ -11,20 +11,6 @@
 
 #include <memory>
 
-namespace {
-
-/** Opens the local database the way the start does, for a first start and for every restart. */
-bool openLocal(const TestProgramDir& dir)
-{
-    LocalDbPath = dir.file(QStringLiteral("Klokk.mdb"));
-    if (!OpenLocalDatabase())
-        return false;
-    LocalJobs = LocalDb->openTable(QStringLiteral("Projects"));
-    return LocalJobs && LocalJobs->setIndex(QStringLiteral("JobID"));
-}
-
-} // namespace
-
 class TestKlokkWinLayout : public QObject
 {
     Q_OBJECT
@@ -49,7 +35,7 @@ void TestKlokkWinLayout::restoresMovedAndResizedControlAfterRestart()
     TestProgramDir dir;
     UserName = QStringLiteral("TESTER");
     QVERIFY(dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")));
-    QVERIFY(openLocal(dir));
+    QVERIFY(openLocalAsStart(dir));
 
     double designed[4] = {};
     {
@@ -69,7 +55,7 @@ void TestKlokkWinLayout::restoresMovedAndResizedControlAfterRestart()
     }
     QVERIFY(!LocalDb); // the closing window closed the databases
 
-    QVERIFY(openLocal(dir));
+    QVERIFY(openLocalAsStart(dir));
     KlokkWin second;
     QCOMPARE(second.find(control)->left(), designed[0]);
     second.load();

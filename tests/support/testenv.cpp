@@ -1,6 +1,8 @@
 #include "testenv.h"
 
 #include "startup/globals.h"
+#include "startup/module1.h"
+#include "storage/recordset.h"
 #include "storage/database.h"
 
 #include <QApplication>
@@ -122,6 +124,15 @@ bool openLocalDatabase(const TestProgramDir& dir, const QString& name, QString* 
 {
     LocalDbPath = FormDbPath = dir.file(name);
     return openFromTemplate(dir, QStringLiteral("blank Klokk.mdb"), name, LocalDb, error);
+}
+
+bool openLocalAsStart(const TestProgramDir& dir)
+{
+    LocalDbPath = dir.file(QStringLiteral("Klokk.mdb"));
+    if (!OpenLocalDatabase())
+        return false;
+    LocalJobs = LocalDb->openTable(QStringLiteral("Projects"));
+    return LocalJobs && LocalJobs->setIndex(QStringLiteral("JobID"));
 }
 
 bool openRecordDatabase(const TestProgramDir& dir, const QString& name, QString* error)

@@ -25,6 +25,7 @@ public:
     QStringList networkPrefixes;      ///< paths beginning with one of these lie on a network
     QSize screen = QSize(1280 * 15, 1024 * 15);
     QString executable = QStringLiteral("klokk");
+    QString locale = QStringLiteral("C.UTF-8"); ///< the user's locale, as LC_ALL, LC_MESSAGES or LANG give it
     std::optional<qint64> idleMs;     ///< the desktop's idle time; none: the desktop does not tell
     bool realIdle = false;            ///< read the real desktop's idle time instead (runs under Xvfb)
 
@@ -41,6 +42,7 @@ public:
     bool isNetworkPath(const QString& path) const override;
     QSize screenSizeTwips() const override { return screen; }
     QString executableName() const override { return executable; }
+    QString messagesLocale() const override { return locale; }
     std::optional<qint64> idleMilliseconds() override
     {
         return realIdle ? tk::Platform::idleMilliseconds() : idleMs;
@@ -83,6 +85,11 @@ private:
  */
 bool openLocalDatabase(const TestProgramDir& dir, const QString& name = QStringLiteral("Klokk.mdb"),
                        QString* error = nullptr);
+/**
+ * Opens dir's "Klokk.mdb" the way the start does (OpenLocalDatabase, with the language of the platform's
+ * locale) and its Projects table into LocalJobs; false when either fails.
+ */
+bool openLocalAsStart(const TestProgramDir& dir);
 /** Opens the record database name of dir (made from "blank.mdb" when missing) exclusively into RecordDb. */
 bool openRecordDatabase(const TestProgramDir& dir, const QString& name, QString* error = nullptr);
 

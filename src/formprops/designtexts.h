@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+struct PropertyRow;
+
+/** A row's texts as the program ships them: the Danish caption and tip, the help in both languages. */
+struct DesignText
+{
+    QString row;       ///< "Me", a control's name, or an array member such as "Options(1)"
+    QString capDanish; ///< empty: the row has no Danish caption of its own
+    QString tipDanish;
+    QString helpEnglish;
+    QString helpDanish;
+};
+
+/** The shipped texts of a window's rows (none for a window the program does not know). */
+QList<DesignText> DesignTextsOf(const QString& window);
+
+/**
+ * Completes the rows collected from a window's designed state for its new table: the designed captions
+ * and tips also become the English ones (the fallback of every language), and the shipped help texts and
+ * Danish texts are added. Only the first fill uses it; later saves never touch these columns.
+ */
+void AddDesignTexts(const QString& window, QList<PropertyRow>& rows);
