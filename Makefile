@@ -1,6 +1,10 @@
 # KlokkTime: set-up, build, run and test on Debian 12.
 #   make run    install what is missing, build, lay out build/KlokkTime/, start the program
-#   make test   the same set-up, then every test through CTest
+#   make test   the same set-up, then every test through CTest, the whole suite again under the address
+#               and undefined-behaviour sanitizers (build-asan/), and a short run of every fuzz target
+#   make check  the normal build and its tests only (the quick round while working)
+#   make fuzz   a longer run of every fuzz target (FUZZ_SECONDS each)
+#   make soak   thousands of kills of the running program (SOAK_KILLS)
 #   make screenshot   start the program under Xvfb in a scratch directory and write docs/klokk.png
 #   make bench  build and run the benchmarks
 #   make tidy   clang-tidy's bugprone and performance checks (.clang-tidy) over src/; fails on a finding
@@ -16,6 +20,11 @@ PKGS    := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-
 PKGS    += openbox xvfb x11-utils wmctrl
 PKGS    += clang-tidy
 PKGS    += libxss-dev dbus-daemon desktop-file-utils xdotool openbox trayer
+# Fuzzing (clang's libFuzzer) and the crash tests, which drive the program through X11 input.
+PKGS    += clang libclang-rt-14-dev python3
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 300
+SOAK_KILLS ?= 3000
 # A real print queue for the timesheet tests (a private cupsd that the test starts and stops).
 PKGS    += cups printer-driver-cups-pdf libcups2-dev
 # The board test and benchmark mount the company file over sshfs from a loopback sshd.
@@ -24,7 +33,7 @@ PKGS    += openssh-server openssh-client sshfs fuse3
 PKGS    += faketime
 PKGS    += postgresql libqt6sql6-psql
 
-.PHONY: all deps configure build run test screenshot bench tidy install clean
+.PHONY: all deps configure build run test check asan-test fuzz-build fuzz-smoke fuzz soak screenshot bench tidy install clean
 
 all: build
 
@@ -48,8 +57,33 @@ build: configure
 run: build
 	cd $(BUILD)/KlokkTime && ./klokk
 
-test: build
+test: check asan-test fuzz-smoke
+
+check: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The asan preset builds into build-asan/.
+build-asan/CMakeCache.txt: | deps
+	cmake --preset asan
+
+asan-test: deps build-asan/CMakeCache.txt
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS) --timeout 900
+
+$(FUZZ_BUILD)/CMakeCache.txt: | deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLOKK_FUZZ=ON
+
+fuzz-build: deps $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target klokk_fuzzers
+
+fuzz-smoke: fuzz-build
+	tools/fuzz.sh $(FUZZ_BUILD) 5
+
+fuzz: fuzz-build
+	tools/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+soak: build
+	python3 tests/crash/killtest.py --program-dir $(BUILD)/KlokkTime --kills $(SOAK_KILLS) --workers $(JOBS)
 
 screenshot: build
 	tools/screenshot.sh $(BUILD)/KlokkTime docs/klokk.png

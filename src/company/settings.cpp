@@ -33,6 +33,8 @@ constexpr int kDefaultPollSeconds = 15;
 // be one the timer accepts.
 constexpr int kMaxPollSeconds = std::numeric_limits<qint32>::max() / 2000;
 constexpr int kMaxInitialsLength = 20;
+// Longer than any initials can be, even typed as letters each followed by a few combining marks.
+constexpr int kMaxComposableLength = 4 * kMaxInitialsLength;
 
 // Initials name the record database file, an inbox table and a Users column. These would collide
 // with the company database's own tables and indexes, or, on a file system that ignores case, with
@@ -118,8 +120,13 @@ void CopyRow(const db::Recordset& from, db::Database& to, const QString& table, 
 
 QString NormalInitials(const QString& text)
 {
+    const QString trimmed = text.trimmed();
+    // Composing takes time that grows with the square of a run of marks to be reordered; a text this
+    // long composes into no initials anyway.
+    if (trimmed.size() > kMaxComposableLength)
+        return trimmed.toUpper();
     // Composed form, so that an Å typed as A and a ring counts as the one letter it shows.
-    return text.trimmed().normalized(QString::NormalizationForm_C).toUpper();
+    return trimmed.normalized(QString::NormalizationForm_C).toUpper();
 }
 
 QString LoginInitials(const QString& login)
@@ -140,7 +147,8 @@ QString InitialsProblem(const QString& text)
     if (initials.size() > kMaxInitialsLength)
         return QStringLiteral("Initials can be at most %1 characters long; \"%2\" has %3.")
             .arg(kMaxInitialsLength)
-            .arg(initials)
+            .arg(initials.size() > kMaxComposableLength ? initials.left(kMaxInitialsLength) + QStringLiteral("...")
+                                                        : initials)
             .arg(initials.size());
     for (const QChar c : initials) {
         if (!c.isLetterOrNumber())

@@ -35,6 +35,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <limits>
+
 namespace {
 
 constexpr quint32 kKlokkedInColor = 0x00008000;
@@ -215,7 +217,9 @@ void KlokkWin::KlokkIn(const QString& job, bool addToPersonal)
     CurrentJob = job;
     CurrentJobID = parts.id;
     CurrentJobName = parts.name;
-    ++KlokkInCount;
+    // The counter read from the settings may already stand at its largest: it stays there.
+    if (KlokkInCount < std::numeric_limits<qint32>::max())
+        ++KlokkInCount;
     CheckMRUCombo();
     ShowCurrentJob();
     KlokkInLook();
@@ -241,6 +245,7 @@ bool KlokkWin::KlokkOutAt(const QDateTime& time)
                                            tk::MessageIcon::Warning);
         return false;
     }
+    // Shown only now: a program killed before the record is stored must not have shown a klokk-out.
     KlokkOutLook();
     RefreshKlokkGrid();
     Set_Out();

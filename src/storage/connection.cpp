@@ -56,6 +56,16 @@ void fileIdentity(const QString& path, quint64 id[2])
 #endif
 }
 
+// A change to a file that another program moved, replaced or deleted while it was open would go
+// into a file no one can open again: the commit is refused, and the statement fails.
+int refuseCommitToMovedFile(void* handle)
+{
+    int moved = 0;
+    if (sqlite3_file_control(static_cast<sqlite3*>(handle), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+        return 0;
+    return moved ? 1 : 0;
+}
+
 void weekStartFunction(sqlite3_context* context, int, sqlite3_value**)
 {
     const QByteArray text = toStoredDateTime(currentDateTime().addDays(-7)).toUtf8();
@@ -138,6 +148,7 @@ bool Connection::open(const QString& path, OpenMode mode, bool readOnly, QString
     if (!m_handle)
         return fail(QStringLiteral("Cannot open %1: the SQLite driver gives no handle.").arg(shown));
 
+    sqlite3_commit_hook(m_handle, refuseCommitToMovedFile, m_handle);
     sqlite3_create_function_v2(m_handle, "klokk_week_start", 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                nullptr, weekStartFunction, nullptr, nullptr, nullptr);
 

@@ -47,6 +47,14 @@ void Statement::setError()
 {
     m_failed = true;
     m_code = sqlite3_errcode(m_handle);
+    // SQLite, or the connection's commit hook, refuses a change to a file no longer at its path.
+    const int extended = sqlite3_extended_errcode(m_handle);
+    if (extended == SQLITE_CONSTRAINT_COMMITHOOK || extended == SQLITE_READONLY_DBMOVED) {
+        m_error = QStringLiteral("The file %1 has been moved, replaced or deleted while the program was running, "
+                                 "so the change was not stored.")
+                      .arg(QString::fromUtf8(sqlite3_db_filename(m_handle, "main")));
+        return;
+    }
     m_error = QString::fromUtf8(sqlite3_errmsg(m_handle));
 }
 

@@ -76,6 +76,9 @@ void TestCompanyRules::initialsProblemIsWorded_data()
     QTest::newRow("quote") << "A\"B" << "letters and digits only";
     QTest::newRow("reserved") << "users" << "\"USERS\"";
     QTest::newRow("nothing") << "  " << "type your initials";
+    // As much as a text box holds, of marks that must be put in order before they can be composed.
+    QTest::newRow("a box full of combining marks") << QStringLiteral("\u065D\u0486\u064B").repeated(10900)
+                                                   << "at most 20 characters";
 }
 
 void TestCompanyRules::initialsProblemIsWorded()
@@ -84,6 +87,8 @@ void TestCompanyRules::initialsProblemIsWorded()
     QFETCH(QString, mentions);
     const QString problem = InitialsProblem(text);
     QVERIFY2(problem.contains(mentions), qPrintable(problem));
+    // Shown in a message box: short, whatever was typed.
+    QVERIFY2(problem.size() < 300, qPrintable(problem.left(300)));
 }
 
 void TestCompanyRules::pollDelay_data()

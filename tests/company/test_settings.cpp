@@ -510,7 +510,7 @@ void TestCompanySettings::counter_data()
     QTest::newRow("first run") << -1 << false << 0;
     QTest::newRow("carried over") << 57 << false << 57;
     QTest::newRow("new local database restarts it") << 57 << true << 0;
-    QTest::newRow("largest") << 2147483647 << false << 2147483647;
+    QTest::newRow("largest the run can add to") << 2147483644 << false << 2147483644;
 }
 
 void TestCompanySettings::counter()

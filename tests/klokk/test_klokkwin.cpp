@@ -13,9 +13,13 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSqlDriver>
 #include <QTimeZone>
 
 #include <ctime>
+#include <limits>
+
+#include <sqlite3.h>
 
 // Klokking in and out and choosing the job, through the real main window.
 class TestKlokkWin : public QObject
@@ -28,6 +32,8 @@ private slots:
     void splitRules();
     void emptyTextKlokksOut();
     void changingJobsWhileIn();
+    void counterStopsAtItsLargest();
+    void klokkOutStoredBeforeShown();
     void daylightSavingChanges_data();
     void daylightSavingChanges();
     void inOutButton();
@@ -232,6 +238,27 @@ void TestKlokkWin::changingJobsWhileIn()
     QCOMPARE(ListOf(f.win->MRUCombo), (QStringList{"2 : Two", "1 : One"}));
 }
 
+// The counter comes from the settings table, which may hold any 32-bit number.
+void TestKlokkWin::counterStopsAtItsLargest()
+{
+    KlokkFixture f;
+    KlokkInCount = std::numeric_limits<qint32>::max();
+    f.win->KlokkIn("1 : One", true);
+    QCOMPARE(KlokkFixture::Records().size(), 1);
+    QCOMPARE(KlokkInCount, std::numeric_limits<qint32>::max());
+}
+
+namespace {
+
+QStringList g_captionsAtStore;
+
+void NoteCaption(sqlite3_context* context, int, sqlite3_value**)
+{
+    g_captionsAtStore << static_cast<KlokkWin*>(sqlite3_user_data(context))->caption();
+}
+
+} // namespace
+
 namespace {
 
 // The process's time zone for one test; the zone it had comes back at the end.
@@ -267,6 +294,25 @@ QDateTime Utc(const QString& text)
 }
 
 } // namespace
+
+// A program killed between showing a klokk-out and storing it would leave the user believing in a
+// klokk-out the records do not hold: the window may show it only once it is stored.
+void TestKlokkWin::klokkOutStoredBeforeShown()
+{
+    KlokkFixture f;
+    f.win->KlokkIn("1 : One", true);
+    sqlite3* handle = *static_cast<sqlite3* const*>(RecordDb->connection().driver()->handle().constData());
+    QCOMPARE(sqlite3_create_function_v2(handle, "note_caption", 0, SQLITE_UTF8, f.win.get(), NoteCaption,
+                                        nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    QVERIFY(RecordDb->execute(QStringLiteral("CREATE TEMP TRIGGER NoteCaption AFTER UPDATE OF KlokkOutTime "
+                                             "ON Klokk BEGIN SELECT note_caption(); END")));
+    g_captionsAtStore.clear();
+    QTest::mouseClick(f.win->InOutButton->widget(), Qt::LeftButton);
+    QCOMPARE(g_captionsAtStore, QStringList{"1 : One"});
+    QCOMPARE(f.win->caption(), QStringLiteral("TESTER Klokked Out"));
+    QVERIFY(KlokkFixture::Records().at(0).out.isValid());
+}
 
 void TestKlokkWin::daylightSavingChanges_data()
 {
