@@ -31,6 +31,7 @@ PKGS    += cups printer-driver-cups-pdf libcups2-dev
 PKGS    += openssh-server openssh-client sshfs fuse3
 # Trying the program as a user across a daylight-saving change: the clock moved by libfaketime.
 PKGS    += faketime
+PKGS    += postgresql libqt6sql6-psql
 
 .PHONY: all deps configure build run test check asan-test fuzz-build fuzz-smoke fuzz soak screenshot bench tidy install clean
 

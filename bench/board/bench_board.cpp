@@ -1,11 +1,13 @@
 // Measures one poll of the presence board with 200 users in the company Users table (each with an
-// inbox, 1,000 company jobs, a few messages waiting), on a local file and on sshfs from a loopback sshd:
+// inbox, 1,000 company jobs, a few messages waiting), on a local file, on sshfs from a loopback sshd and
+// on a private PostgreSQL server on this machine (tools/pgserver.sh):
 //  - the board's poll alone (PresenceBoard::poll, as the main window calls it), idle and delivering one
 //    queued message each time;
 //  - the main window's whole poll (RefreshTimer_Timer) with the grid of 200 rows filled and repainted.
 // Run: build/bench/board/bench_board [polls]
 #include "sshfsmount.h"
 #include "testenv.h"
+#include "testserver.h"
 
 #include "company/adminform.h"
 #include "company/presenceboard.h"
@@ -59,10 +61,21 @@ QString UserAt(int i)
     return QStringLiteral("U%1").arg(i, 3, 10, QLatin1Char('0'));
 }
 
-bool MakeCompany(const QString& path)
+// The company database in a folder's "Jobs.mdb", or a new database on the server when folder is empty.
+QString CompanyLocation(const QString& folder)
 {
+    if (folder.isEmpty())
+        return TestServer::newDatabase();
+    const QString path = folder + QStringLiteral("/Jobs.mdb");
     QFile::remove(path);
     if (!QFile::copy(TestProgramDir::buildProgramDir() + QStringLiteral("/Blank Jobs.mdb"), path))
+        return QString();
+    return path;
+}
+
+bool MakeCompany(const QString& path)
+{
+    if (path.isEmpty())
         return false;
     auto company = db::Database::open(path, db::OpenMode::Shared);
     if (!company || !company->execute(QStringLiteral("BEGIN")))
@@ -101,9 +114,9 @@ void MeasureBoard(const QString& folder, const char* where, int polls)
         std::printf("  no local database\n");
         return;
     }
-    const QString path = folder + QStringLiteral("/Jobs.mdb");
+    const QString path = CompanyLocation(folder);
     if (!MakeCompany(path)) {
-        std::printf("  cannot make the company file in %s\n", qPrintable(folder));
+        std::printf("  cannot make the company database in %s\n", qPrintable(folder));
         return;
     }
     auto company = db::Database::open(path, db::OpenMode::Shared);
@@ -141,8 +154,9 @@ void MeasureBoard(const QString& folder, const char* where, int polls)
 void MeasureWindow(const QString& folder, const char* where, int polls)
 {
     TestProgramDir dir;
-    dir.platform().networkPrefixes << folder;
-    const QString path = folder + QStringLiteral("/Jobs.mdb");
+    if (!folder.isEmpty())
+        dir.platform().networkPrefixes << folder;
+    const QString path = CompanyLocation(folder);
     if (!MakeCompany(path) || !openLocalDatabase(dir)) {
         std::printf("  cannot set up the window's files\n");
         return;
@@ -197,17 +211,27 @@ int main(int argc, char** argv)
     MeasureBoard(local.path(), "local", polls);
     MeasureWindow(local.path(), "local", polls);
 
+    int failed = 0;
+    QString error;
+    TestServer::PrivateServer server;
+    if (server.start(&error)) {
+        MeasureBoard(QString(), "server", polls);
+        MeasureWindow(QString(), "server", polls);
+    } else {
+        std::printf("  server: cannot start a private PostgreSQL server: %s\n", qPrintable(error));
+        ++failed;
+    }
+
     if (!SshfsMount::fuseAvailable()) {
         std::printf("  sshfs: FUSE is not available here, not measured\n");
-        return 0;
+        return failed;
     }
     SshfsMount mount;
-    QString error;
     if (!mount.start(&error)) {
         std::printf("  sshfs: cannot mount: %s\n", qPrintable(error));
         return 1;
     }
     MeasureBoard(mount.mountPoint(), "sshfs", polls);
     MeasureWindow(mount.mountPoint(), "sshfs", polls);
-    return 0;
+    return failed;
 }

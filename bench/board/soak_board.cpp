@@ -1,10 +1,13 @@
-// The board's soak: many programs poll one shared company file on sshfs (from a loopback sshd) every
-// few seconds, sending numbered messages to each other, changing their states and status texts.
+// The board's soak: many programs poll one shared company database every few seconds, a file on sshfs
+// (from a loopback sshd) or a database on a private PostgreSQL server of this machine, sending numbered
+// messages to each other, changing their states and status texts.
 // At the end every message queued must have been received exactly once or still wait (in a queue or
 // an inbox); no state or status write may be left undone. Not part of make test or make bench.
 // Run: build/bench/board/soak_board [programs=50] [seconds=600] [interval ms=2000] [drain seconds=60]
+//      [sshfs|server]
 #include "sshfsmount.h"
 #include "testenv.h"
+#include "testserver.h"
 
 #include "storage/database.h"
 #include "storage/recordset.h"
@@ -52,23 +55,35 @@ int main(int argc, char** argv)
     const int seconds = argc > 2 ? atoi(argv[2]) : 600;
     const int interval = argc > 3 ? atoi(argv[3]) : 2000;
     const int drain = argc > 4 ? atoi(argv[4]) : 60;
-    std::printf("soak: %d programs polling every %d ms for %d s (the last %d s without new messages)\n",
-                programs, interval, seconds, drain);
+    const bool onServer = argc > 5 && QLatin1String(argv[5]) == QLatin1String("server");
+    std::printf(
+        "soak: %d programs polling every %d ms for %d s (the last %d s without new messages), on %s\n",
+        programs, interval, seconds, drain, onServer ? "a PostgreSQL server" : "a file over sshfs");
     std::fflush(stdout);
 
-    if (!SshfsMount::fuseAvailable()) {
-        std::printf("FUSE is not available here\n");
-        return 1;
-    }
-    SshfsMount mount;
-    QString error;
-    if (!mount.start(&error)) {
-        std::printf("cannot mount: %s\n", qPrintable(error));
-        return 1;
-    }
     const QString build = TestProgramDir::buildProgramDir();
-    const QString companyPath = mount.mountPoint() + QStringLiteral("/Jobs.mdb");
-    QFile::copy(build + QStringLiteral("/Blank Jobs.mdb"), companyPath);
+    SshfsMount mount;
+    TestServer::PrivateServer server;
+    QString error;
+    QString companyPath;
+    if (onServer) {
+        if (!server.start(&error)) {
+            std::printf("cannot start the server: %s\n", qPrintable(error));
+            return 1;
+        }
+        companyPath = TestServer::newDatabase();
+    } else {
+        if (!SshfsMount::fuseAvailable()) {
+            std::printf("FUSE is not available here\n");
+            return 1;
+        }
+        if (!mount.start(&error)) {
+            std::printf("cannot mount: %s\n", qPrintable(error));
+            return 1;
+        }
+        companyPath = mount.mountPoint() + QStringLiteral("/Jobs.mdb");
+        QFile::copy(build + QStringLiteral("/Blank Jobs.mdb"), companyPath);
+    }
     QStringList users;
     {
         auto company = db::Database::open(companyPath, db::OpenMode::Shared);

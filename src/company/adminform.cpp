@@ -6,6 +6,7 @@
 #include "startup/globals.h"
 #include "startup/module1.h"
 #include "storage/recordset.h"
+#include "storage/serverconnection.h"
 #include "toolkit/checkbox.h"
 #include "toolkit/commandbutton.h"
 #include "toolkit/commondialog.h"
@@ -117,6 +118,8 @@ void AdminForm::Form_QueryUnload(int& cancel, int unloadMode)
     (void)unloadMode;
     Counter->setCaption(QString::number(KlokkInCount));
     RestoreIdleSettingTips(*this, m_idleTipsAsLoaded);
+    if (db::isServerUrl(EnterpriseMDBText->text()))
+        EnterpriseMDBText->setText(db::withoutPassword(EnterpriseMDBText->text()));
     if (PropertyTable)
         SaveFormProperties(*this, PropertyTable);
 }
@@ -144,10 +147,16 @@ void AdminForm::OKButton_Click()
     AutoUpdateJobs = AutoCheck->value() != 0;
 
     const QString path = EnterpriseMDBText->text();
+    if (db::isServerUrl(path) && !db::serverUrlProblem(path).isEmpty()) {
+        // The window stays open, and a password typed into the address is gone before anything is stored.
+        tk::Platform::current().messageBox(db::serverUrlProblem(path), tk::MessageIcon::Warning);
+        EnterpriseMDBText->setText(db::withoutPassword(path));
+        return;
+    }
     // A company database that is not open is opened again even under the same path: after a file
     // that could not be opened, the good one chosen again must not count as unchanged.
     if (!CompanyDb || !SameFilePath(path, CompanyDbPath)) {
-        if (FileExists(path)) {
+        if (FileExists(path) || db::isServerUrl(path)) {
             QString why;
             if (!OpenCompanyDatabase(path, &why) && !why.isEmpty())
                 tk::Platform::current().messageBox(

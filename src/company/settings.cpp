@@ -6,6 +6,7 @@
 #include "startup/module1.h"
 #include "storage/database.h"
 #include "storage/recordset.h"
+#include "storage/serverconnection.h"
 #include "toolkit/checkbox.h"
 #include "toolkit/label.h"
 #include "toolkit/platform.h"
@@ -211,9 +212,18 @@ void ApplyPollDelay(const AdminForm& admin, qint32& PollInterval, tk::Timer& Ref
 
 bool OpenCompanyDatabase(const QString& path, QString* why)
 {
-    const bool shared = IsNetworkDrive(path);
+    const bool server = db::isServerUrl(path);
+    const bool shared = server || IsNetworkDrive(path);
     EnterpriseOn = false;
     CompanyLocal = false;
+    if (server && !db::serverUrlProblem(path).isEmpty()) {
+        CloseCompanyDatabase();
+        if (why)
+            *why = db::serverUrlProblem(path);
+        else
+            tk::Platform::current().messageBox(db::serverUrlProblem(path), tk::MessageIcon::Warning);
+        return false;
+    }
     if (!OpenCompanyFile(path, shared ? db::OpenMode::Shared : db::OpenMode::Exclusive, why))
         return false;
     EnterpriseOn = shared;
@@ -355,9 +365,11 @@ void LoadSettings(AdminForm& admin)
         admin.Counter->setCaption(QStringLiteral("0"));
     KlokkInCount = CounterValue(admin.Counter->caption());
 
-    if (FileExists(CompanyDbPath)) {
+    const bool onServer = db::isServerUrl(CompanyDbPath);
+    if (onServer || FileExists(CompanyDbPath))
         OpenCompanyDatabase(CompanyDbPath);
-    } else {
+    // A server that cannot be reached is met as a missing file is: the local copy serves.
+    if (!(onServer ? EnterpriseOn : FileExists(CompanyDbPath))) {
         // The settings window keeps the stored path; only this run falls back to the program directory.
         CompanyDbPath = AppFile(QStringLiteral("Jobs.mdb"));
         const QString blank = AppFile(QStringLiteral("Blank Jobs.mdb"));

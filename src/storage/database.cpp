@@ -2,6 +2,8 @@
 
 #include "storage/connection.h"
 #include "storage/recordset.h"
+#include "storage/serverconnection.h"
+#include "storage/servertable.h"
 #include "storage/statement.h"
 
 #include <QDir>
@@ -85,6 +87,16 @@ Database::~Database() = default;
 
 std::unique_ptr<Database> Database::open(const QString& path, OpenMode mode, bool readOnly, QString* error)
 {
+    if (isServerUrl(path)) {
+        auto server = ServerConnection::open(path, companySchemaText(), error);
+        if (!server)
+            return nullptr;
+        std::unique_ptr<Database> database(new Database);
+        database->m_server = std::move(server);
+        database->m_mode = OpenMode::Shared;
+        database->m_readOnly = readOnly;
+        return database;
+    }
     QString message;
     auto conn = Connection::acquire(path, mode, readOnly, &message);
     if (!conn) {
@@ -133,6 +145,8 @@ bool Database::create(const QString& path, QString* error)
 
 QString Database::path() const
 {
+    if (m_server)
+        return m_server->url();
     return m_conn ? m_conn->path() : QString();
 }
 
@@ -148,12 +162,18 @@ bool Database::isReadOnly() const
 
 bool Database::isOpen() const
 {
-    return m_conn != nullptr;
+    return m_conn != nullptr || m_server != nullptr;
+}
+
+bool Database::isServer() const
+{
+    return m_server != nullptr;
 }
 
 void Database::close()
 {
     m_conn.reset();
+    m_server.reset();
 }
 
 QString Database::lastError() const
@@ -163,11 +183,15 @@ QString Database::lastError() const
 
 QSqlDatabase Database::connection() const
 {
+    if (m_server)
+        return m_server->database();
     return m_conn ? m_conn->database() : QSqlDatabase();
 }
 
 bool Database::tableExists(const QString& name) const
 {
+    if (m_server)
+        return !m_server->tableName(name).isEmpty();
     if (!m_conn)
         return false;
     Statement statement(m_conn->handle(), QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') "
@@ -177,6 +201,8 @@ bool Database::tableExists(const QString& name) const
 
 QStringList Database::tableNames() const
 {
+    if (m_server)
+        return m_server->tableNames();
     QStringList names;
     if (!m_conn)
         return names;
@@ -189,6 +215,8 @@ QStringList Database::tableNames() const
 
 QStringList Database::fieldNames(const QString& table) const
 {
+    if (m_server)
+        return m_server->fieldNames(m_server->tableName(table));
     QStringList names;
     if (!m_conn)
         return names;
@@ -201,6 +229,8 @@ QStringList Database::fieldNames(const QString& table) const
 
 bool Database::indexExists(const QString& table, const QString& indexName) const
 {
+    if (m_server)
+        return !m_server->indexField(m_server->tableName(table), indexName).isEmpty();
     if (!m_conn)
         return false;
     const QString physical = physicalIndexName(table, indexName);
@@ -247,6 +277,14 @@ std::unique_ptr<Recordset> Database::openTable(const QString& table, QString* er
             *error = text;
         return nullptr;
     };
+    if (m_server) {
+        const QString name = m_server->tableName(table);
+        if (name.isEmpty())
+            return fail(QStringLiteral("There is no table %1.").arg(table));
+        QString message;
+        auto set = Recordset::onServer(ServerTable::openTable(m_server, name, m_readOnly, &message));
+        return set ? std::move(set) : fail(message);
+    }
     if (!m_conn)
         return fail(QStringLiteral("The database is closed."));
     QString name;
@@ -273,7 +311,11 @@ std::unique_ptr<Recordset> Database::openTable(const QString& table, QString* er
 std::unique_ptr<Recordset> Database::openQuery(const QString& sql, const QVariantList& params, QString* error)
 {
     QString message = QStringLiteral("The database is closed.");
-    std::unique_ptr<Recordset> set = m_conn ? Recordset::openQueryOn(m_conn, sql, params, &message) : nullptr;
+    std::unique_ptr<Recordset> set;
+    if (m_server)
+        set = Recordset::onServer(ServerTable::openQuery(m_server, sql, params, &message));
+    else if (m_conn)
+        set = Recordset::openQueryOn(m_conn, sql, params, &message);
     if (!set) {
         m_lastError = message;
         if (error)
@@ -290,6 +332,12 @@ bool Database::execute(const QString& sql, const QVariantList& params, QString* 
             *error = text;
         return false;
     };
+    if (m_server) {
+        QString message;
+        if (m_readOnly && !sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+            return fail(QStringLiteral("The database is open read-only."));
+        return m_server->run(sql, params, nullptr, &message) || fail(message);
+    }
     if (!m_conn)
         return fail(QStringLiteral("The database is closed."));
     Statement statement(m_conn->handle(), sql);
@@ -338,7 +386,7 @@ bool Database::createIndex(const QString& table, const QString& indexName, const
             *error = text;
         return false;
     };
-    if (!m_conn)
+    if (!m_conn && !m_server)
         return fail(QStringLiteral("The database is closed."));
     if (!fieldNames(table).contains(field, Qt::CaseInsensitive))
         return fail(QStringLiteral("The table %1 has no field %2.").arg(table, field));
@@ -347,6 +395,15 @@ bool Database::createIndex(const QString& table, const QString& indexName, const
     const QString physical = physicalIndexName(table, indexName);
     const QString quotedTable = quoteIdentifier(table);
     const QString quotedField = quoteIdentifier(field);
+    if (m_server) {
+        const QString create = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                                   .arg(primary ? QStringLiteral("UNIQUE ") : QString(), quoteIdentifier(physical),
+                                        quotedTable, quotedField);
+        return execute(create, {}, error)
+               && (!primary
+                   || execute(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET NOT NULL").arg(quotedTable, quotedField),
+                              {}, error));
+    }
     if (primary) {
         Statement nulls(m_conn->handle(),
                         QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NULL LIMIT 1").arg(quotedTable, quotedField));
@@ -382,12 +439,15 @@ bool Database::createIndex(const QString& table, const QString& indexName, const
 
 void Database::refreshCache()
 {
+    // A server's record sets read their rows when opened: there is no cache to refresh.
     if (m_conn)
         m_conn->requeryAll();
 }
 
 int Database::schemaVersion() const
 {
+    if (m_server)
+        return m_server->schemaVersion(&m_lastError);
     if (!m_conn)
         return -1;
     Statement statement(m_conn->handle(), QStringLiteral("PRAGMA user_version"));

@@ -12,6 +12,7 @@ namespace db {
 
 class Recordset;
 class Connection;
+class ServerConnection;
 
 /** How a database file is opened: alone (other processes are kept out until close) or shared. */
 enum class OpenMode { Exclusive, Shared };
@@ -33,6 +34,8 @@ struct FieldDef
 QString quoteIdentifier(const QString& name);
 /** A text as an SQL string literal, for the few places (trigger bodies) where no value can be bound. */
 QString quoteLiteral(const QString& text);
+/** The schema text of the blank company database (templates/company.sql). */
+QString companySchemaText();
 /** The column definition a field gets: text and memo compare without case, as the index order needs. */
 QString columnDefinition(const FieldDef& field);
 
@@ -51,7 +54,8 @@ public:
      * Opens an existing SQLite file; nullptr and an error text when it is missing, locked, read-only
      * (for a read-write open) or not a database. Exclusive keeps other programs out until the last
      * handle of this process on the file closes; shared uses SQLite's own locking with a busy timeout.
-     * A missing file is never created.
+     * A missing file is never created. A PostgreSQL URL (postgresql://user@host:port/database) opens that
+     * server database, always shared; an empty one gets the company tables first.
      */
     static std::unique_ptr<Database> open(const QString& path, OpenMode mode, bool readOnly = false,
                                           QString* error = nullptr);
@@ -62,6 +66,8 @@ public:
     OpenMode mode() const;
     bool isReadOnly() const;
     bool isOpen() const;
+    /** Opened from a server URL (postgresql://...) rather than a file. */
+    bool isServer() const;
     void close();
     QString lastError() const;
 
@@ -101,6 +107,7 @@ private:
     Database() = default;
     friend class Recordset;
     std::shared_ptr<Connection> m_conn;
+    std::shared_ptr<ServerConnection> m_server;
     OpenMode m_mode = OpenMode::Shared;
     bool m_readOnly = false;
     mutable QString m_lastError;

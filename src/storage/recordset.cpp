@@ -3,6 +3,7 @@
 #include "storage/connection.h"
 #include "storage/database.h"
 #include "storage/datetimes.h"
+#include "storage/servertable.h"
 #include "storage/statement.h"
 
 #include <QHash>
@@ -738,6 +739,15 @@ Recordset::~Recordset()
     close();
 }
 
+std::unique_ptr<Recordset> Recordset::onServer(std::unique_ptr<ServerTable> rows)
+{
+    if (!rows)
+        return nullptr;
+    std::unique_ptr<Recordset> set(new Recordset);
+    set->s = std::move(rows);
+    return set;
+}
+
 std::unique_ptr<Recordset> Recordset::openTableOn(const std::shared_ptr<Connection>& conn, const QString& table,
                                                  bool isView, bool readOnly, QString* error)
 {
@@ -797,26 +807,36 @@ std::unique_ptr<Recordset> Recordset::openQueryOn(const std::shared_ptr<Connecti
 
 QString Recordset::source() const
 {
+    if (s)
+        return s->source();
     return d->source;
 }
 
 bool Recordset::isTable() const
 {
+    if (s)
+        return s->isTable();
     return d->kind != Kind::Query;
 }
 
 bool Recordset::isView() const
 {
+    if (s)
+        return false;
     return d->kind == Kind::View;
 }
 
 bool Recordset::isReadOnly() const
 {
+    if (s)
+        return s->isReadOnly();
     return !d->editable();
 }
 
 bool Recordset::setIndex(const QString& indexName)
 {
+    if (s)
+        return s->setIndex(indexName);
     if (!d->conn)
         return d->fail(QStringLiteral("The record set is closed."));
     if (indexName.isEmpty()) {
@@ -873,11 +893,15 @@ bool Recordset::setIndex(const QString& indexName)
 
 QString Recordset::index() const
 {
+    if (s)
+        return s->index();
     return d->indexName;
 }
 
 bool Recordset::seek(const QVariant& key)
 {
+    if (s)
+        return s->seek(key);
     d->noMatch = true;
     if (!d->conn)
         return d->fail(QStringLiteral("The record set is closed."));
@@ -924,11 +948,15 @@ bool Recordset::seek(const QVariant& key)
 
 bool Recordset::noMatch() const
 {
+    if (s)
+        return s->noMatch();
     return d->noMatch;
 }
 
 bool Recordset::findFirst(const QString& field, const QVariant& value)
 {
+    if (s)
+        return s->findFrom(0, field, value);
     const int column = fieldIndex(field);
     d->noMatch = true;
     if (column < 0)
@@ -946,6 +974,8 @@ bool Recordset::findFirst(const QString& field, const QVariant& value)
 
 bool Recordset::findNext(const QString& field, const QVariant& value)
 {
+    if (s)
+        return s->findFrom(s->position() + 1, field, value);
     const int column = fieldIndex(field);
     d->noMatch = true;
     if (column < 0)
@@ -964,6 +994,8 @@ bool Recordset::findNext(const QString& field, const QVariant& value)
 
 bool Recordset::moveFirst()
 {
+    if (s)
+        return s->moveFirst();
     d->cancelEdit();
     if (d->rowCount() == 0)
         return d->fail(QStringLiteral("No current record."));
@@ -973,6 +1005,8 @@ bool Recordset::moveFirst()
 
 bool Recordset::moveLast()
 {
+    if (s)
+        return s->moveLast();
     d->cancelEdit();
     if (d->rowCount() == 0)
         return d->fail(QStringLiteral("No current record."));
@@ -982,6 +1016,8 @@ bool Recordset::moveLast()
 
 bool Recordset::moveNext()
 {
+    if (s)
+        return s->moveNext();
     if (d->rowCount() == 0 || (eof() && !d->deletedCurrent))
         return d->fail(QStringLiteral("No current record."));
     d->cancelEdit();
@@ -992,6 +1028,8 @@ bool Recordset::moveNext()
 
 bool Recordset::movePrevious()
 {
+    if (s)
+        return s->movePrevious();
     if (d->rowCount() == 0 || bof())
         return d->fail(QStringLiteral("No current record."));
     d->cancelEdit();
@@ -1001,31 +1039,43 @@ bool Recordset::movePrevious()
 
 bool Recordset::eof() const
 {
+    if (s)
+        return s->eof();
     return d->rowCount() == 0 || (!d->deletedCurrent && d->pos >= d->rowCount());
 }
 
 bool Recordset::bof() const
 {
+    if (s)
+        return s->bof();
     return d->rowCount() == 0 || d->pos < 0;
 }
 
 bool Recordset::hasCurrent() const
 {
+    if (s)
+        return s->hasCurrent();
     return !d->deletedCurrent && d->pos >= 0 && d->pos < d->rowCount();
 }
 
 int Recordset::recordCount() const
 {
+    if (s)
+        return s->recordCount();
     return d->rowCount();
 }
 
 int Recordset::absolutePosition() const
 {
+    if (s)
+        return s->hasCurrent() ? s->position() : -1;
     return hasCurrent() ? d->pos : -1;
 }
 
 bool Recordset::setAbsolutePosition(int position)
 {
+    if (s)
+        return s->setAbsolutePosition(position);
     if (position < 0 || position >= d->rowCount())
         return d->fail(QStringLiteral("There is no row %1.").arg(position));
     d->cancelEdit();
@@ -1035,11 +1085,15 @@ bool Recordset::setAbsolutePosition(int position)
 
 QStringList Recordset::fieldNames() const
 {
+    if (s)
+        return s->fieldNames();
     return d->names;
 }
 
 int Recordset::fieldIndex(const QString& field) const
 {
+    if (s)
+        return s->fieldIndex(field);
     for (int i = 0; i < d->names.size(); ++i) {
         if (d->names[i].compare(field, Qt::CaseInsensitive) == 0)
             return i;
@@ -1049,6 +1103,8 @@ int Recordset::fieldIndex(const QString& field) const
 
 std::optional<QVariant> Recordset::value(const QString& field) const
 {
+    if (s)
+        return s->value(field);
     const int column = fieldIndex(field);
     if (column < 0)
         return std::nullopt;
@@ -1061,6 +1117,8 @@ std::optional<QVariant> Recordset::value(const QString& field) const
 
 QVariant Recordset::valueAt(int row, int column) const
 {
+    if (s)
+        return s->valueAt(row, column);
     if (row < 0 || row >= d->rowCount() || column < 0 || column >= d->cols)
         return {};
     d->ensureLoaded(row);
@@ -1069,11 +1127,17 @@ QVariant Recordset::valueAt(int row, int column) const
 
 bool Recordset::isDateTimeField(int column) const
 {
+    if (s) {
+        (void)column;
+        return false;
+    }
     return column >= 0 && column < d->kinds.size() && d->kinds[column] == ColumnKind::DateTime;
 }
 
 bool Recordset::addNew()
 {
+    if (s)
+        return s->addNew();
     if (!d->editable())
         return d->fail(QStringLiteral("The record set is read-only."));
     d->mode = EditMode::Adding;
@@ -1084,6 +1148,8 @@ bool Recordset::addNew()
 
 bool Recordset::edit()
 {
+    if (s)
+        return s->edit();
     if (!d->editable())
         return d->fail(QStringLiteral("The record set is read-only."));
     if (!hasCurrent())
@@ -1096,6 +1162,8 @@ bool Recordset::edit()
 
 bool Recordset::setValue(const QString& field, const QVariant& value)
 {
+    if (s)
+        return s->setValue(field, value);
     if (d->mode == EditMode::None)
         return d->fail(QStringLiteral("Use AddNew or Edit before setting %1.").arg(field));
     const int column = fieldIndex(field);
@@ -1112,6 +1180,8 @@ bool Recordset::setValue(const QString& field, const QVariant& value)
 
 bool Recordset::update(QString* error)
 {
+    if (s)
+        return s->update(error);
     if (d->mode == EditMode::None)
         return d->fail(QStringLiteral("Use AddNew or Edit before Update."), error);
     QStringList columns;
@@ -1198,16 +1268,22 @@ bool Recordset::update(QString* error)
 
 void Recordset::cancelUpdate()
 {
+    if (s)
+        return s->cancelUpdate();
     d->cancelEdit();
 }
 
 bool Recordset::editing() const
 {
+    if (s)
+        return s->editing();
     return d->mode != EditMode::None;
 }
 
 bool Recordset::deleteCurrent(QString* error)
 {
+    if (s)
+        return s->deleteCurrent(error);
     if (!hasCurrent())
         return d->fail(QStringLiteral("No current record."), error);
     return deleteRow(d->pos, error);
@@ -1215,6 +1291,8 @@ bool Recordset::deleteCurrent(QString* error)
 
 bool Recordset::writeValue(int row, int column, const QVariant& value, QString* error)
 {
+    if (s)
+        return s->writeValue(row, column, value, error);
     if (!d->editable())
         return d->fail(QStringLiteral("The record set is read-only."), error);
     if (row < 0 || row >= d->rowCount() || column < 0 || column >= d->cols)
@@ -1245,6 +1323,8 @@ bool Recordset::writeValue(int row, int column, const QVariant& value, QString* 
 
 bool Recordset::deleteRow(int row, QString* error)
 {
+    if (s)
+        return s->deleteRow(row, error);
     if (!d->editable())
         return d->fail(QStringLiteral("The record set is read-only."), error);
     if (row < 0 || row >= d->rowCount())
@@ -1261,6 +1341,8 @@ bool Recordset::deleteRow(int row, QString* error)
 
 bool Recordset::requery(QString* error)
 {
+    if (s)
+        return s->requery(error);
     if (!d->conn)
         return d->fail(QStringLiteral("The record set is closed."), error);
     return d->reload(error);
@@ -1268,6 +1350,8 @@ bool Recordset::requery(QString* error)
 
 void Recordset::close()
 {
+    if (s)
+        return s->close();
     if (!d->conn)
         return;
     d->conn->removeRecordset(this);
@@ -1287,16 +1371,22 @@ void Recordset::close()
 
 bool Recordset::isOpen() const
 {
+    if (s)
+        return s->isOpen();
     return d->conn != nullptr;
 }
 
 QString Recordset::lastError() const
 {
+    if (s)
+        return s->lastError();
     return d->lastError;
 }
 
 void Recordset::setListener(RecordsetListener* listener)
 {
+    if (s)
+        return s->setListener(listener);
     d->listener = listener;
 }
 

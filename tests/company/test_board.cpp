@@ -1,26 +1,35 @@
-// The presence board's poll, delivery and writes over real company and local files, without a window.
+// The presence board's poll, delivery and writes over a real company database, a shared file or a
+// database on a PostgreSQL server, and the local file, without a window.
 #include "companyfixture.h"
+#include "testserver.h"
 
 #include "company/message.h"
 #include "company/presenceboard.h"
 
+#include "storage/serverconnection.h"
 #include <QProcess>
 #include <QtTest>
 
 namespace {
 
-// A company file with users and their inboxes, and the local database with its message queue.
+// A company database ("file" or "server") with users and their inboxes, and the local database with
+// its message queue.
 struct BoardFiles
 {
     CompanyFixture f;
     QString companyPath;
     std::unique_ptr<db::Database> company;
 
-    explicit BoardFiles(const QStringList& usersWithInbox = {QStringLiteral("AB"), QStringLiteral("CD"),
+    explicit BoardFiles(const QString& place,
+                        const QStringList& usersWithInbox = {QStringLiteral("AB"), QStringLiteral("CD"),
                                                              QStringLiteral("EF")})
     {
-        companyPath = f.dir.file(QStringLiteral("Jobs.mdb"));
-        f.makeCompany(companyPath);
+        if (place == QLatin1String("server")) {
+            companyPath = TestServer::newDatabase();
+        } else {
+            companyPath = f.dir.file(QStringLiteral("Jobs.mdb"));
+            f.makeCompany(companyPath);
+        }
         company = db::Database::open(companyPath, db::OpenMode::Shared);
         for (const QString& user : usersWithInbox) {
             CompanyFixture::addUser(*company, user, QVariant(), 0);
@@ -106,6 +115,35 @@ private:
     bool m_opened = false;
 };
 
+// Another program keeping everyone else out of the company database until told to let go: a file held
+// exclusively, or the server's tables locked by a transaction.
+class CompanyHolder
+{
+public:
+    explicit CompanyHolder(const BoardFiles& files)
+    {
+        if (db::isServerUrl(files.companyPath))
+            m_lock = std::make_unique<TestServer::TableLock>(
+                files.companyPath,
+                QStringList{QStringLiteral("Users"), QStringLiteral("Projects"), QStringLiteral("AB"),
+                            QStringLiteral("CD"), QStringLiteral("EF")});
+        else
+            m_file = std::make_unique<FileHolder>(files.companyPath);
+    }
+    bool opened() const { return m_lock ? m_lock->held() : m_file->opened(); }
+
+private:
+    std::unique_ptr<TestServer::TableLock> m_lock;
+    std::unique_ptr<FileHolder> m_file;
+};
+
+void Places()
+{
+    QTest::addColumn<QString>("place");
+    QTest::newRow("file") << QStringLiteral("file");
+    QTest::newRow("server") << QStringLiteral("server");
+}
+
 } // namespace
 
 class TestBoard : public QObject
@@ -115,16 +153,26 @@ class TestBoard : public QObject
 private slots:
     void presenceOfState_data();
     void presenceOfState();
+    void pollReadsUsersInIndexOrder_data();
     void pollReadsUsersInIndexOrder();
+    void messagesFromOneSenderShowOneAtATime_data();
     void messagesFromOneSenderShowOneAtATime();
+    void shownMessageStaysUntilAcknowledged_data();
     void shownMessageStaysUntilAcknowledged();
+    void messageFromUnknownSenderIsNeverShown_data();
     void messageFromUnknownSenderIsNeverShown();
     void deliveryPassesOverRowsThatCannotBeDelivered_data();
     void deliveryPassesOverRowsThatCannotBeDelivered();
+    void emptyUsersTableDeliversNothing_data();
     void emptyUsersTableDeliversNothing();
+    void lockedFileSkipsThePoll_data();
     void lockedFileSkipsThePoll();
+    void lostServerSkipsThePoll();
+    void acknowledgementWaitsForALockedFile_data();
     void acknowledgementWaitsForALockedFile();
+    void presenceAddsAMissingUserRow_data();
     void presenceAddsAMissingUserRow();
+    void commentOnlyForAUserWithARow_data();
     void commentOnlyForAUserWithARow();
     void messageLine_data();
     void messageLine();
@@ -154,9 +202,15 @@ void TestBoard::presenceOfState()
     QCOMPARE(PresenceColor(PresenceOf(state)), color);
 }
 
+void TestBoard::pollReadsUsersInIndexOrder_data()
+{
+    Places();
+}
+
 void TestBoard::pollReadsUsersInIndexOrder()
 {
-    BoardFiles files(QStringList{});
+    QFETCH(QString, place);
+    BoardFiles files(place, QStringList{});
     CompanyFixture::addUser(*files.company, QStringLiteral("mm"), QVariant(), -1,
                             QStringLiteral("In a meeting"));
     CompanyFixture::addUser(*files.company, QStringLiteral("AB"), QVariant(), 1);
@@ -179,9 +233,15 @@ void TestBoard::pollReadsUsersInIndexOrder()
     QVERIFY(!poll.messageOnShow);
 }
 
+void TestBoard::messagesFromOneSenderShowOneAtATime_data()
+{
+    Places();
+}
+
 void TestBoard::messagesFromOneSenderShowOneAtATime()
 {
-    BoardFiles files;
+    QFETCH(QString, place);
+    BoardFiles files(place);
     files.send(QStringLiteral("CD"), QStringLiteral("AB"), QStringLiteral("first"));
     files.send(QStringLiteral("EF"), QStringLiteral("AB"), QStringLiteral("from EF"));
     files.send(QStringLiteral("cd"), QStringLiteral("AB"), QStringLiteral("second"));
@@ -201,9 +261,15 @@ void TestBoard::messagesFromOneSenderShowOneAtATime()
     QCOMPARE(Shown(poll), QStringList({QStringLiteral("CD:second"), QStringLiteral("EF:from EF")}));
 }
 
+void TestBoard::shownMessageStaysUntilAcknowledged_data()
+{
+    Places();
+}
+
 void TestBoard::shownMessageStaysUntilAcknowledged()
 {
-    BoardFiles files;
+    QFETCH(QString, place);
+    BoardFiles files(place);
     files.send(QStringLiteral("CD"), QStringLiteral("AB"), QStringLiteral("call me"));
     {
         PresenceBoard board(QStringLiteral("AB"));
@@ -220,9 +286,15 @@ void TestBoard::shownMessageStaysUntilAcknowledged()
     QCOMPARE(Shown(nextRun.poll(*files.company, LocalDb.get())), QStringList());
 }
 
+void TestBoard::messageFromUnknownSenderIsNeverShown_data()
+{
+    Places();
+}
+
 void TestBoard::messageFromUnknownSenderIsNeverShown()
 {
-    BoardFiles files;
+    QFETCH(QString, place);
+    BoardFiles files(place);
     files.send(QStringLiteral("XY"), QStringLiteral("AB"), QStringLiteral("who am I"));
     PresenceBoard board(QStringLiteral("AB"));
     for (int i = 0; i < 2; ++i)
@@ -232,17 +304,22 @@ void TestBoard::messageFromUnknownSenderIsNeverShown()
 
 void TestBoard::deliveryPassesOverRowsThatCannotBeDelivered_data()
 {
+    QTest::addColumn<QString>("place");
     QTest::addColumn<QString>("bad");
-    QTest::newRow("no message table") << QStringLiteral("ZZ");
-    QTest::newRow("the company's Users table") << QStringLiteral("Users");
-    QTest::newRow("the company's job list") << QStringLiteral("Projects");
-    QTest::newRow("no initials") << QStringLiteral("A B");
+    for (const QString& place : {QStringLiteral("file"), QStringLiteral("server")}) {
+        const QByteArray p = place.toUtf8() + ": ";
+        QTest::newRow(p + "no message table") << place << QStringLiteral("ZZ");
+        QTest::newRow(p + "the company's Users table") << place << QStringLiteral("Users");
+        QTest::newRow(p + "the company's job list") << place << QStringLiteral("Projects");
+        QTest::newRow(p + "no initials") << place << QStringLiteral("A B");
+    }
 }
 
 void TestBoard::deliveryPassesOverRowsThatCannotBeDelivered()
 {
+    QFETCH(QString, place);
     QFETCH(QString, bad);
-    BoardFiles files;
+    BoardFiles files(place);
     files.queue(QStringLiteral("CD"), QStringLiteral("one"));
     files.queue(bad, QStringLiteral("nowhere"));
     files.queue(QStringLiteral("EF"), QStringLiteral("two"));
@@ -275,9 +352,15 @@ void TestBoard::deliveryPassesOverRowsThatCannotBeDelivered()
     }
 }
 
+void TestBoard::emptyUsersTableDeliversNothing_data()
+{
+    Places();
+}
+
 void TestBoard::emptyUsersTableDeliversNothing()
 {
-    BoardFiles files(QStringList{});
+    QFETCH(QString, place);
+    BoardFiles files(place, QStringList{});
     files.addInbox(QStringLiteral("CD"));
     files.queue(QStringLiteral("CD"), QStringLiteral("hello"));
     PresenceBoard board(QStringLiteral("AB"));
@@ -288,14 +371,20 @@ void TestBoard::emptyUsersTableDeliversNothing()
     QCOMPARE(files.queued(), QStringList({QStringLiteral("CD|hello")}));
 }
 
+void TestBoard::lockedFileSkipsThePoll_data()
+{
+    Places();
+}
+
 void TestBoard::lockedFileSkipsThePoll()
 {
-    BoardFiles files;
+    QFETCH(QString, place);
+    BoardFiles files(place);
     files.send(QStringLiteral("CD"), QStringLiteral("AB"), QStringLiteral("waiting"));
     files.queue(QStringLiteral("CD"), QStringLiteral("queued"));
     PresenceBoard board(QStringLiteral("AB"));
     {
-        FileHolder holder(files.companyPath);
+        CompanyHolder holder(files);
         QVERIFY(holder.opened());
         const BoardPoll poll = board.poll(*files.company, LocalDb.get());
         QVERIFY(!poll.read);
@@ -312,14 +401,41 @@ void TestBoard::lockedFileSkipsThePoll()
     QCOMPARE(files.inbox(QStringLiteral("CD")), QStringList({QStringLiteral("AB|queued")}));
 }
 
+void TestBoard::lostServerSkipsThePoll()
+{
+    BoardFiles files(QStringLiteral("server"));
+    files.send(QStringLiteral("CD"), QStringLiteral("AB"), QStringLiteral("waiting"));
+    files.queue(QStringLiteral("CD"), QStringLiteral("queued"));
+    PresenceBoard board(QStringLiteral("AB"));
+    // The server restarts (or the network drops) between two polls: the poll that meets it is skipped.
+    QVERIFY(TestServer::dropConnections(files.companyPath));
+    BoardPoll poll = board.poll(*files.company, LocalDb.get());
+    QVERIFY(!poll.read);
+    QCOMPARE(poll.delivered, 0);
+    QCOMPARE(files.queued(), QStringList({QStringLiteral("CD|queued")}));
+    // The next poll connects again and does what the skipped one would have done.
+    poll = board.poll(*files.company, LocalDb.get());
+    QVERIFY2(poll.read, qPrintable(poll.error));
+    QCOMPARE(Shown(poll), QStringList({QStringLiteral("CD:waiting")}));
+    QCOMPARE(poll.delivered, 1);
+    QCOMPARE(files.queued(), QStringList());
+    QCOMPARE(files.inbox(QStringLiteral("CD")), QStringList({QStringLiteral("AB|queued")}));
+}
+
+void TestBoard::acknowledgementWaitsForALockedFile_data()
+{
+    Places();
+}
+
 void TestBoard::acknowledgementWaitsForALockedFile()
 {
-    BoardFiles files;
+    QFETCH(QString, place);
+    BoardFiles files(place);
     files.send(QStringLiteral("CD"), QStringLiteral("AB"), QStringLiteral("seen"));
     PresenceBoard board(QStringLiteral("AB"));
     QCOMPARE(Shown(board.poll(*files.company, LocalDb.get())), QStringList({QStringLiteral("CD:seen")}));
     {
-        FileHolder holder(files.companyPath);
+        CompanyHolder holder(files);
         QVERIFY(holder.opened());
         QVERIFY(!board.acknowledge(*files.company, QStringLiteral("CD")));
         QVERIFY(!board.isShown(QStringLiteral("CD")));
@@ -330,9 +446,15 @@ void TestBoard::acknowledgementWaitsForALockedFile()
     QCOMPARE(files.inbox(QStringLiteral("AB")), QStringList());
 }
 
+void TestBoard::presenceAddsAMissingUserRow_data()
+{
+    Places();
+}
+
 void TestBoard::presenceAddsAMissingUserRow()
 {
-    BoardFiles files(QStringList{QStringLiteral("CD")});
+    QFETCH(QString, place);
+    BoardFiles files(place, QStringList{QStringLiteral("CD")});
     PresenceBoard board(QStringLiteral("ab"));
     QVERIFY(board.setPresence(*files.company, Presence::In));
     QCOMPARE(files.users(), QStringList({QStringLiteral("AB|-1|<null>"), QStringLiteral("CD|0|<null>")}));
@@ -341,9 +463,15 @@ void TestBoard::presenceAddsAMissingUserRow()
     QCOMPARE(files.users(), QStringList({QStringLiteral("AB|0|<null>"), QStringLiteral("CD|0|<null>")}));
 }
 
+void TestBoard::commentOnlyForAUserWithARow_data()
+{
+    Places();
+}
+
 void TestBoard::commentOnlyForAUserWithARow()
 {
-    BoardFiles files(QStringList{QStringLiteral("CD")});
+    QFETCH(QString, place);
+    BoardFiles files(place, QStringList{QStringLiteral("CD")});
     PresenceBoard board(QStringLiteral("AB"));
     QVERIFY(board.setComment(*files.company, QStringLiteral("cd"), QStringLiteral("Out to lunch")));
     QCOMPARE(files.users(), QStringList({QStringLiteral("CD|0|Out to lunch")}));

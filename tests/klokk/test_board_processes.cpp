@@ -1,7 +1,9 @@
-// Two copies of the real program, under two login names, share one company file on a real network
-// file system (sshfs from a loopback sshd) and see each other's states, status texts and messages.
+// Two copies of the real program, under two login names, share one company database, a file on a real
+// network file system (sshfs from a loopback sshd) or a database on a PostgreSQL server, and see each
+// other's states, status texts and messages.
 #include "sshfsmount.h"
 #include "testenv.h"
+#include "testserver.h"
 
 #include "company/adminform.h"
 #include "startup/globals.h"
@@ -152,18 +154,33 @@ class TestBoardProcesses : public QObject
     Q_OBJECT
 
 private slots:
-    void twoProgramsOnOneSharedFile();
+    void twoProgramsOnOneSharedDatabase_data();
+    void twoProgramsOnOneSharedDatabase();
 };
 
-void TestBoardProcesses::twoProgramsOnOneSharedFile()
+void TestBoardProcesses::twoProgramsOnOneSharedDatabase_data()
 {
-    if (!SshfsMount::fuseAvailable())
-        QSKIP("FUSE is not available on this machine");
+    QTest::addColumn<bool>("server");
+    QTest::newRow("file over sshfs") << false;
+    QTest::newRow("server") << true;
+}
+
+void TestBoardProcesses::twoProgramsOnOneSharedDatabase()
+{
+    QFETCH(bool, server);
     SshfsMount mount;
-    QString error;
-    QVERIFY2(mount.start(&error), qPrintable(error));
-    const QString company = mount.mountPoint() + QStringLiteral("/Jobs.mdb");
-    QVERIFY(QFile::copy(TestProgramDir::buildProgramDir() + QStringLiteral("/Blank Jobs.mdb"), company));
+    QString company;
+    if (server) {
+        company = TestServer::newDatabase();
+        QVERIFY2(!company.isEmpty(), "the test server is not running (make test starts it)");
+    } else {
+        if (!SshfsMount::fuseAvailable())
+            QSKIP("FUSE is not available on this machine");
+        QString error;
+        QVERIFY2(mount.start(&error), qPrintable(error));
+        company = mount.mountPoint() + QStringLiteral("/Jobs.mdb");
+        QVERIFY(QFile::copy(TestProgramDir::buildProgramDir() + QStringLiteral("/Blank Jobs.mdb"), company));
+    }
 
     auto ab = std::make_unique<Peer>(QStringLiteral("ab"), company);
     Peer cd(QStringLiteral("cd"), company);
@@ -210,7 +227,7 @@ void TestBoardProcesses::twoProgramsOnOneSharedFile()
     QVERIFY(cd.finish());
     QCOMPARE(ab->messages() + cd.messages(), QStringList());
 
-    // What the programs left in the shared file.
+    // What the programs left in the shared database.
     auto file = db::Database::open(company, db::OpenMode::Shared);
     QVERIFY(file);
     auto users =

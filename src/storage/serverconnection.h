@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVector>
+
+#include <memory>
+
+namespace db {
+
+/** Whether a database location is a PostgreSQL connection URL ("postgresql://...") rather than a file path.
+ */
+bool isServerUrl(const QString& location);
+
+/**
+ * Why a server URL cannot be used, in the user's words; empty when it can. A URL holding a password is
+ * refused: the password belongs in the user's ~/.pgpass or another way libpq finds it, never in the settings.
+ */
+QString serverUrlProblem(const QString& url);
+
+/** The URL with any password taken out, so that a refused URL can be shown or kept without it. */
+QString withoutPassword(const QString& url);
+
+/**
+ * The few things SQLite's SQL says differently, turned into PostgreSQL's: NOCASE becomes a case-blind
+ * collation of the server's own (made when the database is first met), the schema version of PRAGMA
+ * user_version a row of klokk_schema, BEGIN IMMEDIATE a BEGIN, and each new table gets the "rowid" that
+ * SQLite gives every table as a column of its own. Quoted names and literals are left as they are.
+ */
+QString toServerSql(const QString& sql);
+
+/** The statements of a schema text (as in templates/), comments and blank lines left out. */
+QStringList schemaStatements(const QString& text);
+
+/** Rows read by one statement on the server. */
+struct ServerRows
+{
+    QStringList names;
+    QVector<QVector<QVariant>> rows;
+};
+
+/**
+ * One connection to a database on a PostgreSQL server through Qt's QPSQL driver. The password is never
+ * held here: libpq finds it (~/.pgpass, PGPASSFILE, a service file). A connection lost while the program
+ * runs makes the statement fail, and the next statement connects again.
+ */
+class ServerConnection
+{
+public:
+    ~ServerConnection();
+    ServerConnection(const ServerConnection&) = delete;
+    ServerConnection& operator=(const ServerConnection&) = delete;
+
+    /** Connects and gives a new, empty database the company tables; nullptr with an error text. */
+    static std::shared_ptr<ServerConnection> open(const QString& url, const QString& schemaText,
+                                                  QString* error);
+
+    QString url() const { return m_url; }
+    QSqlDatabase database() const { return m_db; }
+
+    /** Runs one statement (translated by toServerSql) with values bound by position; rows when asked for. */
+    bool run(const QString& sql, const QVariantList& params = {}, ServerRows* rows = nullptr,
+             QString* error = nullptr);
+    /** The real name of a table, found without regard to case; empty when there is none. */
+    QString tableName(const QString& name);
+    QStringList tableNames();
+    QStringList fieldNames(const QString& table);
+    /** The field of a table's index, found by the index's name; empty when there is no such index. */
+    QString indexField(const QString& table, const QString& indexName);
+    int schemaVersion(QString* error);
+
+private:
+    ServerConnection() = default;
+    bool connect(QString* error);
+    bool initialise(const QString& schemaText, QString* error);
+    bool execute(const QString& sql, const QVariantList& params, ServerRows* rows, QString* error);
+
+    QString m_url;
+    QString m_name;
+    QSqlDatabase m_db;
+    bool m_broken = false;
+    bool m_inTransaction = false;
+    QString m_outerSavepoint; ///< the savepoint that began the transaction, whose release commits it
+};
+
+} // namespace db

@@ -1,0 +1,157 @@
+#include "testserver.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+namespace {
+
+QString baseUrl()
+{
+    QFile file(qEnvironmentVariable("KLOKK_TEST_SERVER_DIR") + QStringLiteral("/url"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).trimmed();
+}
+
+// Runs one statement on the server's own database "postgres"; false with the error printed.
+bool runAsAdmin(const QString& sql)
+{
+    const QUrl url(baseUrl());
+    bool ok = false;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("klokk-test-admin"));
+        db.setHostName(url.host());
+        db.setPort(url.port());
+        db.setUserName(url.userName());
+        db.setDatabaseName(url.path().mid(1));
+        if (db.open()) {
+            QSqlQuery query(db);
+            ok = query.exec(sql);
+            if (!ok)
+                qWarning("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+        } else {
+            qWarning("cannot reach the test server: %s", qPrintable(db.lastError().text()));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("klokk-test-admin"));
+    return ok;
+}
+
+} // namespace
+
+namespace TestServer {
+
+bool available()
+{
+    return !baseUrl().isEmpty();
+}
+
+QString newDatabase()
+{
+    static int serial = 0;
+    const QString name =
+        QStringLiteral("klokk_%1_%2_%3")
+            .arg(QCoreApplication::applicationName().isEmpty() ? QStringLiteral("test")
+                                                               : QCoreApplication::applicationName())
+            .arg(QCoreApplication::applicationPid())
+            .arg(++serial)
+            .toLower()
+            .replace(QLatin1Char('-'), QLatin1Char('_'));
+    if (!runAsAdmin(QStringLiteral("CREATE DATABASE %1").arg(name)))
+        return {};
+    QUrl url(baseUrl());
+    url.setPath(QLatin1Char('/') + name);
+    return url.toString();
+}
+
+QString unreachableUrl()
+{
+    // Nothing listens on port 1 of the loopback address: the connection is refused at once.
+    return QStringLiteral("postgresql://klokk@127.0.0.1:1/nowhere");
+}
+
+bool dropConnections(const QString& url)
+{
+    const QString name = QUrl(url).path().mid(1);
+    return runAsAdmin(
+        QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1' "
+                       "AND pid <> pg_backend_pid()")
+            .arg(name));
+}
+
+TableLock::TableLock(const QString& url, const QStringList& tables)
+    : m_name(QStringLiteral("klokk-test-lock-%1").arg(quintptr(this)))
+{
+    const QUrl parsed(url);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+    db.setHostName(parsed.host());
+    db.setPort(parsed.port());
+    db.setUserName(parsed.userName());
+    db.setDatabaseName(parsed.path().mid(1));
+    if (!db.open())
+        return;
+    QStringList quoted;
+    for (const QString& table : tables)
+        quoted << QLatin1Char('"') + table + QLatin1Char('"');
+    QSqlQuery query(db);
+    m_held = query.exec(QStringLiteral("BEGIN")) &&
+             query.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(quoted.join(u',')));
+}
+
+TableLock::~TableLock()
+{
+    release();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+void TableLock::release()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (db.isOpen()) {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("ROLLBACK"))) {
+            // Closing the connection below ends the transaction as well.
+        }
+        db.close();
+    }
+    m_held = false;
+}
+
+PrivateServer::PrivateServer()
+    : m_state(QDir::tempPath() +
+              QStringLiteral("/klokk-bench-server-%1").arg(QCoreApplication::applicationPid()))
+{
+}
+
+PrivateServer::~PrivateServer()
+{
+    if (m_started)
+        QProcess::execute(QStringLiteral(KLOKK_PGSERVER), {QStringLiteral("stop"), m_state});
+    QDir(m_state).removeRecursively();
+}
+
+bool PrivateServer::start(QString* error)
+{
+    QProcess script;
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    script.start(QStringLiteral(KLOKK_PGSERVER), {QStringLiteral("start"), m_state});
+    m_started = script.waitForFinished(120000) && script.exitCode() == 0;
+    if (!m_started) {
+        if (error)
+            *error = QString::fromLocal8Bit(script.readAll());
+        return false;
+    }
+    qputenv("KLOKK_TEST_SERVER_DIR", QFile::encodeName(m_state));
+    qputenv("PGPASSFILE", QFile::encodeName(m_state + QStringLiteral("/pgpass")));
+    return true;
+}
+
+} // namespace TestServer

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+/**
+ * The private PostgreSQL server that the test run starts (tools/pgserver.sh, as a CTest fixture). Its
+ * address and password file lie in the directory named by KLOKK_TEST_SERVER_DIR; PGPASSFILE points libpq
+ * there.
+ */
+namespace TestServer {
+
+/** Whether the run's server is there; a test that needs it fails when it is not. */
+bool available();
+/** A new, empty database on the server, for one test: its URL, without a password. */
+QString newDatabase();
+/** A URL on a loopback port where no server listens. */
+QString unreachableUrl();
+/** Ends every other connection to the database of url, as a server restart or a lost network would. */
+bool dropConnections(const QString& url);
+
+/**
+ * A private server of its own (tools/pgserver.sh) for a benchmark run outside CTest: started by start(),
+ * made the one the functions above use (also in child processes), and stopped with the object.
+ */
+class PrivateServer
+{
+public:
+    PrivateServer();
+    ~PrivateServer();
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+    bool start(QString* error);
+
+private:
+    QString m_state;
+    bool m_started = false;
+};
+
+/** Another program's transaction that holds tables of the database at url alone until it is released. */
+class TableLock
+{
+public:
+    TableLock(const QString& url, const QStringList& tables);
+    ~TableLock();
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+    bool held() const { return m_held; }
+    void release();
+
+private:
+    QString m_name;
+    bool m_held = false;
+};
+
+} // namespace TestServer
