@@ -63,7 +63,11 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
-    const struct { const char* name; QImage image; } icons[] = {
+    const struct
+    {
+        const char* name;
+        QImage image;
+    } icons[] = {
         {"In.ico", inFace(32)},
         {"Out.ico", clockFace(QColor(160, 0, 0), QColor(250, 180, 180), 32)},
         {"Alert.ico", alert(32)},

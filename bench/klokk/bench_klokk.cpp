@@ -42,8 +42,12 @@ QString JobId(int i)
 
 QString JobName(int i)
 {
-    static const char* words[] = {"Design", "Packing", "Office", "Build", "Review", "Travel", "Support", "Meeting"};
-    return QStringLiteral("%1 %2 for customer %3").arg(QLatin1String(words[i % 8])).arg(i % 97).arg(i * 7919 % 100000);
+    static const char* words[] = {"Design", "Packing", "Office",  "Build",
+                                  "Review", "Travel",  "Support", "Meeting"};
+    return QStringLiteral("%1 %2 for customer %3")
+        .arg(QLatin1String(words[i % 8]))
+        .arg(i % 97)
+        .arg(i * 7919 % 100000);
 }
 
 bool FillCompanyJobs(const QString& path, int count)
@@ -73,8 +77,8 @@ bool FillRecords(const QString& path, int count, const QDateTime& newest)
     QSqlDatabase conn = database->connection();
     conn.transaction();
     QSqlQuery insert(conn);
-    insert.prepare(QStringLiteral(
-        "INSERT INTO \"Klokk\" (\"JobID\", \"JobName\", \"KlokkInTime\", \"KlokkOutTime\") VALUES (?, ?, ?, ?)"));
+    insert.prepare(QStringLiteral("INSERT INTO \"Klokk\" (\"JobID\", \"JobName\", \"KlokkInTime\", "
+                                  "\"KlokkOutTime\") VALUES (?, ?, ?, ?)"));
     // One stretch of work every 20 minutes back from the newest, each 15 minutes long.
     for (int i = count - 1; i >= 0; --i) {
         const QDateTime in = newest.addSecs(-qint64(i) * 1200);
@@ -128,7 +132,10 @@ void BenchJobFilter(int jobs)
             list->repaint();
             const double ms = t.nsecsElapsed() / 1e6;
             all.push_back(ms);
-            const int kind = text.isEmpty() ? 3 : text == QLatin1String("zq") ? 2 : text.at(0).isDigit() ? 1 : 0;
+            const int kind = text.isEmpty()                ? 3
+                             : text == QLatin1String("zq") ? 2
+                             : text.at(0).isDigit()        ? 1
+                                                           : 0;
             perKind[kind].push_back(ms);
             // Leave the box with a different text so that the next one is a change.
             win.TextUtil->setText(QStringLiteral("#"));
@@ -158,8 +165,8 @@ void BenchJobFilter(int jobs)
     }
     std::printf("company list refill, %6d jobs: median %7.2f ms (narrowing %6.2f, digits %6.2f, miss %6.2f, "
                 "every job %6.2f) | plain in-memory scan %7.2f ms\n",
-                jobs, Median(all), Median(perKind[0]), Median(perKind[1]), Median(perKind[2]), Median(perKind[3]),
-                Median(plain));
+                jobs, Median(all), Median(perKind[0]), Median(perKind[1]), Median(perKind[2]),
+                Median(perKind[3]), Median(plain));
     std::fflush(stdout);
 }
 
@@ -204,9 +211,10 @@ void BenchKlokking(int records)
         QApplication::processEvents();
         out.push_back(t.nsecsElapsed() / 1e6);
     }
-    std::printf("klokking with %d records: klokk in %.2f ms, change job %.2f ms, klokk out %.2f ms (medians of 31); "
-                "window load with the lists %.1f ms\n",
-                records, Median(in), Median(change), Median(out), loadMs);
+    std::printf(
+        "klokking with %d records: klokk in %.2f ms, change job %.2f ms, klokk out %.2f ms (medians of 31); "
+        "window load with the lists %.1f ms\n",
+        records, Median(in), Median(change), Median(out), loadMs);
     std::fflush(stdout);
     db::setClock({});
 }

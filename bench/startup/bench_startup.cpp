@@ -30,7 +30,8 @@ bool fillRecords(const QString& path, int count, const QDateTime& newest)
             return false;
         QSqlQuery q(sql);
         q.exec(QStringLiteral("BEGIN"));
-        q.prepare(QStringLiteral("INSERT INTO Klokk (JobID, JobName, KlokkInTime, KlokkOutTime) VALUES (?, ?, ?, ?)"));
+        q.prepare(QStringLiteral(
+            "INSERT INTO Klokk (JobID, JobName, KlokkInTime, KlokkOutTime) VALUES (?, ?, ?, ?)"));
         // Four stretches a working day, going back from the newest.
         QDateTime in = newest.addSecs(-qint64(count) * 6 * 3600);
         for (int i = 0; i < count; ++i) {
@@ -77,7 +78,8 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         if (Main() != 0) {
-            std::fprintf(stderr, "start-up failed: %s\n", qPrintable(dir.platform().messages.join(QLatin1Char('\n'))));
+            std::fprintf(stderr, "start-up failed: %s\n",
+                         qPrintable(dir.platform().messages.join(QLatin1Char('\n'))));
             return 1;
         }
         QApplication::processEvents();

@@ -48,9 +48,11 @@ int main(int argc, char** argv)
     database->execute(QStringLiteral("BEGIN"));
     for (int i = 0; i < Rows; ++i) {
         const QDateTime in = start.addSecs(qint64(i) * 3600);
-        database->execute(QStringLiteral("INSERT INTO Klokk (JobID, JobName, KlokkInTime, KlokkOutTime) VALUES (?, ?, ?, ?)"),
-                          {QStringLiteral("K-%1").arg(i % 500), QStringLiteral("Job number %1").arg(i % 500), in,
-                           in.addSecs(1800)});
+        database->execute(
+            QStringLiteral(
+                "INSERT INTO Klokk (JobID, JobName, KlokkInTime, KlokkOutTime) VALUES (?, ?, ?, ?)"),
+            {QStringLiteral("K-%1").arg(i % 500), QStringLiteral("Job number %1").arg(i % 500), in,
+             in.addSecs(1800)});
     }
     database->execute(QStringLiteral("COMMIT"));
 
@@ -59,10 +61,12 @@ int main(int argc, char** argv)
     const double indexed = bestOf(5, [&] { table->setIndex(QStringLiteral("KlokkInTime")); });
     const double requery = bestOf(5, [&] { table->requery(); });
     int found = 0;
-    const double seek = bestOf(5, [&] {
-        for (int i = 0; i < 100; ++i)
-            found += table->seek(start.addSecs(qint64(i) * 997 * 3600)) ? 1 : 0;
-    }) / 100;
+    const double seek = bestOf(5,
+                               [&] {
+                                   for (int i = 0; i < 100; ++i)
+                                       found += table->seek(start.addSecs(qint64(i) * 997 * 3600)) ? 1 : 0;
+                               }) /
+                        100;
     const double screen = bestOf(5, [&] {
         table->requery();
         qsizetype length = 0;

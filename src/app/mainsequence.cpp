@@ -136,8 +136,8 @@ int Main()
         return 1;
     LocalJobs = LocalDb->openTable(QStringLiteral("Projects"), &error);
     if (!LocalJobs || !LocalJobs->setIndex(QStringLiteral("JobID"))) {
-        platform.messageBox(QStringLiteral("Cannot open ") + LocalDbPath + QStringLiteral(":\n")
-                                + (LocalJobs ? LocalJobs->lastError() : error),
+        platform.messageBox(QStringLiteral("Cannot open ") + LocalDbPath + QStringLiteral(":\n") +
+                                (LocalJobs ? LocalJobs->lastError() : error),
                             tk::MessageIcon::Critical);
         CloseDatabases();
         return 1;

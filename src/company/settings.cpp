@@ -147,8 +147,9 @@ QString InitialsProblem(const QString& text)
     if (initials.size() > kMaxInitialsLength)
         return QStringLiteral("Initials can be at most %1 characters long; \"%2\" has %3.")
             .arg(kMaxInitialsLength)
-            .arg(initials.size() > kMaxComposableLength ? initials.left(kMaxInitialsLength) + QStringLiteral("...")
-                                                        : initials)
+            .arg(initials.size() > kMaxComposableLength
+                     ? initials.left(kMaxInitialsLength) + QStringLiteral("...")
+                     : initials)
             .arg(initials.size());
     for (const QChar c : initials) {
         if (!c.isLetterOrNumber())
@@ -383,10 +384,12 @@ void LoadSettings(AdminForm& admin)
     }
     const QFileInfo company(CompanyDbPath);
     if (!EnterpriseOn && !CompanyLocal && company.exists() && !company.isFile()) {
-        // Something there that no database can be: the user would otherwise never learn why the list is empty.
+        // Something there that no database can be: the user would otherwise never learn why the list is
+        // empty.
         tk::Platform::current().messageBox(
-            QStringLiteral("The company database %1 is not a regular file (it is a folder, a pipe or a device). "
-                           "The program goes on without the company job list.")
+            QStringLiteral(
+                "The company database %1 is not a regular file (it is a folder, a pipe or a device). "
+                "The program goes on without the company job list.")
                 .arg(QDir::toNativeSeparators(CompanyDbPath)),
             tk::MessageIcon::Warning);
     }

@@ -8,8 +8,7 @@
 #include "toolkit/platform.h"
 #include "toolkit/textbox.h"
 
-User::User()
-    : PropertyForm(QStringLiteral("User"))
+User::User() : PropertyForm(QStringLiteral("User"))
 {
     setCaption(QStringLiteral("Klokk Your Initials, please"));
     setWidth(6420);

@@ -318,7 +318,8 @@ void applyWindowRow(tk::Form& form, const PropertyRow& row)
     // A size the window could not be given by hand (a Height of 0) is as bad as one that does not read.
     if (const auto width = sizeCell(row, QStringLiteral("Width")); width && *width >= form.minimumWidth())
         form.setWidth(*width);
-    if (const auto height = sizeCell(row, QStringLiteral("Height")); height && *height >= form.minimumHeight())
+    if (const auto height = sizeCell(row, QStringLiteral("Height"));
+        height && *height >= form.minimumHeight())
         form.setHeight(*height);
 
     // A window moved off the screen (another monitor, another resolution) comes back to its edge.

@@ -58,17 +58,20 @@ void CompanyJobList::read(db::Recordset& jobs)
         }
     }
     m_rowStarts << m_upperTexts.size();
-    m_allLatin1 = std::all_of(m_upperTexts.cbegin(), m_upperTexts.cend(), [](QChar c) { return c.unicode() < 0x100; });
+    m_allLatin1 =
+        std::all_of(m_upperTexts.cbegin(), m_upperTexts.cend(), [](QChar c) { return c.unicode() < 0x100; });
     m_latin1Texts = m_allLatin1 ? m_upperTexts.toLatin1() : QByteArray();
     m_valid = true;
 }
 
-qsizetype CompanyJobList::find(const QString& upperFilter, const QByteArray& latin1Filter, qsizetype from) const
+qsizetype CompanyJobList::find(const QString& upperFilter, const QByteArray& latin1Filter,
+                               qsizetype from) const
 {
     if (!m_allLatin1)
         return m_upperTexts.indexOf(upperFilter, from);
     const std::string_view texts(m_latin1Texts.constData(), size_t(m_latin1Texts.size()));
-    const size_t at = texts.find(std::string_view(latin1Filter.constData(), size_t(latin1Filter.size())), size_t(from));
+    const size_t at =
+        texts.find(std::string_view(latin1Filter.constData(), size_t(latin1Filter.size())), size_t(from));
     return at == std::string_view::npos ? -1 : qsizetype(at);
 }
 
@@ -82,14 +85,16 @@ QStringList CompanyJobList::filtered(db::Recordset& jobs, const QString& upperFi
     // Upper-cased texts never hold the end mark, so a match never reaches from one text into the next.
     if (upperFilter.contains(kEnd))
         return shown;
-    const bool latin1Filter = std::all_of(upperFilter.cbegin(), upperFilter.cend(), [](QChar c) { return c.unicode() < 0x100; });
+    const bool latin1Filter =
+        std::all_of(upperFilter.cbegin(), upperFilter.cend(), [](QChar c) { return c.unicode() < 0x100; });
     // Texts all of Latin-1 cannot hold a character beyond it.
     if (m_allLatin1 && !latin1Filter)
         return shown;
     const QByteArray latin1 = m_allLatin1 ? upperFilter.toLatin1() : QByteArray();
     qsizetype from = 0;
     while ((from = find(upperFilter, latin1, from)) >= 0) {
-        const qsizetype row = std::upper_bound(m_rowStarts.cbegin(), m_rowStarts.cend(), from) - m_rowStarts.cbegin() - 1;
+        const qsizetype row =
+            std::upper_bound(m_rowStarts.cbegin(), m_rowStarts.cend(), from) - m_rowStarts.cbegin() - 1;
         shown << m_entries[row];
         from = m_rowStarts[row + 1];
     }

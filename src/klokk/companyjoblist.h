@@ -20,7 +20,8 @@ public:
     CompanyJobList(const CompanyJobList&) = delete;
     CompanyJobList& operator=(const CompanyJobList&) = delete;
 
-    /** The entries, in the table's order, whose upper-cased identifier or description contains upperFilter. */
+    /** The entries, in the table's order, whose upper-cased identifier or description contains upperFilter.
+     */
     QStringList filtered(db::Recordset& jobs, const QString& upperFilter);
     /** Forgets what was read; the next filtering reads the table again. */
     void invalidate();

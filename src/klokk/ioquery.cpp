@@ -16,9 +16,7 @@
 #include <algorithm>
 
 IOQuery::IOQuery(KlokkWin& main, KlokkRecords& records)
-    : PropertyForm(QStringLiteral("IOQuery"))
-    , m_main(main)
-    , m_records(records)
+    : PropertyForm(QStringLiteral("IOQuery")), m_main(main), m_records(records)
 {
     setCaption(QStringLiteral("You are klokked IN!"));
     setControlBox(false);
@@ -73,8 +71,8 @@ void IOQuery::Form_Load()
 {
     FormReady = false;
     LoadFormProperties(*this, PropertyTable);
-    Texts[0]->setText(tk::formatDateTime(KlokkOutProposal.isValid() ? KlokkOutProposal
-                                                                    : tk::Platform::current().now()));
+    Texts[0]->setText(
+        tk::formatDateTime(KlokkOutProposal.isValid() ? KlokkOutProposal : tk::Platform::current().now()));
     FitTimeBox();
     Labels[0]->setCaption(CurrentJob);
     setIcon(tk::loadIcon(AppFile(QStringLiteral("In.ico"))));
@@ -130,8 +128,8 @@ void IOQuery::FitTimeBox()
     tk::CommandButton& ok = *Commands[0];
     const double boxRight = box.left() + box.width();
     const bool besideBox = ok.top() < box.top() + box.height() && ok.top() + ok.height() > box.top();
-    if (besideBox && ok.left() < boxRight + margin && ok.left() > box.left()
-        && boxRight + margin + ok.width() <= scaleWidth())
+    if (besideBox && ok.left() < boxRight + margin && ok.left() > box.left() &&
+        boxRight + margin + ok.width() <= scaleWidth())
         ok.setLeft(boxRight + margin);
 }
 
@@ -151,10 +149,11 @@ void IOQuery::Form_Unload(int& cancel)
     } else if (Options[2]->value()) {
         const QDateTime time = tk::readDateTime(Texts[0]->text());
         if (!time.isValid()) {
-            platform.messageBox(QStringLiteral("\"%1\" is not a date and time. Please write the klokk-out time "
-                                               "like this: %2")
-                                    .arg(Texts[0]->text(), tk::formatDateTime(platform.now())),
-                                tk::MessageIcon::Warning);
+            platform.messageBox(
+                QStringLiteral("\"%1\" is not a date and time. Please write the klokk-out time "
+                               "like this: %2")
+                    .arg(Texts[0]->text(), tk::formatDateTime(platform.now())),
+                tk::MessageIcon::Warning);
             cancel = 1;
             return;
         }
@@ -163,8 +162,9 @@ void IOQuery::Form_Unload(int& cancel)
                                 tk::MessageIcon::Information);
         const QDateTime in = OpenRecordKlokkInTime();
         if (in.isValid() && time < ToTheSecond(in))
-            platform.messageBox(QStringLiteral("You are klokking out EARLIER than IN! (if I could turn back time...)"),
-                                tk::MessageIcon::Information);
+            platform.messageBox(
+                QStringLiteral("You are klokking out EARLIER than IN! (if I could turn back time...)"),
+                tk::MessageIcon::Information);
         m_main.KlokkOutAt(time);
     } else if (Options[3]->value()) {
         m_main.KlokkOutAt(ToTheSecond(platform.now()));

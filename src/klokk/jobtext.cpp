@@ -107,7 +107,8 @@ bool JobMatchesFilter(const QString& id, const QString& name, const QString& upp
     // building two new strings per job on every keystroke.
     if (IsAscii(upperFilter)) {
         if (IsAscii(id) && IsAscii(name))
-            return id.contains(upperFilter, Qt::CaseInsensitive) || name.contains(upperFilter, Qt::CaseInsensitive);
+            return id.contains(upperFilter, Qt::CaseInsensitive) ||
+                   name.contains(upperFilter, Qt::CaseInsensitive);
     }
     return id.toUpper().contains(upperFilter) || name.toUpper().contains(upperFilter);
 }

@@ -34,15 +34,15 @@ QString JobEntry(const QString& id, const QString& name);
 QString TrimBlanks(const QString& text);
 
 /**
- * Splits the text a klokk-in is made with; each part is cut to fit. The first ":" splits it when it is not the first character;
- * with addToPersonal and no ":" at all the first blank does the same, and a text without such a blank
- * is both identifier and description. Otherwise the whole text is the identifier.
+ * Splits the text a klokk-in is made with; each part is cut to fit. The first ":" splits it when it is not
+ * the first character; with addToPersonal and no ":" at all the first blank does the same, and a text without
+ * such a blank is both identifier and description. Otherwise the whole text is the identifier.
  */
 JobParts SplitKlokkInText(const QString& text, bool addToPersonal);
 
 /**
- * Splits a job typed for a job table (each part cut to fit): at the first ":" from the second character on, else at the first
- * blank from the second character on, else the whole trimmed text is both parts.
+ * Splits a job typed for a job table (each part cut to fit): at the first ":" from the second character on,
+ * else at the first blank from the second character on, else the whole trimmed text is both parts.
  */
 JobParts SplitTypedJob(const QString& text);
 
@@ -61,4 +61,3 @@ bool JobMatchesFilter(const QString& id, const QString& name, const QString& upp
  */
 QStringList MostRecentJobs(int lastRow, const std::function<std::optional<QString>(int row)>& entryAt,
                            int maxEntries = 12);
-

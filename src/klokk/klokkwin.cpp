@@ -64,8 +64,7 @@ QString FieldText(const db::Recordset& records, const QString& field, bool* ok =
 } // namespace
 
 KlokkWin::KlokkWin()
-    : PropertyForm(QStringLiteral("KlokkWin"))
-    , m_companyJobs(std::make_unique<CompanyJobList>())
+    : PropertyForm(QStringLiteral("KlokkWin")), m_companyJobs(std::make_unique<CompanyJobList>())
 {
     setCaption(QStringLiteral("Klokk"));
     setBackColor(kKlokkedInColor);
@@ -136,7 +135,8 @@ KlokkWin::KlokkWin()
     UserGrid->move(7380, 60, 6375, 4215);
     UserGrid->setCols(2);
     UserGrid->setRows(2);
-    UserGrid->setFormatString(QStringLiteral("User|Status and Messages                                        "));
+    UserGrid->setFormatString(
+        QStringLiteral("User|Status and Messages                                        "));
 
     RefreshTimer = add<tk::Timer>(QStringLiteral("RefreshTimer"));
     RefreshTimer->setEnabled(false);
@@ -148,8 +148,8 @@ KlokkWin::KlokkWin()
 
     // Tab order: InOutButton, KlokkGrid, MRUCombo, SummaryButton, UserGrid, PersonalCombo, AdmButton,
     // NotesButton, TextUtil, JobCombo.
-    const QList<tk::Control*> tabOrder = {InOutButton, KlokkGrid, MRUCombo, SummaryButton, UserGrid,
-                                          PersonalCombo, AdmButton, NotesButton, TextUtil, JobCombo};
+    const QList<tk::Control*> tabOrder = {InOutButton,   KlokkGrid, MRUCombo,    SummaryButton, UserGrid,
+                                          PersonalCombo, AdmButton, NotesButton, TextUtil,      JobCombo};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         QWidget::setTabOrder(tabOrder[i - 1]->widget(), tabOrder[i]->widget());
 
@@ -175,7 +175,6 @@ KlokkWin::KlokkWin()
 
 KlokkWin::~KlokkWin() = default;
 
-
 // ---------------------------------------------------------------------------------------------
 // Klokk state and records
 
@@ -197,8 +196,8 @@ void KlokkWin::KlokkIn(const QString& job, bool addToPersonal)
         const bool known = LocalJobs->seek(parts.id) && !LocalJobs->noMatch();
         if (!known) {
             QString error;
-            if (LocalJobs->addNew() && LocalJobs->setValue(kJobID, parts.id)
-                && LocalJobs->setValue(kJobName, parts.name) && LocalJobs->update(&error)) {
+            if (LocalJobs->addNew() && LocalJobs->setValue(kJobID, parts.id) &&
+                LocalJobs->setValue(kJobName, parts.name) && LocalJobs->update(&error)) {
                 PersonalCombo->addItem(JobEntry(parts.id, parts.name));
             } else {
                 LocalJobs->cancelUpdate();
@@ -207,8 +206,9 @@ void KlokkWin::KlokkIn(const QString& job, bool addToPersonal)
     }
 
     if (!m_records->klokkIn(parts, NowToTheSecond())) {
-        QString text = QStringLiteral("The klokk record for \"%1\" could not be stored, so you are not klokked in.")
-                           .arg(job);
+        QString text =
+            QStringLiteral("The klokk record for \"%1\" could not be stored, so you are not klokked in.")
+                .arg(job);
         if (!m_records->lastError().isEmpty())
             text += QStringLiteral("\n\n") + m_records->lastError();
         tk::Platform::current().messageBox(text, tk::MessageIcon::Warning);
@@ -239,10 +239,11 @@ bool KlokkWin::KlokkOutAt(const QDateTime& time)
         // The record stays open, so the user is still klokked in on it and must see that.
         KlokkInLook();
         RefreshKlokkGrid();
-        tk::Platform::current().messageBox(QStringLiteral("The klokk-out time could not be stored in the last klokk "
-                                                          "record, so you are still klokked in.\n\n")
-                                               + m_records->lastError(),
-                                           tk::MessageIcon::Warning);
+        tk::Platform::current().messageBox(
+            QStringLiteral("The klokk-out time could not be stored in the last klokk "
+                           "record, so you are still klokked in.\n\n") +
+                m_records->lastError(),
+            tk::MessageIcon::Warning);
         return false;
     }
     // Shown only now: a program killed before the record is stored must not have shown a klokk-out.
@@ -369,8 +370,8 @@ bool KlokkWin::Check_Job(const QString& text, db::Recordset& table, tk::Control&
         return true;
 
     QString error;
-    if (!(table.addNew() && table.setValue(kJobID, parts.id) && table.setValue(kJobName, parts.name)
-          && table.update(&error))) {
+    if (!(table.addNew() && table.setValue(kJobID, parts.id) && table.setValue(kJobName, parts.name) &&
+          table.update(&error))) {
         if (error.isEmpty())
             error = table.lastError();
         table.cancelUpdate();
@@ -503,8 +504,9 @@ void KlokkWin::HandleSearchBoxLeft()
     if (JobCombo->listCount() != 0 || !typed.contains(QStringLiteral(" : ")))
         return;
     if (EnterpriseOn && !CanAddJobs) {
-        tk::Platform::current().messageBox(QStringLiteral("Use Admin button to get access to the Enterprise Job list"),
-                                           tk::MessageIcon::Information);
+        tk::Platform::current().messageBox(
+            QStringLiteral("Use Admin button to get access to the Enterprise Job list"),
+            tk::MessageIcon::Information);
         return;
     }
     if ((EnterpriseOn || CompanyLocal) && CompanyJobs) {
@@ -536,10 +538,17 @@ void KlokkWin::TextUtil_KeyPress(int& keyAscii)
     // The keys that carry æ, ø and å on a Danish keyboard type the capitals; every other character
     // stays as typed, whatever key code its layout gives it.
     switch (keyAscii) {
-    case 0xE6: keyAscii = 0xC6; break; // æ → Æ
-    case 0xF8: keyAscii = 0xD8; break; // ø → Ø
-    case 0xE5: keyAscii = 0xC5; break; // å → Å
-    default: break;
+    case 0xE6:
+        keyAscii = 0xC6;
+        break; // æ → Æ
+    case 0xF8:
+        keyAscii = 0xD8;
+        break; // ø → Ø
+    case 0xE5:
+        keyAscii = 0xC5;
+        break; // å → Å
+    default:
+        break;
     }
 }
 
@@ -569,11 +578,12 @@ void KlokkWin::Form_Load()
         KlokkGrid->refresh();
     } else if (!RecordDbPath.isEmpty()) {
         // The rest of the program works without the records, so the user is told and it goes on.
-        tk::Platform::current().messageBox(QStringLiteral("Your klokk records cannot be used: %1\n\nThe program goes "
-                                                          "on, but you cannot klokk in or out until the file is "
-                                                          "mended or moved away.")
-                                               .arg(m_records->problem()),
-                                           tk::MessageIcon::Warning);
+        tk::Platform::current().messageBox(
+            QStringLiteral("Your klokk records cannot be used: %1\n\nThe program goes "
+                           "on, but you cannot klokk in or out until the file is "
+                           "mended or moved away.")
+                .arg(m_records->problem()),
+            tk::MessageIcon::Warning);
     }
 
     KlokkOutLook();

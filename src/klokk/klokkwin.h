@@ -68,8 +68,8 @@ public:
     /** Asks what to do with the time away once the user is back after the set idle minutes. */
     std::unique_ptr<IdleWatch> AwayWatch;
 
-    QString SearchText;          ///< the company list's filter
-    int KnownJobCount = 0;       ///< company jobs when the company list was last filled
+    QString SearchText;    ///< the company list's filter
+    int KnownJobCount = 0; ///< company jobs when the company list was last filled
     QString PersonalTextOnFocus;
     QString MRUTextOnFocus;
     QString IconName;            ///< "In", "Out" or "Alert"

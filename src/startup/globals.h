@@ -15,11 +15,11 @@ class Recordset;
 
 // The program-wide state: set at start, read by every window, alive for the whole run.
 
-extern QString AppDir;            ///< the program directory, no trailing separator
-extern bool DevMode;              ///< running from the development location
-extern bool AppOnNetwork;         ///< AppDir lies on a network file system
-extern bool NewLocalDatabase;     ///< the shared local database was created in this start
-extern QString UserName;          ///< the user's initials (at first the login name), upper case
+extern QString AppDir;        ///< the program directory, no trailing separator
+extern bool DevMode;          ///< running from the development location
+extern bool AppOnNetwork;     ///< AppDir lies on a network file system
+extern bool NewLocalDatabase; ///< the shared local database was created in this start
+extern QString UserName;      ///< the user's initials (at first the login name), upper case
 extern bool StartupDone;
 
 extern QString LocalDbPath;
@@ -27,7 +27,7 @@ extern QString FormDbPath;
 extern QString RecordDbPath;
 extern QString CompanyDbPath;
 extern std::unique_ptr<db::Database> LocalDb;
-extern std::unique_ptr<db::Recordset> LocalJobs;    ///< local Projects, index JobID
+extern std::unique_ptr<db::Recordset> LocalJobs; ///< local Projects, index JobID
 extern std::unique_ptr<db::Database> RecordDb;
 extern std::unique_ptr<db::Database> CompanyDb;
 extern std::unique_ptr<db::Recordset> CompanyJobs;  ///< company Projects, index JobID
@@ -60,10 +60,10 @@ extern int UserCount;
 
 // Edit mode, one set for the whole program.
 extern bool EditMode;
-extern quint32 SavedBackColor;    ///< the back colour of the window in edit mode, from before
+extern quint32 SavedBackColor;     ///< the back colour of the window in edit mode, from before
 extern QVector<bool> SavedVisible; ///< its controls' visibility from before, by position 0 to 200
-extern bool AllShown;             ///< every control is shown for the layout editor
-extern double DragX;              ///< where a left-button press on a window's background began, twips
+extern bool AllShown;              ///< every control is shown for the layout editor
+extern double DragX;               ///< where a left-button press on a window's background began, twips
 extern double DragY;
 
 /** Puts every program-wide value back to its state before start (tests start each case from it). */

@@ -40,7 +40,8 @@ bool CopyTemplate(const QString& from, const QString& to, QString* error)
     if (!QFileInfo(from).isFile()) {
         if (error)
             *error = QStringLiteral("The blank database \"%1\" is missing from the program directory %2.")
-                         .arg(QFileInfo(from).fileName(), QDir::toNativeSeparators(QFileInfo(from).absolutePath()));
+                         .arg(QFileInfo(from).fileName(),
+                              QDir::toNativeSeparators(QFileInfo(from).absolutePath()));
         return false;
     }
     const QFileInfo target(to);
@@ -56,7 +57,8 @@ bool CopyTemplate(const QString& from, const QString& to, QString* error)
     }
     if (!source.copy(to)) {
         if (error)
-            *error = QStringLiteral("Cannot create %1 from \"%2\": %3.\nCheck that the program directory is writable.")
+            *error = QStringLiteral(
+                         "Cannot create %1 from \"%2\": %3.\nCheck that the program directory is writable.")
                          .arg(QDir::toNativeSeparators(to), QFileInfo(from).fileName(), source.errorString());
         return false;
     }
@@ -67,7 +69,8 @@ bool CopyTemplate(const QString& from, const QString& to, QString* error)
 
 QString LanguageNameOf(const QString& locale)
 {
-    // The language is the part before the territory, the code set and the modifier: "da" in "da_DK.UTF-8@euro".
+    // The language is the part before the territory, the code set and the modifier: "da" in
+    // "da_DK.UTF-8@euro".
     const qsizetype end = locale.indexOf(QRegularExpression(QStringLiteral("[_.@-]")));
     const QString language = locale.left(end).trimmed();
     if (language.compare(QLatin1String("da"), Qt::CaseInsensitive) == 0 ||

@@ -4,8 +4,8 @@
 #include "storage/recordset.h"
 #include "storage/statement.h"
 
-#include <QFileInfo>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -46,7 +46,9 @@ void fileIdentity(const QString& path, quint64 id[2])
 {
     id[0] = id[1] = 0;
 #ifdef Q_OS_UNIX
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
         id[0] = quint64(info.st_dev);
         id[1] = quint64(info.st_ino);
@@ -61,7 +63,8 @@ void fileIdentity(const QString& path, quint64 id[2])
 int refuseCommitToMovedFile(void* handle)
 {
     int moved = 0;
-    if (sqlite3_file_control(static_cast<sqlite3*>(handle), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+    if (sqlite3_file_control(static_cast<sqlite3*>(handle), "main", SQLITE_FCNTL_HAS_MOVED, &moved) !=
+        SQLITE_OK)
         return 0;
     return moved ? 1 : 0;
 }
@@ -76,7 +79,8 @@ int connectionCounter = 0;
 
 } // namespace
 
-std::shared_ptr<Connection> Connection::acquire(const QString& path, OpenMode mode, bool readOnly, QString* error)
+std::shared_ptr<Connection> Connection::acquire(const QString& path, OpenMode mode, bool readOnly,
+                                                QString* error)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -120,9 +124,10 @@ bool Connection::open(const QString& path, OpenMode mode, bool readOnly, QString
         return fail(QStringLiteral("%1 is a folder, not a database file.").arg(shown));
     // A named pipe or a device would make SQLite wait for data that never comes.
     if (!info.isFile())
-        return fail(QStringLiteral("%1 is not a regular file (it is a pipe, a socket or a device), so it cannot "
-                                   "be a database file.")
-                        .arg(shown));
+        return fail(
+            QStringLiteral("%1 is not a regular file (it is a pipe, a socket or a device), so it cannot "
+                           "be a database file.")
+                .arg(shown));
     m_path = path;
     m_canonical = info.canonicalFilePath();
     fileIdentity(m_canonical, m_fileId);
@@ -149,8 +154,9 @@ bool Connection::open(const QString& path, OpenMode mode, bool readOnly, QString
         return fail(QStringLiteral("Cannot open %1: the SQLite driver gives no handle.").arg(shown));
 
     sqlite3_commit_hook(m_handle, refuseCommitToMovedFile, m_handle);
-    sqlite3_create_function_v2(m_handle, "klokk_week_start", 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                               nullptr, weekStartFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(m_handle, "klokk_week_start", 0,
+                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                               weekStartFunction, nullptr, nullptr, nullptr);
 
     if (mode == OpenMode::Exclusive) {
         sqlite3_busy_timeout(m_handle, ExclusiveOpenTimeoutMs);
@@ -189,8 +195,9 @@ bool Connection::open(const QString& path, OpenMode mode, bool readOnly, QString
         QString writeError;
         if (!m_readOnly && !run(QStringLiteral("CREATE TABLE \"klokk write test\" (a)"), &writeError)) {
             run(QStringLiteral("ROLLBACK"), nullptr);
-            return fail(QStringLiteral("%1 cannot be written (%2). The folder that holds it must be writable too.")
-                            .arg(shown, writeError));
+            return fail(
+                QStringLiteral("%1 cannot be written (%2). The folder that holds it must be writable too.")
+                    .arg(shown, writeError));
         }
         if (!m_readOnly && !run(QStringLiteral("ROLLBACK"), error))
             return false;

@@ -25,8 +25,10 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    /** The live connection to the file, opened or upgraded to the mode asked for; nullptr with an error text. */
-    static std::shared_ptr<Connection> acquire(const QString& path, OpenMode mode, bool readOnly, QString* error);
+    /** The live connection to the file, opened or upgraded to the mode asked for; nullptr with an error text.
+     */
+    static std::shared_ptr<Connection> acquire(const QString& path, OpenMode mode, bool readOnly,
+                                               QString* error);
 
     QString path() const { return m_path; }
     bool isExclusive() const { return m_exclusive; }

@@ -78,7 +78,8 @@ QString physicalIndexName(const QString& table, const QString& indexName)
 
 QString requiredTrigger(const QString& physical, bool onInsert)
 {
-    return physical + (onInsert ? QStringLiteral(" required on insert") : QStringLiteral(" required on update"));
+    return physical +
+           (onInsert ? QStringLiteral(" required on insert") : QStringLiteral(" required on update"));
 }
 
 } // namespace
@@ -125,7 +126,8 @@ bool Database::create(const QString& path, QString* error)
     QString message;
     if (rc == SQLITE_OK) {
         // Writing a table and dropping it again gives the file a real header.
-        for (const char* sql : {"PRAGMA journal_mode=DELETE", "CREATE TABLE klokk_new (a)", "DROP TABLE klokk_new"}) {
+        for (const char* sql :
+             {"PRAGMA journal_mode=DELETE", "CREATE TABLE klokk_new (a)", "DROP TABLE klokk_new"}) {
             rc = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
             if (rc != SQLITE_OK)
                 break;
@@ -194,8 +196,9 @@ bool Database::tableExists(const QString& name) const
         return !m_server->tableName(name).isEmpty();
     if (!m_conn)
         return false;
-    Statement statement(m_conn->handle(), QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') "
-                                                         "AND name = ? COLLATE NOCASE"));
+    Statement statement(m_conn->handle(),
+                        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') "
+                                       "AND name = ? COLLATE NOCASE"));
     return statement.bind({name}) && statement.next();
 }
 
@@ -206,8 +209,9 @@ QStringList Database::tableNames() const
     QStringList names;
     if (!m_conn)
         return names;
-    Statement statement(m_conn->handle(), QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
-                                                         "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+    Statement statement(m_conn->handle(),
+                        QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
+                                       "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
     while (statement.next())
         names << statement.value(0).toString();
     return names;
@@ -238,7 +242,8 @@ bool Database::indexExists(const QString& table, const QString& indexName) const
     statement.bind({table});
     while (statement.next()) {
         const QString name = statement.value(0).toString();
-        if (name.compare(physical, Qt::CaseInsensitive) == 0 || name.compare(indexName, Qt::CaseInsensitive) == 0)
+        if (name.compare(physical, Qt::CaseInsensitive) == 0 ||
+            name.compare(indexName, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -251,12 +256,13 @@ bool Database::isPrimaryIndex(const QString& table, const QString& indexName) co
     const QString physical = physicalIndexName(table, indexName);
     bool unique = false;
     {
-        Statement statement(m_conn->handle(), QStringLiteral("SELECT name, \"unique\", origin FROM pragma_index_list(?)"));
+        Statement statement(m_conn->handle(),
+                            QStringLiteral("SELECT name, \"unique\", origin FROM pragma_index_list(?)"));
         statement.bind({table});
         while (statement.next()) {
             const QString name = statement.value(0).toString();
-            if (statement.value(2).toString() == QLatin1String("pk")
-                && indexName.compare(QLatin1String("PrimaryKey"), Qt::CaseInsensitive) == 0)
+            if (statement.value(2).toString() == QLatin1String("pk") &&
+                indexName.compare(QLatin1String("PrimaryKey"), Qt::CaseInsensitive) == 0)
                 return true;
             if (name.compare(physical, Qt::CaseInsensitive) == 0)
                 unique = statement.value(1).toInt() != 0;
@@ -264,8 +270,9 @@ bool Database::isPrimaryIndex(const QString& table, const QString& indexName) co
     }
     if (!unique)
         return false;
-    Statement trigger(m_conn->handle(), QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ? "
-                                                       "COLLATE NOCASE AND tbl_name = ? COLLATE NOCASE"));
+    Statement trigger(m_conn->handle(),
+                      QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ? "
+                                     "COLLATE NOCASE AND tbl_name = ? COLLATE NOCASE"));
     return trigger.bind({requiredTrigger(physical, true), table}) && trigger.next();
 }
 
@@ -290,8 +297,9 @@ std::unique_ptr<Recordset> Database::openTable(const QString& table, QString* er
     QString name;
     bool isView = false;
     {
-        Statement statement(m_conn->handle(), QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN "
-                                                             "('table', 'view') AND name = ? COLLATE NOCASE"));
+        Statement statement(m_conn->handle(),
+                            QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN "
+                                           "('table', 'view') AND name = ? COLLATE NOCASE"));
         if (statement.bind({table}) && statement.next()) {
             name = statement.value(0).toString();
             isView = statement.value(1).toString() == QLatin1String("view");
@@ -361,7 +369,8 @@ bool Database::createTable(const QString& name, const QList<FieldDef>& fields, Q
     QStringList definitions;
     for (const FieldDef& field : fields)
         definitions << columnDefinition(field);
-    return execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(name), definitions.join(QStringLiteral(", "))),
+    return execute(QStringLiteral("CREATE TABLE %1 (%2)")
+                       .arg(quoteIdentifier(name), definitions.join(QStringLiteral(", "))),
                    {}, error);
 }
 
@@ -373,8 +382,9 @@ bool Database::appendField(const QString& table, const FieldDef& field, QString*
             *error = m_lastError;
         return false;
     }
-    return execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteIdentifier(table), columnDefinition(field)),
-                   {}, error);
+    return execute(
+        QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteIdentifier(table), columnDefinition(field)),
+        {}, error);
 }
 
 bool Database::createIndex(const QString& table, const QString& indexName, const QString& field, bool primary,
@@ -397,30 +407,36 @@ bool Database::createIndex(const QString& table, const QString& indexName, const
     const QString quotedField = quoteIdentifier(field);
     if (m_server) {
         const QString create = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                                   .arg(primary ? QStringLiteral("UNIQUE ") : QString(), quoteIdentifier(physical),
-                                        quotedTable, quotedField);
-        return execute(create, {}, error)
-               && (!primary
-                   || execute(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET NOT NULL").arg(quotedTable, quotedField),
-                              {}, error));
+                                   .arg(primary ? QStringLiteral("UNIQUE ") : QString(),
+                                        quoteIdentifier(physical), quotedTable, quotedField);
+        return execute(create, {}, error) &&
+               (!primary || execute(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET NOT NULL")
+                                        .arg(quotedTable, quotedField),
+                                    {}, error));
     }
     if (primary) {
-        Statement nulls(m_conn->handle(),
-                        QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NULL LIMIT 1").arg(quotedTable, quotedField));
+        Statement nulls(
+            m_conn->handle(),
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NULL LIMIT 1").arg(quotedTable, quotedField));
         if (nulls.next())
-            return fail(QStringLiteral("The field %1 of a primary index cannot hold an empty value.").arg(field));
+            return fail(
+                QStringLiteral("The field %1 of a primary index cannot hold an empty value.").arg(field));
     }
     QStringList statements;
     statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                      .arg(primary ? QStringLiteral("UNIQUE ") : QString(), quoteIdentifier(physical), quotedTable,
-                           quotedField);
+                      .arg(primary ? QStringLiteral("UNIQUE ") : QString(), quoteIdentifier(physical),
+                           quotedTable, quotedField);
     if (primary) {
-        const QString raise = QStringLiteral("SELECT RAISE(ABORT, %1);")
-                                  .arg(quoteLiteral(QStringLiteral("The field %1 of %2 is required.").arg(field, table)));
+        const QString raise =
+            QStringLiteral("SELECT RAISE(ABORT, %1);")
+                .arg(quoteLiteral(QStringLiteral("The field %1 of %2 is required.").arg(field, table)));
         statements << QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 WHEN NEW.%3 IS NULL BEGIN %4 END")
-                          .arg(quoteIdentifier(requiredTrigger(physical, true)), quotedTable, quotedField, raise);
-        statements << QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %3 ON %2 WHEN NEW.%3 IS NULL BEGIN %4 END")
-                          .arg(quoteIdentifier(requiredTrigger(physical, false)), quotedTable, quotedField, raise);
+                          .arg(quoteIdentifier(requiredTrigger(physical, true)), quotedTable, quotedField,
+                               raise);
+        statements << QStringLiteral(
+                          "CREATE TRIGGER %1 BEFORE UPDATE OF %3 ON %2 WHEN NEW.%3 IS NULL BEGIN %4 END")
+                          .arg(quoteIdentifier(requiredTrigger(physical, false)), quotedTable, quotedField,
+                               raise);
     }
     QString message;
     if (!execute(QStringLiteral("SAVEPOINT klokk_index"), {}, &message))

@@ -83,7 +83,8 @@ public:
     /** A read-only result of a query; parameters are bound by position. */
     std::unique_ptr<Recordset> openQuery(const QString& sql, const QVariantList& params = {},
                                          QString* error = nullptr);
-    /** Runs one statement with bound parameters; a read-only handle runs only statements that do not write. */
+    /** Runs one statement with bound parameters; a read-only handle runs only statements that do not write.
+     */
     bool execute(const QString& sql, const QVariantList& params = {}, QString* error = nullptr);
 
     bool createTable(const QString& name, const QList<FieldDef>& fields, QString* error = nullptr);
@@ -98,7 +99,8 @@ public:
                      QString* error = nullptr);
     bool isPrimaryIndex(const QString& table, const QString& indexName) const;
 
-    /** Makes open record sets of this file (every handle's) re-read their rows, so that other processes' writes show. */
+    /** Makes open record sets of this file (every handle's) re-read their rows, so that other processes'
+     * writes show. */
     void refreshCache();
 
     int schemaVersion() const; ///< PRAGMA user_version

@@ -83,8 +83,8 @@ bool DataControl::refresh()
     };
     if (d->databaseName.isEmpty())
         return finish(false, QStringLiteral("The data control has no database."));
-    if (d->database && (d->database->path() != d->databaseName || d->database->mode() != mode
-                        || d->database->isReadOnly() != d->readOnly))
+    if (d->database && (d->database->path() != d->databaseName || d->database->mode() != mode ||
+                        d->database->isReadOnly() != d->readOnly))
         d->database.reset();
     QString error;
     if (!d->database) {

@@ -32,9 +32,11 @@ ColumnKind kindOfDeclType(const QString& declared)
         return ColumnKind::Boolean;
     if (type.contains(QLatin1String("INT")))
         return ColumnKind::Integer;
-    if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) || type.contains(QLatin1String("TEXT")))
+    if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) ||
+        type.contains(QLatin1String("TEXT")))
         return ColumnKind::Text;
-    if (type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("FLOA")) || type.contains(QLatin1String("DOUB")))
+    if (type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("FLOA")) ||
+        type.contains(QLatin1String("DOUB")))
         return ColumnKind::Real;
     return ColumnKind::Other;
 }
@@ -75,8 +77,10 @@ bool sameValue(const QVariant& a, const QVariant& b, bool noCase)
     if (a.isNull() || b.isNull())
         return a.isNull() && b.isNull();
     if (a.metaType().id() == QMetaType::QDateTime || b.metaType().id() == QMetaType::QDateTime) {
-        const QDateTime x = a.metaType().id() == QMetaType::QDateTime ? a.toDateTime() : fromStoredDateTime(a.toString());
-        const QDateTime y = b.metaType().id() == QMetaType::QDateTime ? b.toDateTime() : fromStoredDateTime(b.toString());
+        const QDateTime x =
+            a.metaType().id() == QMetaType::QDateTime ? a.toDateTime() : fromStoredDateTime(a.toString());
+        const QDateTime y =
+            b.metaType().id() == QMetaType::QDateTime ? b.toDateTime() : fromStoredDateTime(b.toString());
         return x.isValid() && y.isValid() && x == y;
     }
     if (isNumber(a) && isNumber(b))
@@ -108,8 +112,8 @@ struct Recordset::Impl
     QStringList names;
     QVector<ColumnKind> kinds;
     QVector<bool> noCase;
-    QString rowidAlias;  // tables: the name by which the rowid is selected
-    int keyColumn = -1;  // views: the column "RowKey"
+    QString rowidAlias; // tables: the name by which the rowid is selected
+    int keyColumn = -1; // views: the column "RowKey"
 
     int cols = 0;
     static constexpr int BlockRows = 256;
@@ -139,7 +143,10 @@ struct Recordset::Impl
 
     sqlite3* handle() const { return conn ? conn->handle() : nullptr; }
     int rowCount() const { return cols > 0 ? int(keys.size()) : 0; }
-    bool editable() const { return conn && !readOnly && kind != Kind::Query && (kind == Kind::Table || keyColumn >= 0); }
+    bool editable() const
+    {
+        return conn && !readOnly && kind != Kind::Query && (kind == Kind::Table || keyColumn >= 0);
+    }
 
     bool fail(const QString& text, QString* error = nullptr)
     {
@@ -195,8 +202,8 @@ struct Recordset::Impl
         int notNull = 0, primary = 0, autoinc = 0;
         const QByteArray t = table.toUtf8();
         const QByteArray c = column.toUtf8();
-        if (sqlite3_table_column_metadata(handle(), nullptr, t.constData(), c.constData(), &type, &collation, &notNull,
-                                          &primary, &autoinc) != SQLITE_OK)
+        if (sqlite3_table_column_metadata(handle(), nullptr, t.constData(), c.constData(), &type, &collation,
+                                          &notNull, &primary, &autoinc) != SQLITE_OK)
             return {};
         return QString::fromUtf8(collation);
     }
@@ -231,8 +238,8 @@ struct Recordset::Impl
     }
 
     // The columns as a statement over them describes them.
-    void describeColumns(const Statement& statement, int first, QStringList* newNames, QVector<ColumnKind>* newKinds,
-                         QVector<bool>* newNoCase) const
+    void describeColumns(const Statement& statement, int first, QStringList* newNames,
+                         QVector<ColumnKind>* newKinds, QVector<bool>* newNoCase) const
     {
         const int count = statement.columnCount() - first;
         for (int i = 0; i < count; ++i) {
@@ -243,9 +250,11 @@ struct Recordset::Impl
             } else {
                 *newKinds << kindOfDeclType(statement.columnDeclType(first + i));
                 const QString table = kind == Kind::Table ? source : statement.columnOriginTable(first + i);
-                const QString column = kind == Kind::Table ? newNames->last() : statement.columnOriginName(first + i);
-                *newNoCase << (!table.isEmpty()
-                               && collationOf(table, column).compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0);
+                const QString column =
+                    kind == Kind::Table ? newNames->last() : statement.columnOriginName(first + i);
+                *newNoCase << (!table.isEmpty() &&
+                               collationOf(table, column)
+                                       .compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0);
             }
         }
     }
@@ -261,12 +270,17 @@ struct Recordset::Impl
             while (info.next())
                 tableColumns << info.value(0).toString();
             if (info.failed() || tableColumns.isEmpty())
-                return fail(info.failed() ? info.errorText() : QStringLiteral("There is no table %1.").arg(source), error);
+                return fail(info.failed() ? info.errorText()
+                                          : QStringLiteral("There is no table %1.").arg(source),
+                            error);
         }
         const QStringList oldNames = names;
         names = tableColumns;
-        Statement describe(handle(), QStringLiteral("SELECT %1 FROM %2").arg(selectList(), quoteIdentifier(source)));
-        Statement order(handle(), QStringLiteral("SELECT %1 FROM %2%3").arg(rowidAlias, quoteIdentifier(source), orderBy()));
+        Statement describe(handle(),
+                           QStringLiteral("SELECT %1 FROM %2").arg(selectList(), quoteIdentifier(source)));
+        Statement order(
+            handle(),
+            QStringLiteral("SELECT %1 FROM %2%3").arg(rowidAlias, quoteIdentifier(source), orderBy()));
         if (!describe.isValid() || !order.isValid()) {
             names = oldNames;
             return fail(describe.isValid() ? order.errorText() : describe.errorText(), error);
@@ -523,7 +537,8 @@ struct Recordset::Impl
             double number = 0;
             bool ok = true;
             if (isNumber(value)) {
-                if (kinds[column] == ColumnKind::Integer && type != QMetaType::Double && type != QMetaType::Float) {
+                if (kinds[column] == ColumnKind::Integer && type != QMetaType::Double &&
+                    type != QMetaType::Float) {
                     *out = value.toLongLong();
                     return true;
                 }
@@ -537,7 +552,8 @@ struct Recordset::Impl
                 number = text.toDouble(&ok);
             }
             if (!ok || !std::isfinite(number)) {
-                *message = QStringLiteral("The value \"%1\" is not a number for the field %2.").arg(value.toString(), field);
+                *message = QStringLiteral("The value \"%1\" is not a number for the field %2.")
+                               .arg(value.toString(), field);
                 return false;
             }
             if (kinds[column] == ColumnKind::Integer)
@@ -556,8 +572,8 @@ struct Recordset::Impl
                 *out = QVariant();
                 return true;
             }
-            if (text == QLatin1String("true") || text == QLatin1String("yes") || text == QLatin1String("-1")
-                || text == QLatin1String("1")) {
+            if (text == QLatin1String("true") || text == QLatin1String("yes") ||
+                text == QLatin1String("-1") || text == QLatin1String("1")) {
                 *out = 1;
                 return true;
             }
@@ -565,7 +581,8 @@ struct Recordset::Impl
                 *out = 0;
                 return true;
             }
-            *message = QStringLiteral("The value \"%1\" is not true or false for the field %2.").arg(value.toString(), field);
+            *message = QStringLiteral("The value \"%1\" is not true or false for the field %2.")
+                           .arg(value.toString(), field);
             return false;
         }
         case ColumnKind::Text:
@@ -598,7 +615,8 @@ struct Recordset::Impl
             return -1;
         QString sql;
         if (indexColumns.isEmpty()) {
-            sql = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 < ?1").arg(quoteIdentifier(source), rowidAlias);
+            sql = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 < ?1")
+                      .arg(quoteIdentifier(source), rowidAlias);
         } else {
             const QString c = QStringLiteral("a.") + quoteIdentifier(indexColumns[0]);
             const QString collate = indexCollations[0].isEmpty()
@@ -607,14 +625,18 @@ struct Recordset::Impl
             const QString id = QStringLiteral("a.") + rowidAlias;
             QString cond;
             if (!indexDesc[0])
-                cond = QStringLiteral("CASE WHEN n.v IS NULL THEN (%1 IS NULL AND %2 < ?1) ELSE (%1 IS NULL OR %1 < n.v%3 "
-                                      "OR (%1 = n.v%3 AND %2 < ?1)) END")
-                           .arg(c, id, collate);
+                cond =
+                    QStringLiteral(
+                        "CASE WHEN n.v IS NULL THEN (%1 IS NULL AND %2 < ?1) ELSE (%1 IS NULL OR %1 < n.v%3 "
+                        "OR (%1 = n.v%3 AND %2 < ?1)) END")
+                        .arg(c, id, collate);
             else
-                cond = QStringLiteral("CASE WHEN n.v IS NULL THEN (%1 IS NOT NULL OR %2 < ?1) ELSE (%1 > n.v%3 "
-                                      "OR (%1 = n.v%3 AND %2 < ?1)) END")
-                           .arg(c, id, collate);
-            sql = QStringLiteral("SELECT count(*) FROM %1 AS a, (SELECT %2 AS v FROM %1 WHERE %3 = ?1) AS n WHERE %4")
+                cond =
+                    QStringLiteral("CASE WHEN n.v IS NULL THEN (%1 IS NOT NULL OR %2 < ?1) ELSE (%1 > n.v%3 "
+                                   "OR (%1 = n.v%3 AND %2 < ?1)) END")
+                        .arg(c, id, collate);
+            sql = QStringLiteral(
+                      "SELECT count(*) FROM %1 AS a, (SELECT %2 AS v FROM %1 WHERE %3 = ?1) AS n WHERE %4")
                       .arg(quoteIdentifier(source), quoteIdentifier(indexColumns[0]), rowidAlias, cond);
         }
         Statement statement(handle(), sql);
@@ -748,8 +770,9 @@ std::unique_ptr<Recordset> Recordset::onServer(std::unique_ptr<ServerTable> rows
     return set;
 }
 
-std::unique_ptr<Recordset> Recordset::openTableOn(const std::shared_ptr<Connection>& conn, const QString& table,
-                                                 bool isView, bool readOnly, QString* error)
+std::unique_ptr<Recordset> Recordset::openTableOn(const std::shared_ptr<Connection>& conn,
+                                                  const QString& table, bool isView, bool readOnly,
+                                                  QString* error)
 {
     std::unique_ptr<Recordset> set(new Recordset);
     Impl& d = *set->d;
@@ -764,7 +787,8 @@ std::unique_ptr<Recordset> Recordset::openTableOn(const std::shared_ptr<Connecti
             d.names << info.value(0).toString();
         if (info.failed() || d.names.isEmpty()) {
             if (error)
-                *error = info.failed() ? info.errorText() : QStringLiteral("The table %1 has no fields.").arg(table);
+                *error = info.failed() ? info.errorText()
+                                       : QStringLiteral("The table %1 has no fields.").arg(table);
             return nullptr;
         }
     }
@@ -789,7 +813,7 @@ std::unique_ptr<Recordset> Recordset::openTableOn(const std::shared_ptr<Connecti
 }
 
 std::unique_ptr<Recordset> Recordset::openQueryOn(const std::shared_ptr<Connection>& conn, const QString& sql,
-                                                 const QVariantList& params, QString* error)
+                                                  const QVariantList& params, QString* error)
 {
     std::unique_ptr<Recordset> set(new Recordset);
     Impl& d = *set->d;
@@ -856,7 +880,8 @@ bool Recordset::setIndex(const QString& indexName)
         const QString qualified = d->source + QLatin1Char('.') + indexName;
         while (list.next()) {
             const QString name = list.value(0).toString();
-            if (name.compare(qualified, Qt::CaseInsensitive) == 0 || name.compare(indexName, Qt::CaseInsensitive) == 0) {
+            if (name.compare(qualified, Qt::CaseInsensitive) == 0 ||
+                name.compare(indexName, Qt::CaseInsensitive) == 0) {
                 physical = name;
                 if (name.compare(qualified, Qt::CaseInsensitive) == 0)
                     break;
@@ -921,7 +946,8 @@ bool Recordset::seek(const QVariant& key)
                                 : QStringLiteral(" COLLATE ") + quoteIdentifier(d->indexCollations[0]);
     for (int attempt = 0; attempt < 2; ++attempt) {
         Statement statement(d->handle(), QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?%4")
-                                             .arg(d->rowidAlias, quoteIdentifier(d->source), quoteIdentifier(column), collate));
+                                             .arg(d->rowidAlias, quoteIdentifier(d->source),
+                                                  quoteIdentifier(column), collate));
         if (!statement.bind({stored}))
             return d->fail(statement.errorText());
         int best = -1;
@@ -1249,8 +1275,9 @@ bool Recordset::update(QString* error)
     for (const QString& column : columns)
         assignments << column + QStringLiteral(" = ?");
     params << key;
-    Statement statement(d->handle(), QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                         .arg(target, assignments.join(QStringLiteral(", ")), d->keyExpression()));
+    Statement statement(d->handle(),
+                        QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                            .arg(target, assignments.join(QStringLiteral(", ")), d->keyExpression()));
     if (!statement.exec(params))
         return d->fail(statement.errorText(), error);
     if (d->kind == Kind::Table && sqlite3_changes(d->handle()) == 0) {
@@ -1329,8 +1356,9 @@ bool Recordset::deleteRow(int row, QString* error)
         return d->fail(QStringLiteral("The record set is read-only."), error);
     if (row < 0 || row >= d->rowCount())
         return d->fail(QStringLiteral("There is no row %1.").arg(row), error);
-    Statement statement(d->handle(), QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                                         .arg(quoteIdentifier(d->source), d->keyExpression()));
+    Statement statement(
+        d->handle(),
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoteIdentifier(d->source), d->keyExpression()));
     if (!statement.exec({d->keys[row]}))
         return d->fail(statement.errorText(), error);
     if (row == d->pos)

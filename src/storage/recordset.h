@@ -46,9 +46,9 @@ public:
     Recordset(const Recordset&) = delete;
     Recordset& operator=(const Recordset&) = delete;
 
-    QString source() const;  ///< table or view name, or the query text
-    bool isTable() const;    ///< opened as a table handle (editable unless read-only)
-    bool isView() const;     ///< a table handle on a view
+    QString source() const; ///< table or view name, or the query text
+    bool isTable() const;   ///< opened as a table handle (editable unless read-only)
+    bool isView() const;    ///< a table handle on a view
     bool isReadOnly() const;
 
     /** Chooses the index by name: rows are then in its order and seek() searches its field. An empty name
@@ -77,7 +77,8 @@ public:
 
     QStringList fieldNames() const;
     int fieldIndex(const QString& field) const; ///< -1 when missing (case-insensitive)
-    /** The field of the current row; nullopt when the field is missing or no row is current; a null value when empty. */
+    /** The field of the current row; nullopt when the field is missing or no row is current; a null value
+     * when empty. */
     std::optional<QVariant> value(const QString& field) const;
     QVariant valueAt(int row, int column) const; ///< fast access for bulk reading and models
     bool isDateTimeField(int column) const;
@@ -106,8 +107,9 @@ public:
 private:
     friend class Database;
     Recordset();
-    static std::unique_ptr<Recordset> openTableOn(const std::shared_ptr<Connection>& conn, const QString& table,
-                                                  bool isView, bool readOnly, QString* error);
+    static std::unique_ptr<Recordset> openTableOn(const std::shared_ptr<Connection>& conn,
+                                                  const QString& table, bool isView, bool readOnly,
+                                                  QString* error);
     static std::unique_ptr<Recordset> openQueryOn(const std::shared_ptr<Connection>& conn, const QString& sql,
                                                   const QVariantList& params, QString* error);
     static std::unique_ptr<Recordset> onServer(std::unique_ptr<ServerTable> rows);

@@ -4,9 +4,7 @@
 
 namespace db {
 
-RecordsetModel::RecordsetModel(DataControl* control) : QAbstractTableModel(control), m_control(control)
-{
-}
+RecordsetModel::RecordsetModel(DataControl* control) : QAbstractTableModel(control), m_control(control) {}
 
 void RecordsetModel::setRecordset(Recordset* set)
 {
@@ -122,7 +120,8 @@ void RecordsetModel::rowRemoved(int)
 void RecordsetModel::rowChanged(int row)
 {
     if (!m_fields.isEmpty())
-        emit dataChanged(index(row, 0), index(row, int(m_fields.size()) - 1), {Qt::DisplayRole, Qt::EditRole});
+        emit dataChanged(index(row, 0), index(row, int(m_fields.size()) - 1),
+                         {Qt::DisplayRole, Qt::EditRole});
 }
 
 void RecordsetModel::currentRowChanged(int row)

@@ -50,9 +50,10 @@ void Statement::setError()
     // SQLite, or the connection's commit hook, refuses a change to a file no longer at its path.
     const int extended = sqlite3_extended_errcode(m_handle);
     if (extended == SQLITE_CONSTRAINT_COMMITHOOK || extended == SQLITE_READONLY_DBMOVED) {
-        m_error = QStringLiteral("The file %1 has been moved, replaced or deleted while the program was running, "
-                                 "so the change was not stored.")
-                      .arg(QString::fromUtf8(sqlite3_db_filename(m_handle, "main")));
+        m_error =
+            QStringLiteral("The file %1 has been moved, replaced or deleted while the program was running, "
+                           "so the change was not stored.")
+                .arg(QString::fromUtf8(sqlite3_db_filename(m_handle, "main")));
         return;
     }
     m_error = QString::fromUtf8(sqlite3_errmsg(m_handle));
@@ -66,7 +67,9 @@ bool Statement::bind(const QVariantList& params)
     if (expected != params.size()) {
         m_failed = true;
         m_code = SQLITE_RANGE;
-        m_error = QStringLiteral("The statement takes %1 parameters, %2 were given.").arg(expected).arg(params.size());
+        m_error = QStringLiteral("The statement takes %1 parameters, %2 were given.")
+                      .arg(expected)
+                      .arg(params.size());
         return false;
     }
     for (int i = 0; i < params.size(); ++i) {
@@ -104,7 +107,8 @@ bool Statement::bind(const QVariantList& params)
                 break;
             }
             case QMetaType::QDate:
-                rc = sqlite3_bind_text(m_stmt, index, value.toDate().toString(Qt::ISODate).toUtf8().constData(), -1,
+                rc = sqlite3_bind_text(m_stmt, index,
+                                       value.toDate().toString(Qt::ISODate).toUtf8().constData(), -1,
                                        SQLITE_TRANSIENT);
                 break;
             default: {

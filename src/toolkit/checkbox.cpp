@@ -40,9 +40,12 @@ void CheckBox::setCaption(const QString& caption)
 int CheckBox::value() const
 {
     switch (static_cast<QCheckBox*>(m_widget)->checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    default: return 0;
+    case Qt::Checked:
+        return 1;
+    case Qt::PartiallyChecked:
+        return 2;
+    default:
+        return 0;
     }
 }
 

@@ -201,8 +201,9 @@ void ComboBox::setSorted(bool on)
         items << box()->itemText(i);
     const QString current = listIndex() >= 0 ? box()->currentText() : QString();
     const QString text = box()->currentText();
-    std::stable_sort(items.begin(), items.end(),
-                     [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+    std::stable_sort(items.begin(), items.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
     const QSignalBlocker block(box());
     box()->clear();
     box()->addItems(items);

@@ -29,13 +29,14 @@ public:
     QString list(int position) const;
     /** Replaces the text of the entry at position (an existing one). */
     void setList(int position, const QString& text);
-    int listIndex() const;  ///< -1 when no entry is selected (a typed text selects none)
+    int listIndex() const; ///< -1 when no entry is selected (a typed text selects none)
     void setListIndex(int position);
     void setSorted(bool on); ///< entries then keep case-insensitive order as they are added
     bool sorted() const;
     int style() const { return m_style; }
     int newIndex() const { return m_newIndex; } ///< position of the entry added last
-    /** Whether the mouse wheel over the closed list picks the next entry (and so clicks it); on by default. */
+    /** Whether the mouse wheel over the closed list picks the next entry (and so clicks it); on by default.
+     */
     void setWheelPicks(bool on);
     bool wheelPicks() const { return m_wheelPicks; }
     /** Repaints the list (the entries show at once; kept for the program's Refresh calls). */

@@ -54,12 +54,12 @@ private:
         const QFontMetrics metrics(font());
         const int room = width() - 8;
         QString wrapped = m_caption;
-        if (room > 0 && !m_caption.contains(QLatin1Char('\n'))
-            && metrics.horizontalAdvance(shownText(m_caption)) > room) {
+        if (room > 0 && !m_caption.contains(QLatin1Char('\n')) &&
+            metrics.horizontalAdvance(shownText(m_caption)) > room) {
             QStringList lines;
             for (const QString& word : m_caption.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-                if (!lines.isEmpty()
-                    && metrics.horizontalAdvance(shownText(lines.last() + QLatin1Char(' ') + word)) <= room)
+                if (!lines.isEmpty() &&
+                    metrics.horizontalAdvance(shownText(lines.last() + QLatin1Char(' ') + word)) <= room)
                     lines.last() += QLatin1Char(' ') + word;
                 else
                     lines << word;

@@ -97,12 +97,12 @@ bool CommonDialog::setProp(const QString& name, const QVariant& value, int sub)
         flags = f;
         return true;
     }
-    QString* field = isName(name, "DialogTitle") ? &dialogTitle
-        : isName(name, "Filter")                 ? &filter
-        : isName(name, "DefaultExt")             ? &defaultExt
-        : isName(name, "FileName")               ? &fileName
-        : isName(name, "InitDir")                ? &initDir
-                                                 : nullptr;
+    QString* field = isName(name, "DialogTitle")  ? &dialogTitle
+                     : isName(name, "Filter")     ? &filter
+                     : isName(name, "DefaultExt") ? &defaultExt
+                     : isName(name, "FileName")   ? &fileName
+                     : isName(name, "InitDir")    ? &initDir
+                                                  : nullptr;
     if (field) {
         if (!PropValue::toText(value, &t))
             return false;

@@ -15,9 +15,9 @@ class CommonDialog : public Control
 public:
     CommonDialog(Form* form, const QString& name, int index = -1);
     QString dialogTitle;
-    QString filter;        ///< "*.mdb", or "Text|*.txt" pairs
+    QString filter; ///< "*.mdb", or "Text|*.txt" pairs
     QString defaultExt;
-    QString fileName;      ///< proposed name in, the chosen full path out
+    QString fileName; ///< proposed name in, the chosen full path out
     QString initDir;
     int flags = 0;
     /** Shows the dialog modally; false when the user cancelled. */

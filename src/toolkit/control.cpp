@@ -49,8 +49,8 @@ public:
         if (passToCapture(w, me))
             return true;
         const QPoint p = (w == c->widget() || !c->widget()->isAncestorOf(w))
-            ? me->position().toPoint()
-            : w->mapTo(c->widget(), me->position().toPoint());
+                             ? me->position().toPoint()
+                             : w->mapTo(c->widget(), me->position().toPoint());
         const double x = pixelsToTwips(p.x());
         const double y = pixelsToTwips(p.y());
         const int shift = shiftFromModifiers(me->modifiers());
@@ -215,10 +215,22 @@ bool Control::setContainer(Control* frame)
     return true;
 }
 
-double Control::left() const { return m_left; }
-double Control::top() const { return m_top; }
-double Control::width() const { return m_width; }
-double Control::height() const { return m_height; }
+double Control::left() const
+{
+    return m_left;
+}
+double Control::top() const
+{
+    return m_top;
+}
+double Control::width() const
+{
+    return m_width;
+}
+double Control::height() const
+{
+    return m_height;
+}
 
 void Control::setLeft(double twips)
 {
@@ -407,10 +419,10 @@ QVariant Control::prop(const QString& name, int sub) const
     if (has(HasColors) && m_widget) {
         if (isName(name, "BackColor"))
             return m_widget->property("tkBackColor").isValid() ? m_widget->property("tkBackColor")
-                                                                 : QVariant(defaultBackColor());
+                                                               : QVariant(defaultBackColor());
         if (isName(name, "ForeColor"))
             return m_widget->property("tkForeColor").isValid() ? m_widget->property("tkForeColor")
-                                                                 : QVariant(quint32(0x80000012u));
+                                                               : QVariant(quint32(0x80000012u));
     }
     if (isName(name, "Container"))
         return m_container ? m_container->rowName() : QVariant(m_form->name());

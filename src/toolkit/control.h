@@ -25,7 +25,7 @@ public:
 
     Form* form() const { return m_form; }
     QString name() const { return m_name; }
-    int index() const { return m_index; }          ///< -1 when not an array member
+    int index() const { return m_index; } ///< -1 when not an array member
     bool hasIndex() const { return m_index >= 0; }
     QString typeName() const { return m_typeName; } ///< "TextBox", "CheckBox", ... "CommonDialog"
     /** "Name", or "Name(3)" for member 3 of an array. */
@@ -97,11 +97,11 @@ public:
 protected:
     /** What a kind has beyond name, index and tag. */
     enum Capability : unsigned {
-        HasPlace = 0x1,    ///< Left and Top
-        HasSize = 0x2,     ///< Width and Height
+        HasPlace = 0x1, ///< Left and Top
+        HasSize = 0x2,  ///< Width and Height
         HasToolTip = 0x4,
         HasFont = 0x8,
-        HasColors = 0x10,  ///< BackColor and ForeColor
+        HasColors = 0x10, ///< BackColor and ForeColor
         HasVisible = 0x20,
         HasEnabled = 0x40,
         Standard = HasPlace | HasSize | HasToolTip | HasFont | HasColors | HasVisible | HasEnabled,

@@ -66,7 +66,9 @@ DataWidget::DataWidget(Form* form, const QString& name, int index)
         if (!rs)
             return;
         switch (how) {
-        case 0: rs->moveFirst(); break;
+        case 0:
+            rs->moveFirst();
+            break;
         case 1:
             if (!rs->movePrevious() || rs->bof())
                 rs->moveFirst();
@@ -75,7 +77,9 @@ DataWidget::DataWidget(Form* form, const QString& name, int index)
             if (!rs->moveNext() || rs->eof())
                 rs->moveLast();
             break;
-        default: rs->moveLast(); break;
+        default:
+            rs->moveLast();
+            break;
         }
         emit m_data->currentChanged(rs->absolutePosition());
     };

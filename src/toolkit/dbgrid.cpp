@@ -256,7 +256,8 @@ Kind GridModel::kindOf(int sourceCol) const
     if (it != m_kinds.constEnd())
         return it.value();
     Kind kind = Kind::Unknown;
-    if (db::Recordset* rs = m_grid->d->data ? m_grid->d->data->recordset() : nullptr; rs && rs->isDateTimeField(sourceCol))
+    if (db::Recordset* rs = m_grid->d->data ? m_grid->d->data->recordset() : nullptr;
+        rs && rs->isDateTimeField(sourceCol))
         kind = Kind::DateTime;
     const int rows = qMin(m_source->rowCount(), 500);
     for (int r = 0; r < rows && kind == Kind::Unknown; ++r) {
@@ -281,7 +282,8 @@ QString GridModel::caption(int c) const
     if (c >= 0 && c < columns.size())
         return columns.at(c).caption;
     const int s = sourceColumn(c);
-    return (m_source && s >= 0) ? m_source->headerData(s, Qt::Horizontal, Qt::DisplayRole).toString() : QString();
+    return (m_source && s >= 0) ? m_source->headerData(s, Qt::Horizontal, Qt::DisplayRole).toString()
+                                : QString();
 }
 
 QString GridModel::numberFormat(int c) const
@@ -370,8 +372,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         return false;
     const QString text = value.toString();
     const QString columnName = caption(index.column()).isEmpty()
-        ? m_source->headerData(s, Qt::Horizontal, Qt::DisplayRole).toString()
-        : caption(index.column());
+                                   ? m_source->headerData(s, Qt::Horizontal, Qt::DisplayRole).toString()
+                                   : caption(index.column());
     QVariant stored;
     switch (kindOf(s)) {
     case Kind::DateTime:
@@ -379,7 +381,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
             const QDateTime dt = readDateTime(text);
             if (!dt.isValid()) {
                 Platform::current().messageBox(
-                    QStringLiteral("\"%1\" is not a date and time. %2 keeps its value.").arg(text, columnName),
+                    QStringLiteral("\"%1\" is not a date and time. %2 keeps its value.")
+                        .arg(text, columnName),
                     MessageIcon::Warning);
                 return false;
             }
@@ -413,8 +416,9 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         if (!rs || rs->isReadOnly() || !rs->addNew() || !rs->setValue(field, stored) || !rs->update(&error)) {
             if (rs && rs->editing())
                 rs->cancelUpdate();
-            Platform::current().messageBox(
-                error.isEmpty() ? QStringLiteral("A new row cannot be added here.") : error, MessageIcon::Warning);
+            Platform::current().messageBox(error.isEmpty() ? QStringLiteral("A new row cannot be added here.")
+                                                           : error,
+                                           MessageIcon::Warning);
             return false;
         }
         return true;
@@ -434,8 +438,8 @@ DBGrid::DBGrid(Form* form, const QString& name, int index)
     d->view->setModel(d->model);
     d->view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     d->view->setSelectionBehavior(QAbstractItemView::SelectItems);
-    d->view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                             | QAbstractItemView::AnyKeyPressed);
+    d->view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed);
     d->view->verticalHeader()->setDefaultSectionSize(qMax(16, d->view->fontMetrics().height() + 4));
     d->view->verticalHeader()->setMinimumSectionSize(4);
     d->view->verticalHeader()->setFixedWidth(14);
@@ -488,9 +492,9 @@ void DBGrid::bind(DataWidget* data)
     });
     d->dataConnections << QObject::connect(dc, &db::DataControl::currentChanged, d->view,
                                            [this](int row) { setCurrentRow(row); });
-    d->dataConnections << QObject::connect(dc, &db::DataControl::writeFailed, d->view, [](const QString& message) {
-        Platform::current().messageBox(message, MessageIcon::Warning);
-    });
+    d->dataConnections << QObject::connect(
+        dc, &db::DataControl::writeFailed, d->view,
+        [](const QString& message) { Platform::current().messageBox(message, MessageIcon::Warning); });
 }
 
 DataWidget* DBGrid::dataSource() const
@@ -717,14 +721,15 @@ QString DBGrid::formatValue(const QVariant& value, const QString& numberFormat)
             return QLocale().toString(v, 'f', 2);
         if (f.compare(QLatin1String("Percent"), Qt::CaseInsensitive) == 0)
             return loc.toString(v * 100, 'f', 2) + QLatin1Char('%');
-        if (!f.isEmpty() && f.count(QLatin1Char('0')) + f.count(QLatin1Char('#')) > 0
-            && f.count(QLatin1Char('0')) + f.count(QLatin1Char('#')) + f.count(QLatin1Char('.')) == f.size()) {
+        if (!f.isEmpty() && f.count(QLatin1Char('0')) + f.count(QLatin1Char('#')) > 0 &&
+            f.count(QLatin1Char('0')) + f.count(QLatin1Char('#')) + f.count(QLatin1Char('.')) == f.size()) {
             // A picture such as "00.00": digits after the point, and zeros before it as the least width.
             const int point = int(f.indexOf(QLatin1Char('.')));
             const int decimals = point < 0 ? 0 : int(f.size()) - point - 1;
             const int minInt = int((point < 0 ? f : f.left(point)).count(QLatin1Char('0')));
             QString s = loc.toString(std::abs(v), 'f', decimals);
-            const int intDigits = point < 0 || decimals == 0 ? int(s.size()) : int(s.indexOf(loc.decimalPoint()));
+            const int intDigits =
+                point < 0 || decimals == 0 ? int(s.size()) : int(s.indexOf(loc.decimalPoint()));
             if (intDigits >= 0 && intDigits < minInt)
                 s.prepend(QString(minInt - intDigits, QLatin1Char('0')));
             return v < 0 ? QLatin1Char('-') + s : s;
@@ -779,7 +784,8 @@ bool DBGrid::setProp(const QString& name, const QVariant& value, int sub)
     double n = 0;
     bool b = false;
     int i = 0;
-    if (isName(name, "ColumnCaption") || isName(name, "ColumnDataField") || isName(name, "ColumnNumberFormat")) {
+    if (isName(name, "ColumnCaption") || isName(name, "ColumnDataField") ||
+        isName(name, "ColumnNumberFormat")) {
         if (sub < 0 || sub >= d->columns.size() || !PropValue::toText(value, &t))
             return false;
         if (isName(name, "ColumnCaption"))
@@ -816,8 +822,8 @@ bool DBGrid::setProp(const QString& name, const QVariant& value, int sub)
             d->view->setCurrentIndex(d->model->index(row, i));
         return true;
     }
-    if (isName(name, "AllowAddNew") || isName(name, "AllowDelete") || isName(name, "AllowUpdate")
-        || isName(name, "ColumnHeaders")) {
+    if (isName(name, "AllowAddNew") || isName(name, "AllowDelete") || isName(name, "AllowUpdate") ||
+        isName(name, "ColumnHeaders")) {
         if (!PropValue::toBool(value, &b))
             return false;
         if (isName(name, "AllowAddNew"))

@@ -2,10 +2,10 @@
 
 #include "toolkit/control.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariant>
-#include <QDateTime>
 
 #include <memory>
 

@@ -13,9 +13,12 @@ namespace {
 Qt::Alignment qtAlignment(int alignment)
 {
     switch (alignment) {
-    case 1: return Qt::AlignRight | Qt::AlignVCenter;
-    case 2: return Qt::AlignHCenter | Qt::AlignVCenter;
-    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    case 1:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case 2:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
 
@@ -370,8 +373,8 @@ bool FlexGrid::setProp(const QString& name, const QVariant& value, int sub)
     int i = 0;
     double d = 0;
     QString t;
-    if (isName(name, "Rows") || isName(name, "Cols") || isName(name, "Row") || isName(name, "Col")
-        || isName(name, "FixedRows") || isName(name, "FixedCols")) {
+    if (isName(name, "Rows") || isName(name, "Cols") || isName(name, "Row") || isName(name, "Col") ||
+        isName(name, "FixedRows") || isName(name, "FixedCols")) {
         if (!PropValue::toInt(value, &i) || i < 0)
             return false;
         if (isName(name, "Rows")) {

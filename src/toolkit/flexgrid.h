@@ -25,13 +25,13 @@ public:
     void setRow(int row);
     int col() const;
     void setCol(int col);
-    QString text() const;           ///< the cell at Row, Col
+    QString text() const; ///< the cell at Row, Col
     void setText(const QString& text);
     QString textMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString& text);
-    quint32 cellBackColor() const;  ///< of the cell at Row, Col
+    quint32 cellBackColor() const; ///< of the cell at Row, Col
     void setCellBackColor(quint32 bgr);
-    QString cellToolTip() const;    ///< of the cell at Row, Col
+    QString cellToolTip() const; ///< of the cell at Row, Col
     /** The tip shown while the mouse rests on the cell at Row, Col (a text too long for the cell). */
     void setCellToolTip(const QString& text);
     double colWidth(int col) const; ///< twips

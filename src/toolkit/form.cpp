@@ -91,13 +91,19 @@ private:
     static QString textOfKey(int qtKey)
     {
         switch (qtKey) {
-        case Qt::Key_Tab: return QStringLiteral("\t");
+        case Qt::Key_Tab:
+            return QStringLiteral("\t");
         case Qt::Key_Return:
-        case Qt::Key_Enter: return QStringLiteral("\r");
-        case Qt::Key_Escape: return QString(QChar(27));
-        case Qt::Key_Backspace: return QString(QChar(8));
-        case Qt::Key_Space: return QStringLiteral(" ");
-        default: break;
+        case Qt::Key_Enter:
+            return QStringLiteral("\r");
+        case Qt::Key_Escape:
+            return QString(QChar(27));
+        case Qt::Key_Backspace:
+            return QString(QChar(8));
+        case Qt::Key_Space:
+            return QStringLiteral(" ");
+        default:
+            break;
         }
         if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
             return QString(QChar(char16_t('a' + (qtKey - Qt::Key_A))));
@@ -141,7 +147,8 @@ private:
             if (code != vk) {
                 const int qtKey = qtKeyFromVk(code);
                 if (qtKey != 0) {
-                    QKeyEvent changed(QEvent::KeyPress, qtKey, ke->modifiers(), textOfKey(qtKey), ke->isAutoRepeat());
+                    QKeyEvent changed(QEvent::KeyPress, qtKey, ke->modifiers(), textOfKey(qtKey),
+                                      ke->isAutoRepeat());
                     send(guard, &changed);
                 } else if (code > 32 && code < 0x10000 && QChar(char16_t(code)).isPrint()) {
                     // A code without a key of its own types its character (a Danish letter).
@@ -182,15 +189,17 @@ private:
             control->raiseClick();
             return true;
         }
-        if (enter && control && control->widget()
-            && (qobject_cast<QPlainTextEdit*>(control->widget()) || qobject_cast<QAbstractItemView*>(control->widget())))
+        if (enter && control && control->widget() &&
+            (qobject_cast<QPlainTextEdit*>(control->widget()) ||
+             qobject_cast<QAbstractItemView*>(control->widget())))
             return false;
         const char* role = enter ? "tkDefault" : "tkCancel";
         for (int i = 0; i < form->controlCount(); ++i) {
             Control* c = form->control(i);
             if (c->typeName() != QLatin1String("CommandButton") || !c->widget())
                 continue;
-            if (!c->widget()->property(role).toBool() || !c->widget()->isVisible() || !c->widget()->isEnabled())
+            if (!c->widget()->property(role).toBool() || !c->widget()->isVisible() ||
+                !c->widget()->isEnabled())
                 continue;
             c->raiseClick();
             return true;
@@ -313,10 +322,17 @@ bool passToCapture(QWidget* receiver, QMouseEvent* event)
     int kind = 0;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: kind = 0; break;
-    case QEvent::MouseMove: kind = 1; break;
-    case QEvent::MouseButtonRelease: kind = 2; break;
-    default: return false;
+    case QEvent::MouseButtonDblClick:
+        kind = 0;
+        break;
+    case QEvent::MouseMove:
+        kind = 1;
+        break;
+    case QEvent::MouseButtonRelease:
+        kind = 2;
+        break;
+    default:
+        return false;
     }
     event->accept();
     mouseToForm(grabber->form(), event, grabber->mapFromGlobal(event->globalPosition()), kind);
@@ -499,10 +515,10 @@ Control* Form::loadArrayMember(const QString& arrayName, int index)
     if (first->container())
         made->setContainer(first->container());
     // A new member starts as a copy of the lowest one, hidden.
-    static const char* const copied[] = {"Left", "Top", "Width", "Height", "X1", "Y1", "X2", "Y2",
-                                         "Caption", "Text", "Alignment", "BorderColor", "FontName",
-                                         "FontSize", "FontBold", "FontItalic", "ToolTipText", "Tag",
-                                         "Enabled", "Interval"};
+    static const char* const copied[] = {"Left",       "Top",         "Width",    "Height",   "X1",
+                                         "Y1",         "X2",          "Y2",       "Caption",  "Text",
+                                         "Alignment",  "BorderColor", "FontName", "FontSize", "FontBold",
+                                         "FontItalic", "ToolTipText", "Tag",      "Enabled",  "Interval"};
     for (const char* p : copied) {
         const QVariant v = first->prop(QLatin1String(p));
         if (v.isValid())
@@ -583,8 +599,10 @@ void Form::applyOuterSize()
     const int frameWidth = frame.left() + frame.right();
     const int frameHeight = frame.top() + frame.bottom();
     m_frameApplied = frame;
-    const int width = m_outerWidth >= 0 ? qMax(1, twipsToPixels(m_outerWidth) - frameWidth) : m_widget->width();
-    const int height = m_outerHeight >= 0 ? qMax(1, twipsToPixels(m_outerHeight) - frameHeight) : m_widget->height();
+    const int width =
+        m_outerWidth >= 0 ? qMax(1, twipsToPixels(m_outerWidth) - frameWidth) : m_widget->width();
+    const int height =
+        m_outerHeight >= 0 ? qMax(1, twipsToPixels(m_outerHeight) - frameHeight) : m_widget->height();
     if (m_controlBox) {
         m_widget->setMinimumSize(qMax(1, twipsToPixels(kMinimumWidth) - frameWidth),
                                  qMax(1, twipsToPixels(kMinimumHeight) - frameHeight));
@@ -666,9 +684,15 @@ int Form::windowState() const
 void Form::setWindowState(int state)
 {
     switch (state) {
-    case WindowState::Minimized: m_widget->setWindowState(Qt::WindowMinimized); break;
-    case WindowState::Maximized: m_widget->setWindowState(Qt::WindowMaximized); break;
-    default: m_widget->setWindowState(Qt::WindowNoState); break;
+    case WindowState::Minimized:
+        m_widget->setWindowState(Qt::WindowMinimized);
+        break;
+    case WindowState::Maximized:
+        m_widget->setWindowState(Qt::WindowMaximized);
+        break;
+    default:
+        m_widget->setWindowState(Qt::WindowNoState);
+        break;
     }
 }
 
@@ -692,12 +716,24 @@ void Form::setMousePointer(int pointer)
 {
     m_mousePointer = pointer;
     switch (pointer) {
-    case 7: m_widget->setCursor(Qt::SizeVerCursor); break;
-    case 9: m_widget->setCursor(Qt::SizeHorCursor); break;
-    case 11: m_widget->setCursor(Qt::WaitCursor); break;
-    case 2: m_widget->setCursor(Qt::CrossCursor); break;
-    case 5: m_widget->setCursor(Qt::SizeAllCursor); break;
-    default: m_widget->unsetCursor(); break;
+    case 7:
+        m_widget->setCursor(Qt::SizeVerCursor);
+        break;
+    case 9:
+        m_widget->setCursor(Qt::SizeHorCursor);
+        break;
+    case 11:
+        m_widget->setCursor(Qt::WaitCursor);
+        break;
+    case 2:
+        m_widget->setCursor(Qt::CrossCursor);
+        break;
+    case 5:
+        m_widget->setCursor(Qt::SizeAllCursor);
+        break;
+    default:
+        m_widget->unsetCursor();
+        break;
     }
 }
 

@@ -132,13 +132,39 @@ public:
     virtual void Form_GotFocus() {}
     virtual void Form_Paint() {}
     virtual void Form_Resize() {}
-    virtual void Form_QueryUnload(int& cancel, int unloadMode) { (void)cancel; (void)unloadMode; }
+    virtual void Form_QueryUnload(int& cancel, int unloadMode)
+    {
+        (void)cancel;
+        (void)unloadMode;
+    }
     virtual void Form_Unload(int& cancel) { (void)cancel; }
-    virtual void Form_KeyDown(int& keyCode, int shift) { (void)keyCode; (void)shift; }
+    virtual void Form_KeyDown(int& keyCode, int shift)
+    {
+        (void)keyCode;
+        (void)shift;
+    }
     virtual void Form_KeyPress(int& keyAscii) { (void)keyAscii; }
-    virtual void Form_MouseDown(int button, int shift, double x, double y) { (void)button; (void)shift; (void)x; (void)y; }
-    virtual void Form_MouseMove(int button, int shift, double x, double y) { (void)button; (void)shift; (void)x; (void)y; }
-    virtual void Form_MouseUp(int button, int shift, double x, double y) { (void)button; (void)shift; (void)x; (void)y; }
+    virtual void Form_MouseDown(int button, int shift, double x, double y)
+    {
+        (void)button;
+        (void)shift;
+        (void)x;
+        (void)y;
+    }
+    virtual void Form_MouseMove(int button, int shift, double x, double y)
+    {
+        (void)button;
+        (void)shift;
+        (void)x;
+        (void)y;
+    }
+    virtual void Form_MouseUp(int button, int shift, double x, double y)
+    {
+        (void)button;
+        (void)shift;
+        (void)x;
+        (void)y;
+    }
 
 private:
     void adopt(Control* control, Control* container);

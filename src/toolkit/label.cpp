@@ -90,9 +90,9 @@ QString Label::shownText() const
 void Label::setAlignment(int alignment)
 {
     m_alignment = alignment;
-    const Qt::Alignment h = alignment == Alignment::Right ? Qt::AlignRight
-        : alignment == Alignment::Center                  ? Qt::AlignHCenter
-                                                          : Qt::AlignLeft;
+    const Qt::Alignment h = alignment == Alignment::Right    ? Qt::AlignRight
+                            : alignment == Alignment::Center ? Qt::AlignHCenter
+                                                             : Qt::AlignLeft;
     static_cast<QLabel*>(m_widget)->setAlignment(h | Qt::AlignTop);
 }
 

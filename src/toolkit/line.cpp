@@ -45,10 +45,22 @@ Line::Line(Form* form, const QString& name, int index)
     applyGeometry();
 }
 
-double Line::x1() const { return m_x1; }
-double Line::y1() const { return m_y1; }
-double Line::x2() const { return m_x2; }
-double Line::y2() const { return m_y2; }
+double Line::x1() const
+{
+    return m_x1;
+}
+double Line::y1() const
+{
+    return m_y1;
+}
+double Line::x2() const
+{
+    return m_x2;
+}
+double Line::y2() const
+{
+    return m_y2;
+}
 
 void Line::setPoints(double x1, double y1, double x2, double y2)
 {

@@ -101,7 +101,8 @@ void ListBox::addItem(const QString& item, int position)
 {
     int at = int(m_model->items.size());
     if (m_sorted)
-        at = int(std::upper_bound(m_model->items.begin(), m_model->items.end(), item, lessNoCase) - m_model->items.begin());
+        at = int(std::upper_bound(m_model->items.begin(), m_model->items.end(), item, lessNoCase) -
+                 m_model->items.begin());
     else if (position >= 0 && position <= at)
         at = position;
     else if (position > at)

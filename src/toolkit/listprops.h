@@ -28,7 +28,8 @@ template <class Box> std::optional<QVariant> listProp(const Box& box, const QStr
 }
 
 /** Sets ListIndex (-1 to the last entry), Sorted or List(sub) of box; nullopt for any other name. */
-template <class Box> std::optional<bool> setListProp(Box& box, const QString& name, const QVariant& value, int sub)
+template <class Box>
+std::optional<bool> setListProp(Box& box, const QString& name, const QVariant& value, int sub)
 {
     using PropValue::isName;
     if (isName(name, "List")) {

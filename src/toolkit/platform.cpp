@@ -157,11 +157,20 @@ void Platform::messageBox(const QString& text, MessageIcon icon)
 {
     QMessageBox::Icon i = QMessageBox::NoIcon;
     switch (icon) {
-    case MessageIcon::Information: i = QMessageBox::Information; break;
-    case MessageIcon::Warning: i = QMessageBox::Warning; break;
-    case MessageIcon::Critical: i = QMessageBox::Critical; break;
-    case MessageIcon::Question: i = QMessageBox::Question; break;
-    case MessageIcon::None: break;
+    case MessageIcon::Information:
+        i = QMessageBox::Information;
+        break;
+    case MessageIcon::Warning:
+        i = QMessageBox::Warning;
+        break;
+    case MessageIcon::Critical:
+        i = QMessageBox::Critical;
+        break;
+    case MessageIcon::Question:
+        i = QMessageBox::Question;
+        break;
+    case MessageIcon::None:
+        break;
     }
     QMessageBox box(i, programTitle(), text, QMessageBox::Ok, dialogParent());
     keepProgramOnClose(&box);
@@ -170,7 +179,8 @@ void Platform::messageBox(const QString& text, MessageIcon icon)
 
 bool Platform::askYesNo(const QString& text)
 {
-    QMessageBox box(QMessageBox::Question, programTitle(), text, QMessageBox::Yes | QMessageBox::No, dialogParent());
+    QMessageBox box(QMessageBox::Question, programTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                    dialogParent());
     keepProgramOnClose(&box);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
@@ -207,21 +217,51 @@ QString Platform::programTitle()
 bool isNetworkFileSystemType(const QString& type)
 {
     static const QSet<QString> network = {
-        QStringLiteral("nfs"),          QStringLiteral("nfs4"),          QStringLiteral("cifs"),
-        QStringLiteral("smb3"),         QStringLiteral("smbfs"),         QStringLiteral("smb"),
-        QStringLiteral("ncpfs"),        QStringLiteral("ncp"),           QStringLiteral("ceph"),
-        QStringLiteral("glusterfs"),    QStringLiteral("afs"),           QStringLiteral("openafs"),
-        QStringLiteral("9p"),           QStringLiteral("coda"),          QStringLiteral("davfs"),
-        QStringLiteral("lustre"),       QStringLiteral("gpfs"),          QStringLiteral("beegfs"),
-        QStringLiteral("orangefs"),     QStringLiteral("pvfs2"),         QStringLiteral("ocfs2"),
-        QStringLiteral("gfs2"),         QStringLiteral("fuse.sshfs"),    QStringLiteral("fuse.rclone"),
-        QStringLiteral("fuse.davfs"),   QStringLiteral("fuse.glusterfs"), QStringLiteral("fuse.ceph"),
-        QStringLiteral("fuse.cephfs"),  QStringLiteral("fuse.s3fs"),     QStringLiteral("fuse.gcsfuse"),
-        QStringLiteral("fuse.smbnetfs"), QStringLiteral("fuse.curlftpfs"), QStringLiteral("fuse.lizardfs"),
-        QStringLiteral("fuse.moosefs"), QStringLiteral("fuse.mfs"),      QStringLiteral("fuse.juicefs"),
-        QStringLiteral("fuse.seaweedfs"), QStringLiteral("fuse.beegfs"), QStringLiteral("fuse.onedriver"),
-        QStringLiteral("sshfs"),        QStringLiteral("rclone"),        QStringLiteral("vboxsf"),
-        QStringLiteral("virtiofs"),     QStringLiteral("vmhgfs"),        QStringLiteral("fuse.vmhgfs-fuse"),
+        QStringLiteral("nfs"),
+        QStringLiteral("nfs4"),
+        QStringLiteral("cifs"),
+        QStringLiteral("smb3"),
+        QStringLiteral("smbfs"),
+        QStringLiteral("smb"),
+        QStringLiteral("ncpfs"),
+        QStringLiteral("ncp"),
+        QStringLiteral("ceph"),
+        QStringLiteral("glusterfs"),
+        QStringLiteral("afs"),
+        QStringLiteral("openafs"),
+        QStringLiteral("9p"),
+        QStringLiteral("coda"),
+        QStringLiteral("davfs"),
+        QStringLiteral("lustre"),
+        QStringLiteral("gpfs"),
+        QStringLiteral("beegfs"),
+        QStringLiteral("orangefs"),
+        QStringLiteral("pvfs2"),
+        QStringLiteral("ocfs2"),
+        QStringLiteral("gfs2"),
+        QStringLiteral("fuse.sshfs"),
+        QStringLiteral("fuse.rclone"),
+        QStringLiteral("fuse.davfs"),
+        QStringLiteral("fuse.glusterfs"),
+        QStringLiteral("fuse.ceph"),
+        QStringLiteral("fuse.cephfs"),
+        QStringLiteral("fuse.s3fs"),
+        QStringLiteral("fuse.gcsfuse"),
+        QStringLiteral("fuse.smbnetfs"),
+        QStringLiteral("fuse.curlftpfs"),
+        QStringLiteral("fuse.lizardfs"),
+        QStringLiteral("fuse.moosefs"),
+        QStringLiteral("fuse.mfs"),
+        QStringLiteral("fuse.juicefs"),
+        QStringLiteral("fuse.seaweedfs"),
+        QStringLiteral("fuse.beegfs"),
+        QStringLiteral("fuse.onedriver"),
+        QStringLiteral("sshfs"),
+        QStringLiteral("rclone"),
+        QStringLiteral("vboxsf"),
+        QStringLiteral("virtiofs"),
+        QStringLiteral("vmhgfs"),
+        QStringLiteral("fuse.vmhgfs-fuse"),
     };
     const QString t = type.trimmed().toLower();
     return network.contains(t) || t.startsWith(QLatin1String("nfs"));

@@ -21,11 +21,11 @@ class Platform
 public:
     virtual ~Platform();
 
-    virtual QDateTime now() const;               ///< local date and time
-    virtual QString loginName() const;           ///< the effective user's login name
+    virtual QDateTime now() const;                         ///< local date and time
+    virtual QString loginName() const;                     ///< the effective user's login name
     virtual bool isNetworkPath(const QString& path) const; ///< the file system holding path is a network one
     virtual QSize screenSizeTwips() const;
-    virtual QString executableName() const;      ///< the running program file's name, without directory
+    virtual QString executableName() const; ///< the running program file's name, without directory
     /** The locale that names the user's language: the first of LC_ALL, LC_MESSAGES and LANG that is set. */
     virtual QString messagesLocale() const;
     /**

@@ -55,8 +55,9 @@ bool Printer::endDoc()
     printer.setDocName(QStringLiteral("Klokk"));
     QPainter painter;
     if (!painter.begin(&printer)) {
-        m_error = m_pdfFile.isEmpty() ? QStringLiteral("The printer \"%1\" cannot be used.").arg(defaultPrinterName())
-                                      : QStringLiteral("The file \"%1\" cannot be written.").arg(m_pdfFile);
+        m_error = m_pdfFile.isEmpty()
+                      ? QStringLiteral("The printer \"%1\" cannot be used.").arg(defaultPrinterName())
+                      : QStringLiteral("The file \"%1\" cannot be written.").arg(m_pdfFile);
         return false;
     }
     const QFont font = makeFont(QStringLiteral("MS Sans Serif"), 10);

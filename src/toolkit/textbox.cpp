@@ -126,9 +126,9 @@ void TextBox::selectAll()
 void TextBox::setAlignment(int alignment)
 {
     m_alignment = alignment;
-    const Qt::Alignment a = alignment == Alignment::Right ? Qt::AlignRight
-        : alignment == Alignment::Center                  ? Qt::AlignHCenter
-                                                          : Qt::AlignLeft;
+    const Qt::Alignment a = alignment == Alignment::Right    ? Qt::AlignRight
+                            : alignment == Alignment::Center ? Qt::AlignHCenter
+                                                             : Qt::AlignLeft;
     if (auto* e = lineEdit()) {
         e->setAlignment(a | Qt::AlignVCenter);
     } else {
@@ -207,7 +207,8 @@ bool TextBox::setProp(const QString& name, const QVariant& value, int sub)
             if (isName(name, "SelStart"))
                 c.setPosition(qMin(i, int(textEdit()->toPlainText().size())));
             else
-                c.setPosition(qMin(c.position() + i, int(textEdit()->toPlainText().size())), QTextCursor::KeepAnchor);
+                c.setPosition(qMin(c.position() + i, int(textEdit()->toPlainText().size())),
+                              QTextCursor::KeepAnchor);
             textEdit()->setTextCursor(c);
         }
         return true;

@@ -26,8 +26,8 @@ public:
     int alignment() const { return m_alignment; }
     /** Shows a vertical scroll bar on a multi-line box. */
     void setVerticalScrollBar(bool on);
-    QLineEdit* lineEdit() const;        ///< nullptr when multi-line
-    QPlainTextEdit* textEdit() const;   ///< nullptr when one-line
+    QLineEdit* lineEdit() const;      ///< nullptr when multi-line
+    QPlainTextEdit* textEdit() const; ///< nullptr when one-line
     QVariant prop(const QString& name, int sub = -1) const override;
     bool setProp(const QString& name, const QVariant& value, int sub = -1) override;
 

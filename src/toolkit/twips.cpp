@@ -35,18 +35,30 @@ static QColor systemColor(quint32 index)
 {
     const QPalette pal = qGuiApp ? QGuiApplication::palette() : QPalette();
     switch (index) {
-    case 0x05: return pal.color(QPalette::Base);            // window background
-    case 0x08: return pal.color(QPalette::Text);            // window text
-    case 0x0D: return pal.color(QPalette::Highlight);
-    case 0x0E: return pal.color(QPalette::HighlightedText);
-    case 0x0F: return pal.color(QPalette::Button);          // button face
-    case 0x10: return pal.color(QPalette::Dark);            // button shadow
-    case 0x11: return pal.color(QPalette::PlaceholderText); // grey text
-    case 0x12: return pal.color(QPalette::ButtonText);
-    case 0x14: return pal.color(QPalette::Light);           // button highlight
-    case 0x18: return pal.color(QPalette::ToolTipBase);
-    case 0x17: return pal.color(QPalette::ToolTipText);
-    default: return pal.color(QPalette::Window);
+    case 0x05:
+        return pal.color(QPalette::Base); // window background
+    case 0x08:
+        return pal.color(QPalette::Text); // window text
+    case 0x0D:
+        return pal.color(QPalette::Highlight);
+    case 0x0E:
+        return pal.color(QPalette::HighlightedText);
+    case 0x0F:
+        return pal.color(QPalette::Button); // button face
+    case 0x10:
+        return pal.color(QPalette::Dark); // button shadow
+    case 0x11:
+        return pal.color(QPalette::PlaceholderText); // grey text
+    case 0x12:
+        return pal.color(QPalette::ButtonText);
+    case 0x14:
+        return pal.color(QPalette::Light); // button highlight
+    case 0x18:
+        return pal.color(QPalette::ToolTipBase);
+    case 0x17:
+        return pal.color(QPalette::ToolTipText);
+    default:
+        return pal.color(QPalette::Window);
     }
 }
 
@@ -67,10 +79,11 @@ QFont makeFont(const QString& face, double pointSize, bool bold)
 {
     QFont font;
     const QString f = face.trimmed();
-    const bool windowsSans = f.isEmpty() || f.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0
-        || f.compare(QLatin1String("Microsoft Sans Serif"), Qt::CaseInsensitive) == 0
-        || f.compare(QLatin1String("MS Shell Dlg"), Qt::CaseInsensitive) == 0
-        || f.compare(QLatin1String("MS Shell Dlg 2"), Qt::CaseInsensitive) == 0;
+    const bool windowsSans = f.isEmpty() ||
+                             f.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0 ||
+                             f.compare(QLatin1String("Microsoft Sans Serif"), Qt::CaseInsensitive) == 0 ||
+                             f.compare(QLatin1String("MS Shell Dlg"), Qt::CaseInsensitive) == 0 ||
+                             f.compare(QLatin1String("MS Shell Dlg 2"), Qt::CaseInsensitive) == 0;
     if (windowsSans) {
         font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
         font.setStyleHint(QFont::SansSerif);

@@ -59,15 +59,16 @@ public:
 
     static bool addJob(db::Database& company, const QString& id, const QString& name)
     {
-        return company.execute(QStringLiteral("INSERT INTO \"Projects\" (\"JobID\", \"JobName\") VALUES (?, ?)"),
-                               {id, name});
+        return company.execute(
+            QStringLiteral("INSERT INTO \"Projects\" (\"JobID\", \"JobName\") VALUES (?, ?)"), {id, name});
     }
 
     static bool addUser(db::Database& company, const QVariant& user, const QVariant& fullName,
                         const QVariant& state = QVariant(), const QVariant& comment = QVariant())
     {
         return company.execute(
-            QStringLiteral("INSERT INTO \"Users\" (\"User\", \"FullName\", \"State\", \"Comment\") VALUES (?, ?, ?, ?)"),
+            QStringLiteral(
+                "INSERT INTO \"Users\" (\"User\", \"FullName\", \"State\", \"Comment\") VALUES (?, ?, ?, ?)"),
             {user, fullName, state, comment});
     }
 
@@ -115,4 +116,3 @@ inline QString StateName()
         return QStringLiteral("local");
     return QStringLiteral("none");
 }
-

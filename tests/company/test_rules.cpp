@@ -72,13 +72,17 @@ void TestCompanyRules::initialsProblemIsWorded_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("mentions");
     QTest::newRow("too long") << QString(21, QLatin1Char('b')) << "at most 20 characters";
-    QTest::newRow("sign") << "../X" << "\".\"";
-    QTest::newRow("quote") << "A\"B" << "letters and digits only";
-    QTest::newRow("reserved") << "users" << "\"USERS\"";
-    QTest::newRow("nothing") << "  " << "type your initials";
+    QTest::newRow("sign") << "../X"
+                          << "\".\"";
+    QTest::newRow("quote") << "A\"B"
+                           << "letters and digits only";
+    QTest::newRow("reserved") << "users"
+                              << "\"USERS\"";
+    QTest::newRow("nothing") << "  "
+                             << "type your initials";
     // As much as a text box holds, of marks that must be put in order before they can be composed.
-    QTest::newRow("a box full of combining marks") << QStringLiteral("\u065D\u0486\u064B").repeated(10900)
-                                                   << "at most 20 characters";
+    QTest::newRow("a box full of combining marks")
+        << QStringLiteral("\u065D\u0486\u064B").repeated(10900) << "at most 20 characters";
 }
 
 void TestCompanyRules::initialsProblemIsWorded()
@@ -131,17 +135,28 @@ void TestCompanyRules::sameFilePath_data()
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<bool>("same");
-    QTest::newRow("same text") << "@/Jobs.mdb" << "@/Jobs.mdb" << true;
-    QTest::newRow("relative") << "Jobs.mdb" << "@/Jobs.mdb" << true;
-    QTest::newRow("dot") << "./Jobs.mdb" << "@/Jobs.mdb" << true;
-    QTest::newRow("parent steps") << "@/sub/../Jobs.mdb" << "@/Jobs.mdb" << true;
-    QTest::newRow("relative parent") << "sub/../Jobs.mdb" << "@/Jobs.mdb" << true;
-    QTest::newRow("double slash") << "@//Jobs.mdb" << "@/Jobs.mdb" << true;
-    QTest::newRow("other file") << "@/Other.mdb" << "@/Jobs.mdb" << false;
-    QTest::newRow("other folder") << "@/sub/Jobs.mdb" << "@/Jobs.mdb" << false;
-    QTest::newRow("both empty") << "" << "" << true;
-    QTest::newRow("one empty") << "" << "@/Jobs.mdb" << false;
-    QTest::newRow("empty and folder") << "" << "@" << false;
+    QTest::newRow("same text") << "@/Jobs.mdb"
+                               << "@/Jobs.mdb" << true;
+    QTest::newRow("relative") << "Jobs.mdb"
+                              << "@/Jobs.mdb" << true;
+    QTest::newRow("dot") << "./Jobs.mdb"
+                         << "@/Jobs.mdb" << true;
+    QTest::newRow("parent steps") << "@/sub/../Jobs.mdb"
+                                  << "@/Jobs.mdb" << true;
+    QTest::newRow("relative parent") << "sub/../Jobs.mdb"
+                                     << "@/Jobs.mdb" << true;
+    QTest::newRow("double slash") << "@//Jobs.mdb"
+                                  << "@/Jobs.mdb" << true;
+    QTest::newRow("other file") << "@/Other.mdb"
+                                << "@/Jobs.mdb" << false;
+    QTest::newRow("other folder") << "@/sub/Jobs.mdb"
+                                  << "@/Jobs.mdb" << false;
+    QTest::newRow("both empty") << ""
+                                << "" << true;
+    QTest::newRow("one empty") << ""
+                               << "@/Jobs.mdb" << false;
+    QTest::newRow("empty and folder") << ""
+                                      << "@" << false;
 }
 
 void TestCompanyRules::sameFilePath()

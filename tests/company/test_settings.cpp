@@ -18,8 +18,8 @@ namespace {
 
 QStringList TableFields(db::Database& database, const QString& table)
 {
-    return CompanyFixture::rows(database,
-                                QStringLiteral("SELECT name, type FROM pragma_table_info('%1') ORDER BY cid").arg(table));
+    return CompanyFixture::rows(
+        database, QStringLiteral("SELECT name, type FROM pragma_table_info('%1') ORDER BY cid").arg(table));
 }
 
 // Answers the initials window with text, typed into its box after a click there.
@@ -81,31 +81,45 @@ private slots:
 
 void TestCompanySettings::companyStates_data()
 {
-    QTest::addColumn<QString>("stored");     // the stored company path
-    QTest::addColumn<QString>("setup");      // which files are there before the start
-    QTest::addColumn<bool>("appOnNetwork");  // the program directory lies on a network file system
+    QTest::addColumn<QString>("stored");    // the stored company path
+    QTest::addColumn<QString>("setup");     // which files are there before the start
+    QTest::addColumn<bool>("appOnNetwork"); // the program directory lies on a network file system
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("companyPath");
     QTest::addColumn<bool>("jobsInAppDir");
 
-    QTest::newRow("first run, template there") << "" << "" << false << "local" << "@/Jobs.mdb" << true;
-    QTest::newRow("first run, no template") << "" << "no template" << false << "none" << "@/Jobs.mdb" << false;
-    QTest::newRow("stored file on network") << "@/net/Company.mdb" << "company" << false << "shared"
+    QTest::newRow("first run, template there") << ""
+                                               << "" << false << "local"
+                                               << "@/Jobs.mdb" << true;
+    QTest::newRow("first run, no template") << ""
+                                            << "no template" << false << "none"
+                                            << "@/Jobs.mdb" << false;
+    QTest::newRow("stored file on network") << "@/net/Company.mdb"
+                                            << "company" << false << "shared"
                                             << "@/net/Company.mdb" << false;
-    QTest::newRow("stored file on local disk") << "@/other/Company.mdb" << "company" << false << "local"
+    QTest::newRow("stored file on local disk") << "@/other/Company.mdb"
+                                               << "company" << false << "local"
                                                << "@/other/Company.mdb" << false;
-    QTest::newRow("stored file gone, local copy there") << "@/net/Company.mdb" << "copy" << false << "local"
+    QTest::newRow("stored file gone, local copy there") << "@/net/Company.mdb"
+                                                        << "copy" << false << "local"
                                                         << "@/Jobs.mdb" << true;
-    QTest::newRow("stored file gone, no copy") << "@/net/Company.mdb" << "" << false << "local" << "@/Jobs.mdb"
-                                               << true;
-    QTest::newRow("stored file gone, no copy, no template") << "@/net/Company.mdb" << "no template" << false
-                                                            << "none" << "@/Jobs.mdb" << false;
-    QTest::newRow("stored file is no database") << "@/other/Company.mdb" << "broken" << false << "none"
+    QTest::newRow("stored file gone, no copy") << "@/net/Company.mdb"
+                                               << "" << false << "local"
+                                               << "@/Jobs.mdb" << true;
+    QTest::newRow("stored file gone, no copy, no template") << "@/net/Company.mdb"
+                                                            << "no template" << false << "none"
+                                                            << "@/Jobs.mdb" << false;
+    QTest::newRow("stored file is no database") << "@/other/Company.mdb"
+                                                << "broken" << false << "none"
                                                 << "@/other/Company.mdb" << false;
-    QTest::newRow("stored file lacks Projects") << "@/other/Company.mdb" << "record file" << false << "none"
+    QTest::newRow("stored file lacks Projects") << "@/other/Company.mdb"
+                                                << "record file" << false << "none"
                                                 << "@/other/Company.mdb" << false;
-    QTest::newRow("program directory on network") << "" << "" << true << "shared" << "@/Jobs.mdb" << true;
-    QTest::newRow("relative stored path") << "other/Company.mdb" << "company" << false << "local"
+    QTest::newRow("program directory on network") << ""
+                                                  << "" << true << "shared"
+                                                  << "@/Jobs.mdb" << true;
+    QTest::newRow("relative stored path") << "other/Company.mdb"
+                                          << "company" << false << "local"
                                           << "other/Company.mdb" << false;
 }
 
@@ -156,7 +170,8 @@ void TestCompanySettings::companyStates()
         QVERIFY(CompanyDb);
         QVERIFY(CompanyJobs);
         QCOMPARE(CompanyJobs->index(), QStringLiteral("JobID"));
-        QCOMPARE(CompanyDb->mode(), state == QLatin1String("shared") ? db::OpenMode::Shared : db::OpenMode::Exclusive);
+        QCOMPARE(CompanyDb->mode(),
+                 state == QLatin1String("shared") ? db::OpenMode::Shared : db::OpenMode::Exclusive);
     }
     // The record database is there whatever the company state.
     QVERIFY(RecordDb);
@@ -166,18 +181,34 @@ void TestCompanySettings::companyStates()
 
 void TestCompanySettings::openCompanyDatabase_data()
 {
-    QTest::addColumn<QString>("file");   // made from the company template unless "missing" or "record"
+    QTest::addColumn<QString>("file"); // made from the company template unless "missing" or "record"
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("state");
 
-    QTest::newRow("network file") << "@/net/Jobs.mdb" << "company" << "shared";
-    QTest::newRow("network file in a sub-folder") << "@/net/deep/er/Jobs.mdb" << "company" << "shared";
-    QTest::newRow("local file") << "@/Jobs.mdb" << "company" << "local";
-    QTest::newRow("local file next to the network folder") << "@/netx/Jobs.mdb" << "company" << "local";
-    QTest::newRow("missing network file") << "@/net/Gone.mdb" << "missing" << "none";
-    QTest::newRow("missing local file") << "@/Gone.mdb" << "missing" << "none";
-    QTest::newRow("file without Projects") << "@/Other.mdb" << "record" << "none";
-    QTest::newRow("empty path") << "" << "missing" << "none";
+    QTest::newRow("network file") << "@/net/Jobs.mdb"
+                                  << "company"
+                                  << "shared";
+    QTest::newRow("network file in a sub-folder") << "@/net/deep/er/Jobs.mdb"
+                                                  << "company"
+                                                  << "shared";
+    QTest::newRow("local file") << "@/Jobs.mdb"
+                                << "company"
+                                << "local";
+    QTest::newRow("local file next to the network folder") << "@/netx/Jobs.mdb"
+                                                           << "company"
+                                                           << "local";
+    QTest::newRow("missing network file") << "@/net/Gone.mdb"
+                                          << "missing"
+                                          << "none";
+    QTest::newRow("missing local file") << "@/Gone.mdb"
+                                        << "missing"
+                                        << "none";
+    QTest::newRow("file without Projects") << "@/Other.mdb"
+                                           << "record"
+                                           << "none";
+    QTest::newRow("empty path") << ""
+                                << "missing"
+                                << "none";
 }
 
 void TestCompanySettings::openCompanyDatabase()
@@ -207,7 +238,8 @@ void TestCompanySettings::openCompanyDatabase()
     } else {
         QCOMPARE(CompanyDbPath, file);
         QVERIFY(CompanyDb && CompanyJobs);
-        QCOMPARE(CompanyDb->mode(), state == QLatin1String("shared") ? db::OpenMode::Shared : db::OpenMode::Exclusive);
+        QCOMPARE(CompanyDb->mode(),
+                 state == QLatin1String("shared") ? db::OpenMode::Shared : db::OpenMode::Exclusive);
         QCOMPARE(CompanyJobs->source(), QStringLiteral("Projects"));
         QCOMPARE(CompanyJobs->index(), QStringLiteral("JobID"));
     }
@@ -242,8 +274,10 @@ void TestCompanySettings::identifyUser_data()
     QTest::addColumn<QString>("userName");
 
     QTest::newRow("empty Users") << QStringList() << "JDOE" << false << "JDOE";
-    QTest::newRow("login is a User") << QStringList{"AB|Anne Berg", "JDOE|John Doe"} << "JDOE" << true << "JDOE";
-    QTest::newRow("login is a User in lower case") << QStringList{"jdoe|John Doe"} << "JDOE" << true << "JDOE";
+    QTest::newRow("login is a User") << QStringList{"AB|Anne Berg", "JDOE|John Doe"} << "JDOE" << true
+                                     << "JDOE";
+    QTest::newRow("login is a User in lower case")
+        << QStringList{"jdoe|John Doe"} << "JDOE" << true << "JDOE";
     QTest::newRow("login is a full name") << QStringList{"AB|Anne Berg", "JD|jdoe"} << "JDOE" << true << "JD";
     QTest::newRow("full name gives upper case") << QStringList{"jd|JDoe"} << "JDOE" << true << "JD";
     QTest::newRow("neither") << QStringList{"AB|Anne Berg"} << "JDOE" << true << "JDOE";
@@ -259,14 +293,15 @@ void TestCompanySettings::identifyUser_data()
     QTest::newRow("login not usable, is a User") << QStringList{"J.DOE|John"} << "J.DOE" << false << "J.DOE";
     QTest::newRow("row gives parent directory") << QStringList{"../X|jdoe"} << "JDOE" << false << "JDOE";
     QTest::newRow("row gives quote") << QStringList{"A\"B|jdoe"} << "JDOE" << false << "JDOE";
-    QTest::newRow("row gives statement") << QStringList{"X; DROP TABLE Users|jdoe"} << "JDOE" << false << "JDOE";
-    QTest::newRow("row gives 21 characters") << QStringList{"ABCDEFGHIJKLMNOPQRSTU|jdoe"} << "JDOE" << false
-                                             << "JDOE";
+    QTest::newRow("row gives statement")
+        << QStringList{"X; DROP TABLE Users|jdoe"} << "JDOE" << false << "JDOE";
+    QTest::newRow("row gives 21 characters")
+        << QStringList{"ABCDEFGHIJKLMNOPQRSTU|jdoe"} << "JDOE" << false << "JDOE";
     QTest::newRow("row gives blanks") << QStringList{"   |jdoe"} << "JDOE" << false << "JDOE";
     QTest::newRow("row gives no User") << QStringList{"<null>|jdoe"} << "JDOE" << false << "JDOE";
     QTest::newRow("row gives a company table") << QStringList{"Users|jdoe"} << "JDOE" << false << "JDOE";
-    QTest::newRow("login of 21 characters") << QStringList{"AB|x"} << "ABCDEFGHIJKLMNOPQRSTU" << false
-                                            << "ABCDEFGHIJKLMNOPQRSTU";
+    QTest::newRow("login of 21 characters")
+        << QStringList{"AB|x"} << "ABCDEFGHIJKLMNOPQRSTU" << false << "ABCDEFGHIJKLMNOPQRSTU";
     QTest::newRow("Danish initials") << QStringList{QString::fromUtf8("ÆØ|jdoe")} << "JDOE" << true
                                      << QString::fromUtf8("ÆØ");
 }
@@ -284,7 +319,9 @@ void TestCompanySettings::identifyUser()
     QVERIFY(CompanyFixture::fillCompany(company, [&](db::Database& d) {
         for (const QString& row : users) {
             const QStringList parts = row.split(QLatin1Char('|'));
-            const auto value = [](const QString& s) { return s == QLatin1String("<null>") ? QVariant() : QVariant(s); };
+            const auto value = [](const QString& s) {
+                return s == QLatin1String("<null>") ? QVariant() : QVariant(s);
+            };
             QVERIFY(CompanyFixture::addUser(d, value(parts.value(0)), value(parts.value(1))));
         }
     }));
@@ -310,9 +347,8 @@ void TestCompanySettings::identifyUserWithoutCompany()
     // A company file whose Users table is missing cannot identify anyone either.
     const QString company = f.dir.file(QStringLiteral("NoUsers.mdb"));
     QVERIFY(f.makeCompany(company));
-    QVERIFY(CompanyFixture::fillCompany(company, [](db::Database& d) {
-        QVERIFY(d.execute(QStringLiteral("DROP TABLE \"Users\"")));
-    }));
+    QVERIFY(CompanyFixture::fillCompany(
+        company, [](db::Database& d) { QVERIFY(d.execute(QStringLiteral("DROP TABLE \"Users\""))); }));
     OpenCompanyDatabase(company);
     QVERIFY(CompanyDb);
     QVERIFY(!IdentifyUser());
@@ -321,24 +357,46 @@ void TestCompanySettings::identifyUserWithoutCompany()
 
 void TestCompanySettings::userNameAndRecordDatabase_data()
 {
-    QTest::addColumn<QString>("before");   // UserName when the main window loads
-    QTest::addColumn<QString>("stored");   // the settings window's stored UserName box
+    QTest::addColumn<QString>("before"); // UserName when the main window loads
+    QTest::addColumn<QString>("stored"); // the settings window's stored UserName box
     QTest::addColumn<QString>("after");
     QTest::addColumn<bool>("boxEnabled");
 
-    QTest::newRow("known initials") << "AB" << "" << "AB" << false;
-    QTest::newRow("known initials replace stored ones") << "AB" << "CD" << "AB" << false;
-    QTest::newRow("none known, none stored") << "" << "" << "NN" << true;
-    QTest::newRow("none known, stored ones taken") << "" << "cd" << "CD" << true;
+    QTest::newRow("known initials") << "AB"
+                                    << ""
+                                    << "AB" << false;
+    QTest::newRow("known initials replace stored ones") << "AB"
+                                                        << "CD"
+                                                        << "AB" << false;
+    QTest::newRow("none known, none stored") << ""
+                                             << ""
+                                             << "NN" << true;
+    QTest::newRow("none known, stored ones taken") << ""
+                                                   << "cd"
+                                                   << "CD" << true;
     QTest::newRow("Danish initials") << QString::fromUtf8("ÆØ") << "" << QString::fromUtf8("ÆØ") << false;
     // Outside input naming a file: refused, so the record database keeps to the program directory.
-    QTest::newRow("login with parent directory") << "../X" << "" << "NN" << true;
-    QTest::newRow("login with parent directory, stored ones taken") << "../X" << "EF" << "EF" << true;
-    QTest::newRow("login with a quote") << "A\"B" << "" << "NN" << true;
-    QTest::newRow("login of 21 characters") << "ABCDEFGHIJKLMNOPQRSTU" << "" << "NN" << true;
-    QTest::newRow("stored statement") << "" << "X; DROP TABLE Users" << "NN" << true;
-    QTest::newRow("stored parent directory") << "" << "../../X" << "NN" << true;
-    QTest::newRow("stored blanks") << "" << "   " << "NN" << true;
+    QTest::newRow("login with parent directory") << "../X"
+                                                 << ""
+                                                 << "NN" << true;
+    QTest::newRow("login with parent directory, stored ones taken") << "../X"
+                                                                    << "EF"
+                                                                    << "EF" << true;
+    QTest::newRow("login with a quote") << "A\"B"
+                                        << ""
+                                        << "NN" << true;
+    QTest::newRow("login of 21 characters") << "ABCDEFGHIJKLMNOPQRSTU"
+                                            << ""
+                                            << "NN" << true;
+    QTest::newRow("stored statement") << ""
+                                      << "X; DROP TABLE Users"
+                                      << "NN" << true;
+    QTest::newRow("stored parent directory") << ""
+                                             << "../../X"
+                                             << "NN" << true;
+    QTest::newRow("stored blanks") << ""
+                                   << "   "
+                                   << "NN" << true;
 }
 
 void TestCompanySettings::userNameAndRecordDatabase()
@@ -391,8 +449,9 @@ void TestCompanySettings::recordDatabaseKeepsItsRecords()
     {
         auto records = db::Database::open(f.dir.file(QStringLiteral("AB.mdb")), db::OpenMode::Exclusive);
         QVERIFY(records);
-        QVERIFY(records->execute(QStringLiteral("INSERT INTO \"Klokk\" (\"JobID\", \"JobName\") VALUES (?, ?)"),
-                                 {QStringLiteral("J1"), QStringLiteral("Job one")}));
+        QVERIFY(
+            records->execute(QStringLiteral("INSERT INTO \"Klokk\" (\"JobID\", \"JobName\") VALUES (?, ?)"),
+                             {QStringLiteral("J1"), QStringLiteral("Job one")}));
     }
     UserName = QStringLiteral("AB");
     AdminForm admin;
@@ -597,15 +656,19 @@ void TestCompanySettings::firstAndSecondRegistration()
         QCOMPARE(StateName(), QStringLiteral("shared"));
         QVERIFY(CompanyDb->tableExists(QStringLiteral("AB")));
         inboxFields = TableFields(*CompanyDb, QStringLiteral("AB"));
-        QCOMPARE(CompanyDb->fieldNames(QStringLiteral("AB")), (QStringList{QStringLiteral("From"), QStringLiteral("Message")}));
+        QCOMPARE(CompanyDb->fieldNames(QStringLiteral("AB")),
+                 (QStringList{QStringLiteral("From"), QStringLiteral("Message")}));
         QCOMPARE(inboxFields.size(), 2);
         QVERIFY2(inboxFields[0].contains(QLatin1String("20")), qPrintable(inboxFields[0]));
         QVERIFY2(inboxFields[1].contains(QLatin1String("90")), qPrintable(inboxFields[1]));
         // Zero-length texts are allowed in the inbox.
-        QVERIFY(CompanyDb->execute(QStringLiteral("INSERT INTO \"AB\" (\"From\", \"Message\") VALUES ('', '')")));
+        QVERIFY(
+            CompanyDb->execute(QStringLiteral("INSERT INTO \"AB\" (\"From\", \"Message\") VALUES ('', '')")));
         QVERIFY(CompanyDb->execute(QStringLiteral("DELETE FROM \"AB\"")));
 
-        users = CompanyFixture::rows(*CompanyDb, QStringLiteral("SELECT \"User\", \"FullName\", \"State\", \"Comment\" FROM \"Users\""));
+        users = CompanyFixture::rows(
+            *CompanyDb,
+            QStringLiteral("SELECT \"User\", \"FullName\", \"State\", \"Comment\" FROM \"Users\""));
         QCOMPARE(users, QStringList{QStringLiteral("AB|<null>|<null>|<null>")});
         userFields = TableFields(*CompanyDb, QStringLiteral("Users"));
         QCOMPARE(CompanyDb->fieldNames(QStringLiteral("Users")).last(), QStringLiteral("AB"));
@@ -618,7 +681,8 @@ void TestCompanySettings::firstAndSecondRegistration()
         QVERIFY(CompanyJobs);
         QCOMPARE(CompanyJobs->index(), QStringLiteral("JobID"));
         QVERIFY(CompanyJobs->seek(QStringLiteral("100")));
-        QCOMPARE(CompanyJobs->value(QStringLiteral("JobName")).value_or(QVariant()).toString(), QStringLiteral("Office"));
+        QCOMPARE(CompanyJobs->value(QStringLiteral("JobName")).value_or(QVariant()).toString(),
+                 QStringLiteral("Office"));
         tables = CompanyDb->tableNames();
         admin.unload();
     }
@@ -630,7 +694,9 @@ void TestCompanySettings::firstAndSecondRegistration()
     QCOMPARE(CompanyDb->tableNames(), tables);
     QCOMPARE(TableFields(*CompanyDb, QStringLiteral("AB")), inboxFields);
     QCOMPARE(TableFields(*CompanyDb, QStringLiteral("Users")), userFields);
-    QCOMPARE(CompanyFixture::rows(*CompanyDb, QStringLiteral("SELECT \"User\", \"FullName\", \"State\", \"Comment\" FROM \"Users\"")),
+    QCOMPARE(CompanyFixture::rows(
+                 *CompanyDb,
+                 QStringLiteral("SELECT \"User\", \"FullName\", \"State\", \"Comment\" FROM \"Users\"")),
              users);
     admin.unload();
 }
@@ -650,8 +716,9 @@ void TestCompanySettings::twoUsersRegister()
     QVERIFY(CompanyDb->tableExists(QStringLiteral("CD")));
     const QStringList fields = CompanyDb->fieldNames(QStringLiteral("Users"));
     QCOMPARE(fields.mid(fields.size() - 2), (QStringList{QStringLiteral("AB"), QStringLiteral("CD")}));
-    QCOMPARE(CompanyFixture::rows(*CompanyDb, QStringLiteral("SELECT \"User\" FROM \"Users\" ORDER BY \"User\"")),
-             (QStringList{QStringLiteral("AB"), QStringLiteral("CD")}));
+    QCOMPARE(
+        CompanyFixture::rows(*CompanyDb, QStringLiteral("SELECT \"User\" FROM \"Users\" ORDER BY \"User\"")),
+        (QStringList{QStringLiteral("AB"), QStringLiteral("CD")}));
 }
 
 void TestCompanySettings::registrationKeepsExistingRow()
@@ -660,12 +727,15 @@ void TestCompanySettings::registrationKeepsExistingRow()
     const QString company = f.networkFolder() + QStringLiteral("/Jobs.mdb");
     QVERIFY(f.makeCompany(company));
     QVERIFY(CompanyFixture::fillCompany(company, [](db::Database& d) {
-        QVERIFY(CompanyFixture::addUser(d, QStringLiteral("ab"), QStringLiteral("Anne Berg"), 1, QStringLiteral("Away")));
+        QVERIFY(CompanyFixture::addUser(d, QStringLiteral("ab"), QStringLiteral("Anne Berg"), 1,
+                                        QStringLiteral("Away")));
     }));
     OpenCompanyDatabase(company);
     UserName = QStringLiteral("AB");
     RegisterUser();
-    QCOMPARE(CompanyFixture::rows(*CompanyDb, QStringLiteral("SELECT \"User\", \"FullName\", \"State\", \"Comment\" FROM \"Users\"")),
+    QCOMPARE(CompanyFixture::rows(
+                 *CompanyDb,
+                 QStringLiteral("SELECT \"User\", \"FullName\", \"State\", \"Comment\" FROM \"Users\"")),
              QStringList{QStringLiteral("ab|Anne Berg|1|Away")});
     QVERIFY(CompanyDb->tableExists(QStringLiteral("AB")));
     QVERIFY(CompanyDb->fieldNames(QStringLiteral("Users")).contains(QStringLiteral("AB")));
@@ -683,7 +753,8 @@ void TestCompanySettings::registrationWithDanishInitials()
     RegisterUser();
     QVERIFY(CompanyDb->tableExists(initials));
     QCOMPARE(CompanyDb->fieldNames(QStringLiteral("Users")).count(initials), 1);
-    QCOMPARE(CompanyFixture::rows(*CompanyDb, QStringLiteral("SELECT \"User\" FROM \"Users\"")), QStringList{initials});
+    QCOMPARE(CompanyFixture::rows(*CompanyDb, QStringLiteral("SELECT \"User\" FROM \"Users\"")),
+             QStringList{initials});
 }
 
 void TestCompanySettings::registrationRefusesUnusableInitials_data()
@@ -713,7 +784,8 @@ void TestCompanySettings::registrationRefusesUnusableInitials()
     QVERIFY(CompanyDb);
     QCOMPARE(CompanyDb->tableNames(), tables);
     QCOMPARE(CompanyDb->fieldNames(QStringLiteral("Users")), userFields);
-    QCOMPARE(CompanyFixture::rows(*CompanyDb, QStringLiteral("SELECT count(*) FROM \"Users\"")), QStringList{"0"});
+    QCOMPARE(CompanyFixture::rows(*CompanyDb, QStringLiteral("SELECT count(*) FROM \"Users\"")),
+             QStringList{"0"});
     QCOMPARE(StateName(), QStringLiteral("shared"));
 }
 
@@ -725,7 +797,8 @@ void TestCompanySettings::localCopyRebuiltAndUsedWhenSharedFileIsGone()
     QVERIFY(CompanyFixture::fillCompany(company, [](db::Database& d) {
         QVERIFY(CompanyFixture::addJob(d, QStringLiteral("200"), QStringLiteral("Workshop")));
         QVERIFY(CompanyFixture::addJob(d, QStringLiteral("100"), QStringLiteral("Office")));
-        QVERIFY(CompanyFixture::addUser(d, QStringLiteral("CD"), QStringLiteral("Carl Dahl"), 0, QStringLiteral("Lunch")));
+        QVERIFY(CompanyFixture::addUser(d, QStringLiteral("CD"), QStringLiteral("Carl Dahl"), 0,
+                                        QStringLiteral("Lunch")));
         QVERIFY(CompanyFixture::addUser(d, QStringLiteral("BB"), QVariant(), 1, QVariant()));
     }));
     CompanyFixture::storeSettings([&](AdminForm& admin) {
@@ -751,11 +824,16 @@ void TestCompanySettings::localCopyRebuiltAndUsedWhenSharedFileIsGone()
     {
         auto copy = db::Database::open(copyPath, db::OpenMode::Exclusive);
         QVERIFY(copy);
-        QCOMPARE(CompanyFixture::rows(*copy, QStringLiteral("SELECT \"JobID\", \"JobName\" FROM \"Projects\" ORDER BY rowid")),
+        QCOMPARE(CompanyFixture::rows(
+                     *copy, QStringLiteral("SELECT \"JobID\", \"JobName\" FROM \"Projects\" ORDER BY rowid")),
                  (QStringList{QStringLiteral("100|Office"), QStringLiteral("200|Workshop")}));
-        QCOMPARE(CompanyFixture::rows(*copy, QStringLiteral("SELECT \"User\", \"FullName\", \"State\", \"Comment\" FROM \"Users\" ORDER BY rowid")),
-                 (QStringList{QStringLiteral("AB|<null>|<null>|<null>"), QStringLiteral("BB|<null>|1|<null>"),
-                              QStringLiteral("CD|Carl Dahl|0|Lunch")}));
+        QCOMPARE(
+            CompanyFixture::rows(
+                *copy,
+                QStringLiteral(
+                    "SELECT \"User\", \"FullName\", \"State\", \"Comment\" FROM \"Users\" ORDER BY rowid")),
+            (QStringList{QStringLiteral("AB|<null>|<null>|<null>"), QStringLiteral("BB|<null>|1|<null>"),
+                         QStringLiteral("CD|Carl Dahl|0|Lunch")}));
         // Neither inboxes nor per-user columns are copied.
         QVERIFY(!copy->tableExists(QStringLiteral("AB")));
         QVERIFY(!copy->fieldNames(QStringLiteral("Users")).contains(QStringLiteral("AB")));
@@ -771,7 +849,8 @@ void TestCompanySettings::localCopyRebuiltAndUsedWhenSharedFileIsGone()
     QCOMPARE(CompanyDb->mode(), db::OpenMode::Exclusive);
     QCOMPARE(admin.EnterpriseMDBText->text(), company);
     QVERIFY(CompanyJobs->seek(QStringLiteral("200")));
-    QCOMPARE(CompanyJobs->value(QStringLiteral("JobName")).value_or(QVariant()).toString(), QStringLiteral("Workshop"));
+    QCOMPARE(CompanyJobs->value(QStringLiteral("JobName")).value_or(QVariant()).toString(),
+             QStringLiteral("Workshop"));
     QCOMPARE(CompanyJobs->recordCount(), 2);
     // In the local state nobody is registered.
     QVERIFY(!CompanyDb->tableExists(QStringLiteral("AB")));
@@ -791,7 +870,8 @@ void TestCompanySettings::localCopyReplacesOldCopy()
     QVERIFY(f.makeCompany(company));
     QVERIFY(CompanyFixture::fillCompany(company, [](db::Database& d) {
         QVERIFY(CompanyFixture::addJob(d, QStringLiteral("NEW"), QStringLiteral("New job")));
-        QVERIFY(CompanyFixture::addUser(d, QStringLiteral("NEW"), QStringLiteral("New user"), 0, QStringLiteral("In")));
+        QVERIFY(CompanyFixture::addUser(d, QStringLiteral("NEW"), QStringLiteral("New user"), 0,
+                                        QStringLiteral("In")));
     }));
     OpenCompanyDatabase(company);
     QCOMPARE(StateName(), QStringLiteral("shared"));
@@ -801,8 +881,10 @@ void TestCompanySettings::localCopyReplacesOldCopy()
     QVERIFY(copy);
     QCOMPARE(CompanyFixture::rows(*copy, QStringLiteral("SELECT \"JobID\", \"JobName\" FROM \"Projects\"")),
              QStringList{QStringLiteral("NEW|New job")});
-    QCOMPARE(CompanyFixture::rows(*copy, QStringLiteral("SELECT \"User\", \"FullName\", \"State\", \"Comment\" FROM \"Users\"")),
-             QStringList{QStringLiteral("NEW|New user|0|In")});
+    QCOMPARE(
+        CompanyFixture::rows(
+            *copy, QStringLiteral("SELECT \"User\", \"FullName\", \"State\", \"Comment\" FROM \"Users\"")),
+        QStringList{QStringLiteral("NEW|New user|0|In")});
     // The company file is untouched and still open.
     QVERIFY(CompanyJobs);
     QCOMPARE(CompanyJobs->recordCount(), 1);
@@ -869,7 +951,8 @@ void TestCompanySettings::localCopyKeptWithoutTemplate()
     CopyCompanyJobsLocally();
     auto copy = db::Database::open(copyPath, db::OpenMode::Exclusive);
     QVERIFY(copy);
-    QCOMPARE(CompanyFixture::rows(*copy, QStringLiteral("SELECT \"JobID\" FROM \"Projects\"")), QStringList{"KEEP"});
+    QCOMPARE(CompanyFixture::rows(*copy, QStringLiteral("SELECT \"JobID\" FROM \"Projects\"")),
+             QStringList{"KEEP"});
 }
 
 void TestCompanySettings::localCopyNeverReplacesTheCompanyFile()
@@ -887,8 +970,10 @@ void TestCompanySettings::localCopyNeverReplacesTheCompanyFile()
     QCOMPARE(StateName(), QStringLiteral("shared"));
     CopyCompanyJobsLocally();
     QVERIFY(CompanyJobs);
-    QCOMPARE(CompanyFixture::rows(*CompanyDb, QStringLiteral("SELECT \"JobID\" FROM \"Projects\"")), QStringList{"1"});
-    QCOMPARE(CompanyFixture::rows(*CompanyDb, QStringLiteral("SELECT \"User\" FROM \"Users\"")), QStringList{"AB"});
+    QCOMPARE(CompanyFixture::rows(*CompanyDb, QStringLiteral("SELECT \"JobID\" FROM \"Projects\"")),
+             QStringList{"1"});
+    QCOMPARE(CompanyFixture::rows(*CompanyDb, QStringLiteral("SELECT \"User\" FROM \"Users\"")),
+             QStringList{"AB"});
 }
 
 void TestCompanySettings::applyPollDelay_data()
@@ -939,15 +1024,16 @@ void TestCompanySettings::newerFilesAreToldAndLeftAlone()
     CompanyFixture f;
     const bool record = kind == QLatin1String("record");
     const QString path = record ? f.dir.file(QStringLiteral("AB.mdb"))
-                                : (kind == QLatin1String("shared") ? f.networkFolder() : f.dir.path())
-                                      + QStringLiteral("/Jobs.mdb");
-    QVERIFY(QFile::copy(f.dir.file(record ? QStringLiteral("blank.mdb") : QStringLiteral("Blank Jobs.mdb")), path));
+                                : (kind == QLatin1String("shared") ? f.networkFolder() : f.dir.path()) +
+                                      QStringLiteral("/Jobs.mdb");
+    QVERIFY(QFile::copy(f.dir.file(record ? QStringLiteral("blank.mdb") : QStringLiteral("Blank Jobs.mdb")),
+                        path));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
     {
         auto file = db::Database::open(path, db::OpenMode::Exclusive);
         QVERIFY(file);
-        QVERIFY(file->execute(QStringLiteral("INSERT INTO \"Projects\" (\"JobID\") VALUES ('J1')"))
-                || file->execute(QStringLiteral("INSERT INTO \"Klokk\" (\"JobID\") VALUES ('J1')")));
+        QVERIFY(file->execute(QStringLiteral("INSERT INTO \"Projects\" (\"JobID\") VALUES ('J1')")) ||
+                file->execute(QStringLiteral("INSERT INTO \"Klokk\" (\"JobID\") VALUES ('J1')")));
         QVERIFY(file->execute(QStringLiteral("PRAGMA user_version = 99")));
     }
     QFile before(path);
@@ -970,8 +1056,8 @@ void TestCompanySettings::newerFilesAreToldAndLeftAlone()
     }
     const QStringList& messages = f.dir.platform().messages;
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().startsWith(QStringLiteral("Cannot open ") + path + QStringLiteral(":\n"))
-                 && messages.first().contains(QStringLiteral("newer version of KlokkTime")),
+    QVERIFY2(messages.first().startsWith(QStringLiteral("Cannot open ") + path + QStringLiteral(":\n")) &&
+                 messages.first().contains(QStringLiteral("newer version of KlokkTime")),
              qPrintable(messages.first()));
     QFile after(path);
     QVERIFY(after.open(QIODevice::ReadOnly));

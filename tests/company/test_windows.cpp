@@ -122,7 +122,8 @@ static const Place kAdminPlaces[] = {
     {"EnterpriseMDBText", "TextBox", 60, 1440, 4515, 315, "", true, true},
     {"AdminCheck", "CheckBox", 180, 1980, 4215, 315, "I can add &Jobs to the Company Data Base", true, true},
     {"SuperCheck", "CheckBox", 180, 2340, 4275, 255, "I can change the &STATUS of others", true, true},
-    {"AutoCheck", "CheckBox", 180, 2640, 4275, 255, "Auto-&Update local copy of Company Job List", true, true},
+    {"AutoCheck", "CheckBox", 180, 2640, 4275, 255, "Auto-&Update local copy of Company Job List", true,
+     true},
     {"PollDelay", "TextBox", 180, 3000, 375, 315, "15", true, true},
     {"Label1", "Label", 780, 3060, 3735, 255, "Seconds between message updates", true, true},
 };
@@ -149,8 +150,8 @@ static void PlaceRows(const Place* places, int count)
         for (int i = 0; i < count; ++i) {
             const Place& p = places[i];
             QTest::addRow("%s %s", p.name, loaded ? "loaded" : "designed")
-                << QString::fromLatin1(p.name) << QString::fromLatin1(p.type) << p.left << p.top << p.width << p.height
-                << QString::fromLatin1(p.text) << p.visible << p.enabled << loaded;
+                << QString::fromLatin1(p.name) << QString::fromLatin1(p.type) << p.left << p.top << p.width
+                << p.height << QString::fromLatin1(p.text) << p.visible << p.enabled << loaded;
         }
     }
 }
@@ -339,24 +340,36 @@ void TestCompanyWindows::askUserInitials_data()
     QTest::addColumn<int>("messages");
 
     const QString twentyOne(21, QLatin1Char('q'));
-    QTest::newRow("short login offered and taken") << "AB" << QStringList{"<keep>"} << "AB" << "AB" << 0;
-    QTest::newRow("short login replaced") << "AB" << QStringList{"xy"} << "AB" << "XY" << 0;
+    QTest::newRow("short login offered and taken") << "AB" << QStringList{"<keep>"} << "AB"
+                                                   << "AB" << 0;
+    QTest::newRow("short login replaced") << "AB" << QStringList{"xy"} << "AB"
+                                          << "XY" << 0;
     QTest::newRow("ten characters offered") << "ABCDEFGHIJ" << QStringList{"<keep>"} << "ABCDEFGHIJ"
                                             << "ABCDEFGHIJ" << 0;
-    QTest::newRow("11-character login not offered") << "ABCDEFGHIJK" << QStringList{"jk"} << "" << "JK" << 0;
-    QTest::newRow("blanks only ask again") << "" << QStringList{"   ", "", "cd"} << "" << "CD" << 0;
-    QTest::newRow("blanks around are trimmed") << "" << QStringList{"  gh  "} << "" << "GH" << 0;
-    QTest::newRow("unusable login not offered") << "J.DOE" << QStringList{"jd"} << "" << "JD" << 0;
-    QTest::newRow("parent directory refused") << "" << QStringList{"../X", "ok"} << "" << "OK" << 1;
-    QTest::newRow("quote refused") << "" << QStringList{"A\"B", "ok"} << "" << "OK" << 1;
-    QTest::newRow("statement refused") << "" << QStringList{"X; DROP TABLE Users", "ok"} << "" << "OK" << 1;
-    QTest::newRow("21 characters refused") << "" << QStringList{twentyOne, "ok"} << "" << "OK" << 1;
-    QTest::newRow("20 characters taken") << "" << QStringList{twentyOne.left(20)} << ""
-                                         << twentyOne.left(20).toUpper() << 0;
-    QTest::newRow("company table refused") << "" << QStringList{"users", "ok"} << "" << "OK" << 1;
+    QTest::newRow("11-character login not offered") << "ABCDEFGHIJK" << QStringList{"jk"} << ""
+                                                    << "JK" << 0;
+    QTest::newRow("blanks only ask again") << "" << QStringList{"   ", "", "cd"} << ""
+                                           << "CD" << 0;
+    QTest::newRow("blanks around are trimmed") << "" << QStringList{"  gh  "} << ""
+                                               << "GH" << 0;
+    QTest::newRow("unusable login not offered") << "J.DOE" << QStringList{"jd"} << ""
+                                                << "JD" << 0;
+    QTest::newRow("parent directory refused") << "" << QStringList{"../X", "ok"} << ""
+                                              << "OK" << 1;
+    QTest::newRow("quote refused") << "" << QStringList{"A\"B", "ok"} << ""
+                                   << "OK" << 1;
+    QTest::newRow("statement refused") << "" << QStringList{"X; DROP TABLE Users", "ok"} << ""
+                                       << "OK" << 1;
+    QTest::newRow("21 characters refused") << "" << QStringList{twentyOne, "ok"} << ""
+                                           << "OK" << 1;
+    QTest::newRow("20 characters taken")
+        << "" << QStringList{twentyOne.left(20)} << "" << twentyOne.left(20).toUpper() << 0;
+    QTest::newRow("company table refused") << "" << QStringList{"users", "ok"} << ""
+                                           << "OK" << 1;
     QTest::newRow("every kind in a row")
-        << "" << QStringList{"../X", "A\"B", "X; DROP TABLE Users", twentyOne, "   ", QString::fromUtf8("æøå")} << ""
-        << QString::fromUtf8("ÆØÅ") << 4;
+        << ""
+        << QStringList{"../X", "A\"B", "X; DROP TABLE Users", twentyOne, "   ", QString::fromUtf8("æøå")}
+        << "" << QString::fromUtf8("ÆØÅ") << 4;
 }
 
 void TestCompanyWindows::askUserInitials()
@@ -463,9 +476,12 @@ void TestCompanyWindows::initialsWindowClosedOtherwiseAsksAgain_data()
     QTest::addColumn<int>("messages");
     QTest::addColumn<QString>("shownAgain");
     QTest::addColumn<QString>("result");
-    QTest::newRow("unusable initials") << "A/B" << 1 << "A/B" << "CD";
-    QTest::newRow("blanks") << "  " << 0 << "  " << "CD";
-    QTest::newRow("usable initials") << "ef" << 0 << "" << "EF";
+    QTest::newRow("unusable initials") << "A/B" << 1 << "A/B"
+                                       << "CD";
+    QTest::newRow("blanks") << "  " << 0 << "  "
+                            << "CD";
+    QTest::newRow("usable initials") << "ef" << 0 << ""
+                                     << "EF";
 }
 
 void TestCompanyWindows::initialsWindowClosedOtherwiseAsksAgain()
@@ -546,7 +562,8 @@ void TestCompanyWindows::okButton()
                         f.dir.file(QStringLiteral("other/Notes.mdb"))));
     {
         // The record template's version is past the company files' one; at version 1 the file is read as one.
-        auto notes = db::Database::open(f.dir.file(QStringLiteral("other/Notes.mdb")), db::OpenMode::Exclusive);
+        auto notes =
+            db::Database::open(f.dir.file(QStringLiteral("other/Notes.mdb")), db::OpenMode::Exclusive);
         QVERIFY(notes && notes->execute(QStringLiteral("PRAGMA user_version = 1")));
     }
     QVERIFY(WriteNotADatabase(f.dir.file(QStringLiteral("other/Text.mdb"))));
@@ -636,15 +653,22 @@ void TestCompanyWindows::okReopensAfterAFileThatCannotBeOpened()
 
 void TestCompanyWindows::fileDialogPicksFile_data()
 {
-    QTest::addColumn<QString>("current");  // the path box before the click
-    QTest::addColumn<QString>("typed");    // typed into the dialog's file name box
+    QTest::addColumn<QString>("current"); // the path box before the click
+    QTest::addColumn<QString>("typed");   // typed into the dialog's file name box
     QTest::addColumn<QString>("picked");
 
-    QTest::newRow("full path") << "" << "@/net/Company.mdb" << "@/net/Company.mdb";
-    QTest::newRow("name in the folder of the present setting") << "@/net/Old.mdb" << "Company.mdb"
-                                                                << "@/net/Company.mdb";
-    QTest::newRow("default extension") << "@/net/Old.mdb" << "Company" << "@/net/Company.mdb";
-    QTest::newRow("proposed name taken") << "@/net/Company.mdb" << "<keep>" << "@/net/Jobs.mdb";
+    QTest::newRow("full path") << ""
+                               << "@/net/Company.mdb"
+                               << "@/net/Company.mdb";
+    QTest::newRow("name in the folder of the present setting") << "@/net/Old.mdb"
+                                                               << "Company.mdb"
+                                                               << "@/net/Company.mdb";
+    QTest::newRow("default extension") << "@/net/Old.mdb"
+                                       << "Company"
+                                       << "@/net/Company.mdb";
+    QTest::newRow("proposed name taken") << "@/net/Company.mdb"
+                                         << "<keep>"
+                                         << "@/net/Jobs.mdb";
 }
 
 void TestCompanyWindows::fileDialogPicksFile()

@@ -75,13 +75,15 @@ public:
         Fill(dir.file(QStringLiteral("Klokk.mdb")), setup.personalJobs);
         if (!setup.records.isEmpty()) {
             dir.copyTemplate(QStringLiteral("blank.mdb"), QStringLiteral("TESTER.mdb"));
-            auto database = db::Database::open(dir.file(QStringLiteral("TESTER.mdb")), db::OpenMode::Exclusive);
+            auto database =
+                db::Database::open(dir.file(QStringLiteral("TESTER.mdb")), db::OpenMode::Exclusive);
             for (const StoredRecord& record : setup.records) {
                 if (database)
-                    database->execute(QStringLiteral("INSERT INTO \"Klokk\" (\"JobID\", \"JobName\", \"KlokkInTime\", "
-                                                     "\"KlokkOutTime\") VALUES (?, ?, ?, ?)"),
-                                      {record.id, record.name, record.in,
-                                       record.out.isValid() ? QVariant(record.out) : QVariant()});
+                    database->execute(
+                        QStringLiteral("INSERT INTO \"Klokk\" (\"JobID\", \"JobName\", \"KlokkInTime\", "
+                                       "\"KlokkOutTime\") VALUES (?, ?, ?, ?)"),
+                        {record.id, record.name, record.in,
+                         record.out.isValid() ? QVariant(record.out) : QVariant()});
             }
         }
         if (setup.brokenRecordDb) {
@@ -127,8 +129,9 @@ public:
             return;
         for (const QString& row : rows) {
             const QStringList parts = row.split(QLatin1Char('|'));
-            database->execute(QStringLiteral("INSERT INTO \"Projects\" (\"JobID\", \"JobName\") VALUES (?, ?)"),
-                              {parts.value(0), parts.value(1)});
+            database->execute(
+                QStringLiteral("INSERT INTO \"Projects\" (\"JobID\", \"JobName\") VALUES (?, ?)"),
+                {parts.value(0), parts.value(1)});
         }
         database->close();
     }
@@ -139,8 +142,9 @@ public:
         QList<StoredRecord> records;
         if (!RecordDb)
             return records;
-        auto rows = RecordDb->openQuery(QStringLiteral(
-            "SELECT \"JobID\", \"JobName\", \"KlokkInTime\", \"KlokkOutTime\" FROM \"Klokk\" ORDER BY \"RowKey\""));
+        auto rows =
+            RecordDb->openQuery(QStringLiteral("SELECT \"JobID\", \"JobName\", \"KlokkInTime\", "
+                                               "\"KlokkOutTime\" FROM \"Klokk\" ORDER BY \"RowKey\""));
         if (!rows)
             return records;
         for (bool more = rows->moveFirst(); more && !rows->eof(); more = rows->moveNext()) {
@@ -158,11 +162,11 @@ public:
         QStringList jobs;
         if (!database)
             return jobs;
-        auto rows = database->openQuery(
-            QStringLiteral("SELECT \"JobID\", \"JobName\" FROM \"Projects\" ORDER BY \"JobID\", \"JobName\""));
+        auto rows = database->openQuery(QStringLiteral(
+            "SELECT \"JobID\", \"JobName\" FROM \"Projects\" ORDER BY \"JobID\", \"JobName\""));
         for (bool more = rows && rows->moveFirst(); more && !rows->eof(); more = rows->moveNext()) {
-            jobs << rows->value(QStringLiteral("JobID")).value_or(QVariant()).toString() + QLatin1Char('|')
-                    + rows->value(QStringLiteral("JobName")).value_or(QVariant()).toString();
+            jobs << rows->value(QStringLiteral("JobID")).value_or(QVariant()).toString() + QLatin1Char('|') +
+                        rows->value(QStringLiteral("JobName")).value_or(QVariant()).toString();
         }
         return jobs;
     }
@@ -181,8 +185,7 @@ class ModalAnswers
 {
 public:
     using Action = std::function<void(QWidget*)>;
-    explicit ModalAnswers(std::initializer_list<Action> actions)
-        : m_actions(actions)
+    explicit ModalAnswers(std::initializer_list<Action> actions) : m_actions(actions)
     {
         m_timer.setInterval(20);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });

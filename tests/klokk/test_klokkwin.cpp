@@ -115,10 +115,10 @@ void TestKlokkWin::designedWindow()
         double left, top, width, height;
     };
     const Place places[] = {
-        {win.TextUtil, 60, 60, 4215, 315},       {win.PersonalCombo, 60, 420, 4215, 315},
-        {win.MRUCombo, 60, 780, 4215, 315},      {win.InOutButton, 4440, 60, 1155, 1035},
+        {win.TextUtil, 60, 60, 4215, 315},        {win.PersonalCombo, 60, 420, 4215, 315},
+        {win.MRUCombo, 60, 780, 4215, 315},       {win.InOutButton, 4440, 60, 1155, 1035},
         {win.SummaryButton, 5820, 60, 1200, 315}, {win.NotesButton, 5820, 420, 1215, 315},
-        {win.AdmButton, 5820, 780, 1215, 315},   {win.KlokkList, 4080, 3840, 3075, 345},
+        {win.AdmButton, 5820, 780, 1215, 315},    {win.KlokkList, 4080, 3840, 3075, 345},
     };
     for (const Place& p : places) {
         QCOMPARE(p.control->left(), p.left);
@@ -153,14 +153,30 @@ void TestKlokkWin::splitRules_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("personalRow"); // empty when the personal table gains no row
 
-    QTest::newRow("entry, personal") << "123 : Design" << true << "123" << "Design" << "123|Design";
-    QTest::newRow("entry, not personal") << "123 : Design" << false << "123" << "Design" << "";
-    QTest::newRow("blank, personal") << "123 Design" << true << "123" << "Design" << "123|Design";
-    QTest::newRow("blank, not personal") << "123 Design" << false << "123 Design" << "" << "";
-    QTest::newRow("one word, personal") << "123" << true << "123" << "123" << "123|123";
-    QTest::newRow("leading colon, personal") << ":abc" << true << ":abc" << "" << ":abc|";
-    QTest::newRow("leading colon, not personal") << ":abc" << false << ":abc" << "" << "";
-    QTest::newRow("known personal job") << "1 : Office" << true << "1" << "Office" << "";
+    QTest::newRow("entry, personal") << "123 : Design" << true << "123"
+                                     << "Design"
+                                     << "123|Design";
+    QTest::newRow("entry, not personal") << "123 : Design" << false << "123"
+                                         << "Design"
+                                         << "";
+    QTest::newRow("blank, personal") << "123 Design" << true << "123"
+                                     << "Design"
+                                     << "123|Design";
+    QTest::newRow("blank, not personal") << "123 Design" << false << "123 Design"
+                                         << ""
+                                         << "";
+    QTest::newRow("one word, personal") << "123" << true << "123"
+                                        << "123"
+                                        << "123|123";
+    QTest::newRow("leading colon, personal") << ":abc" << true << ":abc"
+                                             << ""
+                                             << ":abc|";
+    QTest::newRow("leading colon, not personal") << ":abc" << false << ":abc"
+                                                 << ""
+                                                 << "";
+    QTest::newRow("known personal job") << "1 : Office" << true << "1"
+                                        << "Office"
+                                        << "";
 }
 
 void TestKlokkWin::splitRules()
@@ -266,8 +282,7 @@ class ScopedTimeZone
 {
 public:
     explicit ScopedTimeZone(const QByteArray& zone)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_old(qgetenv("TZ"))
+        : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
     {
         qputenv("TZ", zone);
         tzset();
@@ -316,17 +331,21 @@ void TestKlokkWin::klokkOutStoredBeforeShown()
 
 void TestKlokkWin::daylightSavingChanges_data()
 {
-    QTest::addColumn<QString>("in");     // UTC instants of the clock: klokk in, change job, klokk out
+    QTest::addColumn<QString>("in"); // UTC instants of the clock: klokk in, change job, klokk out
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QStringList>("stored"); // KlokkInTime and KlokkOutTime of both records, as stored
 
     // Europe/Copenhagen: at 01:00 UTC the clock goes from 02:00 to 03:00 in March, from 03:00 back to 02:00
     // in October.
-    QTest::newRow("spring forward") << "2026-03-29T00:59:30.600" << "2026-03-29T01:00:30.250" << "2026-03-29T01:10:00.900"
+    QTest::newRow("spring forward") << "2026-03-29T00:59:30.600"
+                                    << "2026-03-29T01:00:30.250"
+                                    << "2026-03-29T01:10:00.900"
                                     << QStringList{"2026-03-29 01:59:30+01:00", "2026-03-29 03:00:30+02:00",
                                                    "2026-03-29 03:00:30+02:00", "2026-03-29 03:10:00+02:00"};
-    QTest::newRow("fall back") << "2026-10-25T00:59:30.600" << "2026-10-25T01:00:30.250" << "2026-10-25T01:10:00.900"
+    QTest::newRow("fall back") << "2026-10-25T00:59:30.600"
+                               << "2026-10-25T01:00:30.250"
+                               << "2026-10-25T01:10:00.900"
                                << QStringList{"2026-10-25 02:59:30+02:00", "2026-10-25 02:00:30+01:00",
                                               "2026-10-25 02:00:30+01:00", "2026-10-25 02:10:00+01:00"};
 }
@@ -533,7 +552,9 @@ void TestKlokkWin::searchBox_data()
     QTest::newRow("12 : x filters by 12") << "12 : x" << twelve;
     QTest::newRow("lower case name") << "box" << QStringList{"300 : Box 12", "500 : Boxes"};
     QTest::newRow("nothing") << "zz" << QStringList{};
-    QTest::newRow("emptied") << "" << QStringList{"012 : Alpha", "300 : Box 12", "412 : Delta", "500 : Boxes", "600 : Other"};
+    QTest::newRow("emptied") << ""
+                             << QStringList{"012 : Alpha", "300 : Box 12", "412 : Delta", "500 : Boxes",
+                                            "600 : Other"};
 }
 
 void TestKlokkWin::searchBox()
@@ -592,8 +613,8 @@ void TestKlokkWin::companyListFollowsItsTable()
     QVERIFY(f.ok);
     QCOMPARE(ListOf(f.win->JobCombo), (QStringList{"1 : One", "2 : Two"}));
     // A row added to the open table shows at the next refill.
-    QVERIFY(CompanyJobs->addNew() && CompanyJobs->setValue("JobID", "3") && CompanyJobs->setValue("JobName", "Three")
-            && CompanyJobs->update());
+    QVERIFY(CompanyJobs->addNew() && CompanyJobs->setValue("JobID", "3") &&
+            CompanyJobs->setValue("JobName", "Three") && CompanyJobs->update());
     f.win->FillJobCombo();
     QCOMPARE(ListOf(f.win->JobCombo), (QStringList{"1 : One", "2 : Two", "3 : Three"}));
     QCOMPARE(f.win->KnownJobCount, 3);
@@ -787,7 +808,8 @@ void TestKlokkWin::recordThatCannotBeStored()
     QVERIFY(!RecordDb);
     // Told at start which file cannot be used.
     QCOMPARE(f.platform().messages.size(), 1);
-    QVERIFY2(f.platform().messages[0].contains(f.dir.file("TESTER.mdb")), qPrintable(f.platform().messages[0]));
+    QVERIFY2(f.platform().messages[0].contains(f.dir.file("TESTER.mdb")),
+             qPrintable(f.platform().messages[0]));
     f.win->MRUCombo->setText(QStringLiteral("1 : One"));
     Click(f.win->InOutButton->widget());
     QCOMPARE(f.platform().messages.size(), 2);
@@ -896,7 +918,8 @@ void TestKlokkWin::klokkOutThatCannotBeStored()
     }
     QVERIFY(waitFor([&] { return !f.platform().messages.isEmpty(); }));
     QCOMPARE(f.platform().messages.size(), 1);
-    QVERIFY2(f.platform().messages[0].contains(QLatin1String("still klokked in")), qPrintable(f.platform().messages[0]));
+    QVERIFY2(f.platform().messages[0].contains(QLatin1String("still klokked in")),
+             qPrintable(f.platform().messages[0]));
     QVERIFY(KlokkedIn);
     QCOMPARE(f.win->caption(), QStringLiteral("1 : One"));
     QCOMPARE(f.win->InOutButton->caption(), QStringLiteral("Klokk &OUT"));

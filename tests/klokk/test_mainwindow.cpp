@@ -121,14 +121,22 @@ void TestMainWindow::resizeLimits_data()
     QTest::addColumn<double>("expected"); // -1: the grid keeps its extent
 
     // KlokkGrid's top is 1140 and UserGrid's 60, UserGrid's left 7380; extents are whole pixels.
-    QTest::newRow("KlokkGrid at its limit") << "KlokkGrid" << "Height" << 1140.0 + 960 << -1.0;
-    QTest::newRow("KlokkGrid above its limit") << "KlokkGrid" << "Height" << 1140.0 + 975 << 510.0;
-    QTest::newRow("KlokkGrid at design height") << "KlokkGrid" << "Height" << 4335.0 << 2730.0;
-    QTest::newRow("UserGrid height at its limit") << "UserGrid" << "Height" << 60.0 + 960 << -1.0;
-    QTest::newRow("UserGrid height above its limit") << "UserGrid" << "Height" << 60.0 + 975 << 510.0;
-    QTest::newRow("UserGrid width at its limit") << "UserGrid" << "Width" << 7380.0 + 705 << -1.0;
-    QTest::newRow("UserGrid width above its limit") << "UserGrid" << "Width" << 7380.0 + 720 << 510.0;
-    QTest::newRow("UserGrid width at design width") << "UserGrid" << "Width" << 13845.0 << 6255.0;
+    QTest::newRow("KlokkGrid at its limit") << "KlokkGrid"
+                                            << "Height" << 1140.0 + 960 << -1.0;
+    QTest::newRow("KlokkGrid above its limit") << "KlokkGrid"
+                                               << "Height" << 1140.0 + 975 << 510.0;
+    QTest::newRow("KlokkGrid at design height") << "KlokkGrid"
+                                                << "Height" << 4335.0 << 2730.0;
+    QTest::newRow("UserGrid height at its limit") << "UserGrid"
+                                                  << "Height" << 60.0 + 960 << -1.0;
+    QTest::newRow("UserGrid height above its limit") << "UserGrid"
+                                                     << "Height" << 60.0 + 975 << 510.0;
+    QTest::newRow("UserGrid width at its limit") << "UserGrid"
+                                                 << "Width" << 7380.0 + 705 << -1.0;
+    QTest::newRow("UserGrid width above its limit") << "UserGrid"
+                                                    << "Width" << 7380.0 + 720 << 510.0;
+    QTest::newRow("UserGrid width at design width") << "UserGrid"
+                                                    << "Width" << 13845.0 << 6255.0;
 }
 
 void TestMainWindow::resizeLimits()
@@ -149,7 +157,8 @@ void TestMainWindow::resizeLimits()
     QVERIFY(waitFor([&] { return win.width() == 15000 && win.height() == 6000; }));
     QTest::qWait(20);
     const double before = height ? control->height() : control->width();
-    QCOMPARE(before, height ? 6000 - (grid == QLatin1String("KlokkGrid") ? 1140.0 : 60.0) - 465 : 15000 - 7380.0 - 210);
+    QCOMPARE(before, height ? 6000 - (grid == QLatin1String("KlokkGrid") ? 1140.0 : 60.0) - 465
+                            : 15000 - 7380.0 - 210);
     if (height)
         win.setHeight(windowExtent);
     else
@@ -181,7 +190,8 @@ void TestMainWindow::closingWhileOut()
     QVERIFY(local->tableExists("AdminForm"));
     auto me = local->openQuery("SELECT \"Name\" FROM \"KlokkWin\" WHERE \"Name\" = ?", {"Me"});
     QVERIFY(me && me->recordCount() == 1);
-    auto counter = local->openQuery("SELECT \"CapEnglish\" FROM \"AdminForm\" WHERE \"Name\" = ?", {"Counter"});
+    auto counter =
+        local->openQuery("SELECT \"CapEnglish\" FROM \"AdminForm\" WHERE \"Name\" = ?", {"Counter"});
     QVERIFY(counter && counter->moveFirst());
     QCOMPARE(counter->value("CapEnglish").value_or(QVariant()).toString(), QStringLiteral("1"));
 }
@@ -205,26 +215,36 @@ void TestMainWindow::closingWhileIn()
     QVERIFY(records);
     auto rows = records->openQuery("SELECT \"KlokkOutTime\" FROM \"Klokk\"");
     QVERIFY(rows && rows->moveFirst());
-    QCOMPARE(MomentOf(rows->value("KlokkOutTime").value_or(QVariant())), QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0)));
+    QCOMPARE(MomentOf(rows->value("KlokkOutTime").value_or(QVariant())),
+             QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0)));
 }
 
 void TestMainWindow::exitQuestion_data()
 {
     QTest::addColumn<QString>("choice");
-    QTest::addColumn<QString>("typed");    // typed into the time box first, when not empty
+    QTest::addColumn<QString>("typed"); // typed into the time box first, when not empty
     QTest::addColumn<bool>("stillIn");
     QTest::addColumn<QString>("expectedOut");
     QTest::addColumn<QStringList>("messages");
 
     // Klokked in at 9:00; the question opens at 12:00 and is answered at 12:30.
-    QTest::newRow("OK at once closes at the time of opening") << "OK" << "" << false << "2026-03-02 12:00:00" << QStringList{};
-    QTest::newRow("klokk out now") << "Klokk out now" << "" << false << "2026-03-02 12:30:00" << QStringList{};
-    QTest::newRow("remain klokked in") << "Remain klokked in" << "" << true << "" << QStringList{};
-    QTest::newRow("a time in the future") << "OK" << "2026-03-02 13:15:00" << false << "2026-03-02 13:15:00"
-                                          << QStringList{"You are klokking out in the FUTURE! (but that's ok)"};
-    QTest::newRow("a time before klokking in") << "OK" << "2026-03-02 08:00:00" << false << "2026-03-02 08:00:00"
-                                               << QStringList{"You are klokking out EARLIER than IN! (if I could turn back time...)"};
-    QTest::newRow("a typed time, then Klokk out at:") << "Klokk out at:" << "2026-03-02 11:00:00" << true << "" << QStringList{};
+    QTest::newRow("OK at once closes at the time of opening")
+        << "OK"
+        << "" << false << "2026-03-02 12:00:00" << QStringList{};
+    QTest::newRow("klokk out now") << "Klokk out now"
+                                   << "" << false << "2026-03-02 12:30:00" << QStringList{};
+    QTest::newRow("remain klokked in") << "Remain klokked in"
+                                       << "" << true << "" << QStringList{};
+    QTest::newRow("a time in the future")
+        << "OK"
+        << "2026-03-02 13:15:00" << false << "2026-03-02 13:15:00"
+        << QStringList{"You are klokking out in the FUTURE! (but that's ok)"};
+    QTest::newRow("a time before klokking in")
+        << "OK"
+        << "2026-03-02 08:00:00" << false << "2026-03-02 08:00:00"
+        << QStringList{"You are klokking out EARLIER than IN! (if I could turn back time...)"};
+    QTest::newRow("a typed time, then Klokk out at:") << "Klokk out at:"
+                                                      << "2026-03-02 11:00:00" << true << "" << QStringList{};
 }
 
 void TestMainWindow::exitQuestion()
@@ -309,11 +329,13 @@ void TestMainWindow::exitQuestionTimeThatDoesNotRead()
     QVERIFY(stillOpen);
     QVERIFY(stillUnstored);
     QCOMPARE(f.platform().messages.size(), 1);
-    QVERIFY2(f.platform().messages[0].contains(QLatin1String("is not a date and time")), qPrintable(f.platform().messages[0]));
+    QVERIFY2(f.platform().messages[0].contains(QLatin1String("is not a date and time")),
+             qPrintable(f.platform().messages[0]));
     auto records = db::Database::open(f.dir.file("TESTER.mdb"), db::OpenMode::Exclusive);
     auto rows = records->openQuery("SELECT \"KlokkOutTime\" FROM \"Klokk\"");
     QVERIFY(rows && rows->moveFirst());
-    QCOMPARE(MomentOf(rows->value("KlokkOutTime").value_or(QVariant())), QDateTime(QDate(2026, 3, 2), QTime(9, 45, 0)));
+    QCOMPARE(MomentOf(rows->value("KlokkOutTime").value_or(QVariant())),
+             QDateTime(QDate(2026, 3, 2), QTime(9, 45, 0)));
 }
 
 void TestMainWindow::exitQuestionOkWithNoChoice()
@@ -382,9 +404,11 @@ void TestMainWindow::gridEditAndDelete()
     const QDateTime newOut(QDate(2026, 3, 2), QTime(9, 30, 0));
     const QModelIndex outCell = view->model()->index(0, 2);
     QVERIFY(TypeIntoCell(*view, outCell, QLocale().toString(newOut, QLocale::ShortFormat)));
-    QVERIFY(waitFor([&] { return KlokkFixture::Records()[0].out.isValid()
-                                 && KlokkFixture::Records()[0].out.time().hour() == 9
-                                 && KlokkFixture::Records()[0].out.time().minute() == 30; }));
+    QVERIFY(waitFor([&] {
+        return KlokkFixture::Records()[0].out.isValid() &&
+               KlokkFixture::Records()[0].out.time().hour() == 9 &&
+               KlokkFixture::Records()[0].out.time().minute() == 30;
+    }));
     QVERIFY(f.platform().messages.isEmpty());
 
     // Delete the second row: it is gone from the record database.
@@ -634,8 +658,8 @@ void TestMainWindow::fullRun()
     // What the three runs left in the record database.
     auto records = db::Database::open(dir.file("TESTER.mdb"), db::OpenMode::Exclusive);
     QVERIFY(records);
-    auto rows = records->openQuery(
-        "SELECT \"JobID\", \"JobName\", \"KlokkInTime\", \"KlokkOutTime\" FROM \"Klokk\" ORDER BY \"RowKey\"");
+    auto rows = records->openQuery("SELECT \"JobID\", \"JobName\", \"KlokkInTime\", \"KlokkOutTime\" FROM "
+                                   "\"Klokk\" ORDER BY \"RowKey\"");
     QVERIFY(rows);
     QCOMPARE(rows->recordCount(), 3);
     const QList<std::tuple<QString, QString, QTime, QTime>> expected = {

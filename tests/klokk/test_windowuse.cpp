@@ -356,8 +356,9 @@ void TestWindowUse::klokkOutAfterGridChangeKeepsClosedRecord()
     if (deleteOpenRow) {
         // The row's small box at its left selects the row; Delete removes it.
         QHeaderView* rows = view->verticalHeader();
-        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
-                          QPoint(rows->width() / 2, rows->sectionViewportPosition(1) + rows->sectionSize(1) / 2));
+        QTest::mouseClick(
+            rows->viewport(), Qt::LeftButton, {},
+            QPoint(rows->width() / 2, rows->sectionViewportPosition(1) + rows->sectionSize(1) / 2));
         QTest::keyClick(view, Qt::Key_Delete);
         QTRY_COMPARE(KlokkFixture::Records().size(), 1);
     } else {

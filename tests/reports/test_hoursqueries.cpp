@@ -99,13 +99,15 @@ void TestHoursQueries::periodIsOneRangeOfTheMonthIndex()
 {
     QFETCH(bool, daily);
     QString error;
-    auto plan = RecordDb->openQuery(QStringLiteral("EXPLAIN QUERY PLAN ") + (daily ? DailyHoursSql() : HoursTotalSql()),
+    auto plan = RecordDb->openQuery(QStringLiteral("EXPLAIN QUERY PLAN ") +
+                                        (daily ? DailyHoursSql() : HoursTotalSql()),
                                     PeriodParameters(QDate(2001, 3, 1), QDate(2001, 3, 31)), &error);
     QVERIFY2(plan, qPrintable(error));
     QStringList steps;
     for (bool more = plan->moveFirst(); more && !plan->eof(); more = plan->moveNext())
         steps << plan->value(QStringLiteral("detail")).value_or(QVariant()).toString();
-    QVERIFY2(steps.contains(QStringLiteral("SEARCH Klokk USING COVERING INDEX Klokk.KlokkMonthJobs (<expr>>? AND <expr><?)")),
+    QVERIFY2(steps.contains(QStringLiteral(
+                 "SEARCH Klokk USING COVERING INDEX Klokk.KlokkMonthJobs (<expr>>? AND <expr><?)")),
              qPrintable(steps.join(QLatin1Char('\n'))));
 }
 

@@ -11,12 +11,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -53,9 +53,10 @@ void answerInitials(const QString& initials)
 bool addUserRow(const QString& companyFile, const QString& user, const QString& fullName)
 {
     auto company = db::Database::open(companyFile, db::OpenMode::Shared);
-    return company
-        && company->execute(QStringLiteral("INSERT INTO \"Users\" (\"User\", \"FullName\", \"State\") VALUES (?, ?, 0)"),
-                            {user, fullName});
+    return company &&
+           company->execute(
+               QStringLiteral("INSERT INTO \"Users\" (\"User\", \"FullName\", \"State\") VALUES (?, ?, 0)"),
+               {user, fullName});
 }
 
 bool addRecord(const QString& recordFile, const QString& job, const QDateTime& in, const QDateTime& out)
@@ -190,34 +191,48 @@ void TestStartup::choosesLocalDatabase_data()
 {
     QTest::addColumn<bool>("network");
     QTest::addColumn<QString>("login");
-    QTest::addColumn<QStringList>("present");    // local database files there before the start
-    QTest::addColumn<QString>("companyUser");    // a Users row "USER|FULL NAME" in Jobs.mdb, "" for none
-    QTest::addColumn<QString>("typed");          // initials typed when asked, "" when no question expected
+    QTest::addColumn<QStringList>("present"); // local database files there before the start
+    QTest::addColumn<QString>("companyUser"); // a Users row "USER|FULL NAME" in Jobs.mdb, "" for none
+    QTest::addColumn<QString>("typed");       // initials typed when asked, "" when no question expected
     QTest::addColumn<QString>("expected");
     QTest::addColumn<bool>("newLocal");
 
-    QTest::newRow("local, nothing there: Klokk.mdb made") << false << "ab" << QStringList{} << "" << ""
+    QTest::newRow("local, nothing there: Klokk.mdb made") << false << "ab" << QStringList{} << ""
+                                                          << ""
                                                           << "Klokk.mdb" << true;
     QTest::newRow("local, Klokk.mdb wins over per-user")
-        << false << "ab" << QStringList{"Klokk.mdb", "AB Klokk.mdb"} << "" << "" << "Klokk.mdb" << false;
-    QTest::newRow("local, per-user file accepted")
-        << false << "ab" << QStringList{"AB Klokk.mdb"} << "" << "" << "AB Klokk.mdb" << false;
-    QTest::newRow("local, empty login: blank-named file")
-        << false << "" << QStringList{" Klokk.mdb"} << "" << "" << " Klokk.mdb" << false;
-    QTest::newRow("local, login unusable as initials ignored")
-        << false << "sub/x" << QStringList{"SUB/X Klokk.mdb"} << "" << "" << "Klokk.mdb" << true;
-    QTest::newRow("network, per-user file exists") << true << "ab" << QStringList{"AB Klokk.mdb"} << "" << ""
+        << false << "ab" << QStringList{"Klokk.mdb", "AB Klokk.mdb"} << ""
+        << ""
+        << "Klokk.mdb" << false;
+    QTest::newRow("local, per-user file accepted") << false << "ab" << QStringList{"AB Klokk.mdb"} << ""
+                                                   << ""
                                                    << "AB Klokk.mdb" << false;
-    QTest::newRow("network, empty Users: asked") << true << "ab" << QStringList{} << "" << "cd"
+    QTest::newRow("local, empty login: blank-named file") << false << "" << QStringList{" Klokk.mdb"} << ""
+                                                          << ""
+                                                          << " Klokk.mdb" << false;
+    QTest::newRow("local, login unusable as initials ignored")
+        << false << "sub/x" << QStringList{"SUB/X Klokk.mdb"} << ""
+        << ""
+        << "Klokk.mdb" << true;
+    QTest::newRow("network, per-user file exists") << true << "ab" << QStringList{"AB Klokk.mdb"} << ""
+                                                   << ""
+                                                   << "AB Klokk.mdb" << false;
+    QTest::newRow("network, empty Users: asked") << true << "ab" << QStringList{} << ""
+                                                 << "cd"
                                                  << "CD Klokk.mdb" << false;
     QTest::newRow("network, full name gives initials")
-        << true << "john smith" << QStringList{} << "JS|John Smith" << "" << "JS Klokk.mdb" << false;
-    QTest::newRow("network, login is a user") << true << "ab" << QStringList{} << "AB|Anne Berg" << ""
+        << true << "john smith" << QStringList{} << "JS|John Smith"
+        << ""
+        << "JS Klokk.mdb" << false;
+    QTest::newRow("network, login is a user") << true << "ab" << QStringList{} << "AB|Anne Berg"
+                                              << ""
                                               << "AB Klokk.mdb" << false;
-    QTest::newRow("network, empty login: asked") << true << "" << QStringList{} << "" << "ef"
+    QTest::newRow("network, empty login: asked") << true << "" << QStringList{} << ""
+                                                 << "ef"
                                                  << "EF Klokk.mdb" << false;
     QTest::newRow("network, hostile login: asked") << true << "x; drop table users" << QStringList{} << "X|x"
-                                                   << "gh" << "GH Klokk.mdb" << false;
+                                                   << "gh"
+                                                   << "GH Klokk.mdb" << false;
 }
 
 void TestStartup::choosesLocalDatabase()
@@ -263,8 +278,10 @@ void TestStartup::refusesToRunOutsideItsDirectory()
     TestProgramDir dir;
     QVERIFY(QFile::remove(dir.file(QStringLiteral("klokk"))));
     QCOMPARE(Main(), 1);
-    QCOMPARE(dir.platform().messages,
-             QStringList{"Cannot run the program!\r\nCheck shortcut 'Start In' (must point to location of Klokk.EXE)"});
+    QCOMPARE(
+        dir.platform().messages,
+        QStringList{
+            "Cannot run the program!\r\nCheck shortcut 'Start In' (must point to location of Klokk.EXE)"});
     QVERIFY(!LocalDb);
     QVERIFY(!QFileInfo::exists(dir.file(QStringLiteral("Klokk.mdb"))));
 }
@@ -273,11 +290,16 @@ void TestStartup::cannotOpenLocalDatabase_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("not a database") << "garbage" << "";
-    QTest::newRow("locked by another process") << "locked" << "";
-    QTest::newRow("written by a newer version") << "newer" << "newer version of KlokkTime";
-    QTest::newRow("its journal cannot be created") << "journal" << "";
-    QTest::newRow("the program directory cannot be written") << "folder" << "";
+    QTest::newRow("not a database") << "garbage"
+                                    << "";
+    QTest::newRow("locked by another process") << "locked"
+                                               << "";
+    QTest::newRow("written by a newer version") << "newer"
+                                                << "newer version of KlokkTime";
+    QTest::newRow("its journal cannot be created") << "journal"
+                                                   << "";
+    QTest::newRow("the program directory cannot be written") << "folder"
+                                                             << "";
 }
 
 void TestStartup::cannotOpenLocalDatabase()
@@ -323,7 +345,8 @@ void TestStartup::cannotOpenLocalDatabase()
     if (reason.isEmpty())
         QCOMPARE(message, QStringLiteral("Cannot open ") + path);
     else
-        QVERIFY2(message.startsWith(QStringLiteral("Cannot open ") + path + QStringLiteral(":\n")) && message.contains(reason),
+        QVERIFY2(message.startsWith(QStringLiteral("Cannot open ") + path + QStringLiteral(":\n")) &&
+                     message.contains(reason),
                  qPrintable(message));
     QVERIFY(!MainWindow());
     QFile f(path);
@@ -343,10 +366,14 @@ void TestStartup::notARegularFile_data()
     QTest::addColumn<bool>("runs");
     QTest::addColumn<QString>("told"); // part of the first message, which also names the file
 
-    QTest::newRow("local database a named pipe") << "Klokk.mdb" << "pipe" << false << "Cannot open ";
-    QTest::newRow("local database a folder") << "Klokk.mdb" << "folder" << false << "a folder of that name is in the way";
-    QTest::newRow("record database a named pipe") << "TESTER.mdb" << "pipe" << true << "not a regular file";
-    QTest::newRow("company database a named pipe") << "Jobs.mdb" << "pipe" << true << "not a regular file";
+    QTest::newRow("local database a named pipe") << "Klokk.mdb"
+                                                 << "pipe" << false << "Cannot open ";
+    QTest::newRow("local database a folder") << "Klokk.mdb"
+                                             << "folder" << false << "a folder of that name is in the way";
+    QTest::newRow("record database a named pipe") << "TESTER.mdb"
+                                                  << "pipe" << true << "not a regular file";
+    QTest::newRow("company database a named pipe") << "Jobs.mdb"
+                                                   << "pipe" << true << "not a regular file";
 }
 
 void TestStartup::notARegularFile()
@@ -381,13 +408,20 @@ void TestStartup::unusableRecordDatabase_data()
     QTest::addColumn<QString>("why"); // a pattern of the reason given
 
     // A zero-byte file has no version either, so it is refused as no record database at all.
-    QTest::newRow("zero bytes") << "empty" << "no KlokkTime record database";
-    QTest::newRow("truncated") << "truncated" << "malformed|not a database";
-    QTest::newRow("random bytes") << "random" << "is not a database file";
-    QTest::newRow("no Klokk table") << "noKlokk" << "has no table \"Klokk\"";
-    QTest::newRow("no OneWeek") << "noOneWeek" << "has no table \"OneWeek\"";
-    QTest::newRow("a folder") << "folder" << "is a folder";
-    QTest::newRow("its journal cannot be created") << "journal" << "Cannot open|cannot be written";
+    QTest::newRow("zero bytes") << "empty"
+                                << "no KlokkTime record database";
+    QTest::newRow("truncated") << "truncated"
+                               << "malformed|not a database";
+    QTest::newRow("random bytes") << "random"
+                                  << "is not a database file";
+    QTest::newRow("no Klokk table") << "noKlokk"
+                                    << "has no table \"Klokk\"";
+    QTest::newRow("no OneWeek") << "noOneWeek"
+                                << "has no table \"OneWeek\"";
+    QTest::newRow("a folder") << "folder"
+                              << "is a folder";
+    QTest::newRow("its journal cannot be created") << "journal"
+                                                   << "Cannot open|cannot be written";
 }
 
 void TestStartup::unusableRecordDatabase()
@@ -426,7 +460,8 @@ void TestStartup::unusableRecordDatabase()
     QVERIFY(MainWindow());
     QStringList& messages = dir.platform().messages;
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages[0].contains(path) && messages[0].contains(QRegularExpression(why)), qPrintable(messages[0]));
+    QVERIFY2(messages[0].contains(path) && messages[0].contains(QRegularExpression(why)),
+             qPrintable(messages[0]));
 
     // The program goes on: a klokk-in is refused with the same reason, and nothing is made of the file.
     MainWindow()->MRUCombo->setText(QStringLiteral("1 : One"));
@@ -443,15 +478,33 @@ void TestStartup::loginNamesBecomeInitials_data()
     QTest::addColumn<QString>("typed"); // initials typed when asked; "" when nothing is asked
     QTest::addColumn<QString>("user");
 
-    QTest::newRow("a.b") << "a.b" << "" << "AB";
-    QTest::newRow("x-y") << "x-y" << "" << "XY";
-    QTest::newRow("o'neil") << "o'neil" << "" << "ONEIL";
-    QTest::newRow("first.last") << "first.last" << "" << "FIRSTLAST";
-    QTest::newRow("25 characters") << "abcdefghijklmnopqrstuvwxy" << "" << "ABCDEFGHIJKLMNOPQRST";
-    QTest::newRow("Danish letters kept") << "søren.ø" << "" << "SØRENØ";
-    QTest::newRow("nothing usable: asked") << "..." << "qq" << "QQ";
-    QTest::newRow("a name of the program's own: asked") << "klokk" << "kl" << "KL";
-    QTest::newRow("empty login") << "" << "" << "NN";
+    QTest::newRow("a.b") << "a.b"
+                         << ""
+                         << "AB";
+    QTest::newRow("x-y") << "x-y"
+                         << ""
+                         << "XY";
+    QTest::newRow("o'neil") << "o'neil"
+                            << ""
+                            << "ONEIL";
+    QTest::newRow("first.last") << "first.last"
+                                << ""
+                                << "FIRSTLAST";
+    QTest::newRow("25 characters") << "abcdefghijklmnopqrstuvwxy"
+                                   << ""
+                                   << "ABCDEFGHIJKLMNOPQRST";
+    QTest::newRow("Danish letters kept") << "søren.ø"
+                                         << ""
+                                         << "SØRENØ";
+    QTest::newRow("nothing usable: asked") << "..."
+                                           << "qq"
+                                           << "QQ";
+    QTest::newRow("a name of the program's own: asked") << "klokk"
+                                                        << "kl"
+                                                        << "KL";
+    QTest::newRow("empty login") << ""
+                                 << ""
+                                 << "NN";
 }
 
 void TestStartup::loginNamesBecomeInitials()

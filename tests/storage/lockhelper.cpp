@@ -34,7 +34,8 @@ int main(int argc, char** argv)
         std::string line;
         std::getline(std::cin, line);
     } else if (action == "write") {
-        if (!database->execute(QStringLiteral("INSERT INTO T (A) VALUES (?)"), {QStringLiteral("from helper")}, &error)) {
+        if (!database->execute(QStringLiteral("INSERT INTO T (A) VALUES (?)"),
+                               {QStringLiteral("from helper")}, &error)) {
             std::printf("write failed: %s\n", qPrintable(error));
             return 1;
         }

@@ -101,7 +101,10 @@ public:
         m_process.closeWriteChannel();
         m_process.waitForFinished(10000);
     }
-    int exitCode() const { return m_process.exitCode(); }
+    int exitCode() const
+    {
+        return m_process.exitCode();
+    }
     ~Helper()
     {
         if (m_process.state() != QProcess::NotRunning) {

@@ -17,8 +17,9 @@ namespace {
 
 bool makeTableT(Database& database)
 {
-    return database.createTable(QStringLiteral("T"), {FieldDef{QStringLiteral("A"), FieldType::Text, 50, true, false}})
-           && database.execute(QStringLiteral("INSERT INTO T (A) VALUES (?)"), {QStringLiteral("first")});
+    return database.createTable(QStringLiteral("T"),
+                                {FieldDef{QStringLiteral("A"), FieldType::Text, 50, true, false}}) &&
+           database.execute(QStringLiteral("INSERT INTO T (A) VALUES (?)"), {QStringLiteral("first")});
 }
 
 } // namespace
@@ -254,9 +255,9 @@ void DatabaseTest::readOnlyFileIsRefusedForWriting()
     const QByteArray before = fileHash(path);
     if (storagetest::runningAsRoot()) {
         // Root may write any file: the second program runs as an ordinary user instead.
-        QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                          | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
-                                                          | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                         QFile::ReadGroup | QFile::ExeGroup |
+                                                         QFile::ReadOther | QFile::ExeOther));
         {
             Helper helper;
             helper.start(path, QStringLiteral("exclusive"), QStringLiteral("rw"), {}, true);
@@ -410,8 +411,7 @@ void DatabaseTest::weekStartFollowsTheClock()
     QCOMPARE(result->valueAt(0, 0), QVariant(QStringLiteral("2026-03-26 09:30:15+01:00")));
     setClock({});
     QVERIFY(result->requery());
-    QCOMPARE(fromStoredDateTime(result->valueAt(0, 0).toString()).date(),
-             QDate::currentDate().addDays(-7));
+    QCOMPARE(fromStoredDateTime(result->valueAt(0, 0).toString()).date(), QDate::currentDate().addDays(-7));
 }
 
 void DatabaseTest::createTableMakesTheFields()
@@ -476,10 +476,13 @@ void DatabaseTest::textFieldRules_data()
     QTest::addColumn<bool>("accepted");
     const QString fifty = QString(QStringLiteral("m")).repeated(50);
     QTest::newRow("fits the size") << 50 << true << false << QVariant(fifty) << true;
-    QTest::newRow("longer than the size") << 50 << true << false << QVariant(fifty + QStringLiteral("m")) << false;
+    QTest::newRow("longer than the size")
+        << 50 << true << false << QVariant(fifty + QStringLiteral("m")) << false;
     QTest::newRow("no size, long text") << 0 << true << false << QVariant(fifty.repeated(20)) << true;
-    QTest::newRow("zero length allowed") << 20 << true << false << QVariant(QString(QStringLiteral(""))) << true;
-    QTest::newRow("zero length refused") << 20 << false << false << QVariant(QString(QStringLiteral(""))) << false;
+    QTest::newRow("zero length allowed")
+        << 20 << true << false << QVariant(QString(QStringLiteral(""))) << true;
+    QTest::newRow("zero length refused")
+        << 20 << false << false << QVariant(QString(QStringLiteral(""))) << false;
     QTest::newRow("empty where zero length is refused") << 20 << false << false << QVariant() << true;
     QTest::newRow("empty where required") << 20 << true << true << QVariant() << false;
 }
@@ -493,9 +496,10 @@ void DatabaseTest::textFieldRules()
     QFETCH(bool, accepted);
     auto database = storagetest::createDatabase(*m_dir, QStringLiteral("t.mdb"));
     QVERIFY(database);
-    QVERIFY(database->createTable(QStringLiteral("Inbox"),
-                                  {FieldDef{QStringLiteral("From"), FieldType::Text, size, allowZeroLength, required},
-                                   FieldDef{QStringLiteral("Other"), FieldType::Text, 0, true, false}}));
+    QVERIFY(database->createTable(
+        QStringLiteral("Inbox"),
+        {FieldDef{QStringLiteral("From"), FieldType::Text, size, allowZeroLength, required},
+         FieldDef{QStringLiteral("Other"), FieldType::Text, 0, true, false}}));
     auto rows = database->openTable(QStringLiteral("Inbox"));
     QVERIFY(rows);
     QVERIFY(rows->addNew());
@@ -536,21 +540,25 @@ void DatabaseTest::primaryIndexIsUniqueAndRequired()
 {
     auto database = storagetest::createDatabase(*m_dir, QStringLiteral("Klokk.mdb"));
     QVERIFY(database);
-    QVERIFY(database->createTable(QStringLiteral("Notes"), {FieldDef{QStringLiteral("Name")},
-                                                            FieldDef{QStringLiteral("Value"), FieldType::Text, 0, true}}));
+    QVERIFY(database->createTable(
+        QStringLiteral("Notes"),
+        {FieldDef{QStringLiteral("Name")}, FieldDef{QStringLiteral("Value"), FieldType::Text, 0, true}}));
     QString error;
-    QVERIFY2(database->createIndex(QStringLiteral("Notes"), QStringLiteral("NameIndex"), QStringLiteral("Name"), true,
-                                   &error),
+    QVERIFY2(database->createIndex(QStringLiteral("Notes"), QStringLiteral("NameIndex"),
+                                   QStringLiteral("Name"), true, &error),
              qPrintable(error));
     QVERIFY(database->indexExists(QStringLiteral("Notes"), QStringLiteral("NameIndex")));
     QVERIFY(database->isPrimaryIndex(QStringLiteral("Notes"), QStringLiteral("NameIndex")));
-    QVERIFY(!database->createIndex(QStringLiteral("Notes"), QStringLiteral("NameIndex"), QStringLiteral("Name"), true));
-    QVERIFY(!database->createIndex(QStringLiteral("Notes"), QStringLiteral("Other"), QStringLiteral("Nope"), false));
+    QVERIFY(!database->createIndex(QStringLiteral("Notes"), QStringLiteral("NameIndex"),
+                                   QStringLiteral("Name"), true));
+    QVERIFY(!database->createIndex(QStringLiteral("Notes"), QStringLiteral("Other"), QStringLiteral("Nope"),
+                                   false));
 
     auto rows = database->openTable(QStringLiteral("Notes"));
     QVERIFY(rows);
     QVERIFY(rows->setIndex(QStringLiteral("NameIndex")));
-    QVERIFY(rows->addNew() && rows->setValue(QStringLiteral("Name"), QStringLiteral("OKButton")) && rows->update());
+    QVERIFY(rows->addNew() && rows->setValue(QStringLiteral("Name"), QStringLiteral("OKButton")) &&
+            rows->update());
     QVERIFY(rows->addNew() && rows->setValue(QStringLiteral("Name"), QStringLiteral("okbutton")));
     QVERIFY(!rows->update(&error));
     QVERIFY(rows->addNew() && rows->setValue(QStringLiteral("Value"), QStringLiteral("no name")));
@@ -562,27 +570,31 @@ void DatabaseTest::primaryIndexIsUniqueAndRequired()
     QVERIFY(!database->execute(QStringLiteral("UPDATE Notes SET Name = NULL")));
 
     // An ordinary index does not make its field unique.
-    QVERIFY(database->createIndex(QStringLiteral("Notes"), QStringLiteral("ByValue"), QStringLiteral("Value"), false));
+    QVERIFY(database->createIndex(QStringLiteral("Notes"), QStringLiteral("ByValue"), QStringLiteral("Value"),
+                                  false));
     QVERIFY(!database->isPrimaryIndex(QStringLiteral("Notes"), QStringLiteral("ByValue")));
-    QVERIFY(database->execute(QStringLiteral("INSERT INTO Notes (Name, Value) VALUES ('a', 'v'), ('b', 'v')")));
+    QVERIFY(
+        database->execute(QStringLiteral("INSERT INTO Notes (Name, Value) VALUES ('a', 'v'), ('b', 'v')")));
     // A field that holds empty values cannot get a primary index.
     QVERIFY(database->createTable(QStringLiteral("Loose"), {FieldDef{QStringLiteral("Name")}}));
     QVERIFY(database->execute(QStringLiteral("INSERT INTO Loose (Name) VALUES (NULL)")));
-    QVERIFY(!database->createIndex(QStringLiteral("Loose"), QStringLiteral("NameIndex"), QStringLiteral("Name"), true));
+    QVERIFY(!database->createIndex(QStringLiteral("Loose"), QStringLiteral("NameIndex"),
+                                   QStringLiteral("Name"), true));
 }
 
 void DatabaseTest::indexNamesBelongToTheirTable()
 {
     auto database = storagetest::createDatabase(*m_dir, QStringLiteral("Klokk.mdb"));
     QVERIFY(database);
-    for (const QString& window : {QStringLiteral("KlokkWin"), QStringLiteral("Status"), QStringLiteral("Help")}) {
+    for (const QString& window :
+         {QStringLiteral("KlokkWin"), QStringLiteral("Status"), QStringLiteral("Help")}) {
         QVERIFY(database->createTable(window, {FieldDef{QStringLiteral("Name")}}));
         QVERIFY(database->createIndex(window, QStringLiteral("NameIndex"), QStringLiteral("Name"), true));
         QVERIFY(database->indexExists(window, QStringLiteral("NameIndex")));
     }
     QVERIFY(database->createTable(QStringLiteral("PersonalStatus"), {FieldDef{QStringLiteral("Status")}}));
-    QVERIFY(database->createIndex(QStringLiteral("PersonalStatus"), QStringLiteral("Status"), QStringLiteral("Status"),
-                                  false));
+    QVERIFY(database->createIndex(QStringLiteral("PersonalStatus"), QStringLiteral("Status"),
+                                  QStringLiteral("Status"), false));
     QVERIFY(!database->indexExists(QStringLiteral("KlokkWin"), QStringLiteral("Status")));
     QVERIFY(!database->indexExists(QStringLiteral("NoSuchTable"), QStringLiteral("NameIndex")));
     QVERIFY(database->tableExists(QStringLiteral("Status")));
@@ -600,8 +612,9 @@ void DatabaseTest::hostileNamesAreQuoted()
     QString error;
     QVERIFY2(database->createTable(table, {FieldDef{column, FieldType::Text, 40, true, false}}, &error),
              qPrintable(error));
-    QVERIFY2(database->appendField(table, FieldDef{QStringLiteral("it's"), FieldType::Text, 90, true}, &error),
-             qPrintable(error));
+    QVERIFY2(
+        database->appendField(table, FieldDef{QStringLiteral("it's"), FieldType::Text, 90, true}, &error),
+        qPrintable(error));
     QVERIFY2(database->createIndex(table, index, column, true, &error), qPrintable(error));
     QVERIFY(database->tableExists(table));
     QVERIFY(database->indexExists(table, index));
@@ -611,8 +624,8 @@ void DatabaseTest::hostileNamesAreQuoted()
     QVERIFY(rows);
     QVERIFY(rows->setIndex(index));
     const QString value = QStringLiteral("x'); DROP TABLE Users; --");
-    QVERIFY(rows->addNew() && rows->setValue(column, value) && rows->setValue(QStringLiteral("it's"), value)
-            && rows->update(&error));
+    QVERIFY(rows->addNew() && rows->setValue(column, value) &&
+            rows->setValue(QStringLiteral("it's"), value) && rows->update(&error));
     QVERIFY(rows->seek(value));
     QVERIFY(!rows->noMatch());
     QCOMPARE(rows->value(QStringLiteral("it's")).value(), QVariant(value));

@@ -1,7 +1,7 @@
 #include "storagetestutil.h"
 
-#include "storage/datacontrol.h"
 #include "storage/database.h"
+#include "storage/datacontrol.h"
 #include "storage/datetimes.h"
 #include "storage/recordset.h"
 
@@ -80,8 +80,10 @@ std::unique_ptr<Database> DataControlTest::recordDatabase()
         return nullptr;
     int hour = 8;
     for (const QString& job : {QStringLiteral("K-1"), QStringLiteral("K-2"), QStringLiteral("K-3")}) {
-        database->execute(QStringLiteral("INSERT INTO Klokk (JobID, JobName, KlokkInTime, KlokkOutTime) VALUES (?, ?, ?, ?)"),
-                          {job, QStringLiteral("name ") + job, local(2026, 3, 9, hour), local(2026, 3, 9, hour + 1)});
+        database->execute(
+            QStringLiteral(
+                "INSERT INTO Klokk (JobID, JobName, KlokkInTime, KlokkOutTime) VALUES (?, ?, ?, ?)"),
+            {job, QStringLiteral("name ") + job, local(2026, 3, 9, hour), local(2026, 3, 9, hour + 1)});
         ++hour;
     }
     return database;
@@ -107,7 +109,8 @@ void DataControlTest::refreshOpensTheRecordSource()
     QCOMPARE(control.recordset()->recordCount(), 3);
     QCOMPARE(control.model()->rowCount(), 3);
 
-    database->execute(QStringLiteral("INSERT INTO Klokk (JobID, KlokkInTime) VALUES ('K-4', ?)"), {local(2026, 3, 10, 9)});
+    database->execute(QStringLiteral("INSERT INTO Klokk (JobID, KlokkInTime) VALUES ('K-4', ?)"),
+                      {local(2026, 3, 10, 9)});
     QCOMPARE(control.model()->rowCount(), 3);
     QVERIFY(control.refresh());
     QCOMPARE(control.model()->rowCount(), 4);
@@ -182,20 +185,24 @@ void DataControlTest::editsAreWrittenThrough()
     QCOMPARE(changed.count(), 3);
     QCOMPARE(failed.count(), 0);
     QCOMPARE(model->data(model->index(0, 2)), QVariant(QStringLiteral("typed in the grid")));
-    QCOMPARE(count(*database, QStringLiteral("SELECT count(*) FROM Klokk WHERE JobName = ? AND KlokkOutTime = ?"),
+    QCOMPARE(count(*database,
+                   QStringLiteral("SELECT count(*) FROM Klokk WHERE JobName = ? AND KlokkOutTime = ?"),
                    {QStringLiteral("typed in the grid"), local(2026, 3, 9, 10, 15)}),
              1);
-    QCOMPARE(count(*database, QStringLiteral("SELECT count(*) FROM Klokk WHERE JobID = 'K-2' AND KlokkOutTime = ?"),
+    QCOMPARE(count(*database,
+                   QStringLiteral("SELECT count(*) FROM Klokk WHERE JobID = 'K-2' AND KlokkOutTime = ?"),
                    {local(2026, 3, 9, 11, 45)}),
              1);
 }
 
 void DataControlTest::failedEditLeavesTheDataAlone()
 {
-    const QString path = storagetest::copyTemplate(*m_dir, QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb"));
+    const QString path =
+        storagetest::copyTemplate(*m_dir, QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb"));
     auto local = Database::open(path, OpenMode::Exclusive);
     QVERIFY(local);
-    QVERIFY(local->execute(QStringLiteral("INSERT INTO MessageBuffer (\"To\", Message) VALUES ('AB', 'hello')")));
+    QVERIFY(
+        local->execute(QStringLiteral("INSERT INTO MessageBuffer (\"To\", Message) VALUES ('AB', 'hello')")));
     DataControl control;
     control.setDatabaseName(path);
     control.setExclusive(true);
@@ -278,7 +285,8 @@ void DataControlTest::modelFollowsTheRecordSet()
 
 void DataControlTest::moveLastAndFindFirst()
 {
-    const QString path = storagetest::copyTemplate(*m_dir, QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb"));
+    const QString path =
+        storagetest::copyTemplate(*m_dir, QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb"));
     auto local = Database::open(path, OpenMode::Exclusive);
     QVERIFY(local);
     for (const auto& [job, note] : {std::pair{"K-1", "2026.03.01 - a"}, std::pair{"K-2", "2026.03.02 - b"},
@@ -297,7 +305,8 @@ void DataControlTest::moveLastAndFindFirst()
     QCOMPARE(notes.recordset()->absolutePosition(), 2);
     QCOMPARE(current.last().first().toInt(), 2);
     QVERIFY(notes.findFirst(QStringLiteral("JobID"), QStringLiteral("K-2")));
-    QCOMPARE(notes.recordset()->value(QStringLiteral("Note")).value(), QVariant(QStringLiteral("2026.03.02 - b")));
+    QCOMPARE(notes.recordset()->value(QStringLiteral("Note")).value(),
+             QVariant(QStringLiteral("2026.03.02 - b")));
     QVERIFY(!notes.findFirst(QStringLiteral("JobID"), QStringLiteral("K-")));
     QVERIFY(notes.recordset()->noMatch());
     QCOMPARE(notes.model()->rowCount(), 4);
@@ -310,9 +319,10 @@ void DataControlTest::queryWithParameters()
     DataControl sum;
     sum.setDatabaseName(m_recordPath);
     sum.setReadOnly(true);
-    sum.setRecordSource(QStringLiteral("SELECT JobID, SUM((julianday(KlokkOutTime) - julianday(KlokkInTime)) * 24) AS Hours "
-                                       "FROM Klokk WHERE KlokkInTime > ? AND KlokkOutTime < ? GROUP BY JobID ORDER BY JobID"),
-                        {local(2026, 3, 9, 8), local(2026, 3, 9, 23)});
+    sum.setRecordSource(
+        QStringLiteral("SELECT JobID, SUM((julianday(KlokkOutTime) - julianday(KlokkInTime)) * 24) AS Hours "
+                       "FROM Klokk WHERE KlokkInTime > ? AND KlokkOutTime < ? GROUP BY JobID ORDER BY JobID"),
+        {local(2026, 3, 9, 8), local(2026, 3, 9, 23)});
     QVERIFY2(sum.refresh(), qPrintable(sum.lastError()));
     QAbstractTableModel* model = sum.model();
     QCOMPARE(model->rowCount(), 2);

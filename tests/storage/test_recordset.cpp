@@ -19,9 +19,11 @@ std::unique_ptr<Database> jobDatabase(const QTemporaryDir& dir, const QStringLis
     auto database = storagetest::createDatabase(dir, QStringLiteral("Klokk.mdb"));
     if (!database)
         return nullptr;
-    database->createTable(QStringLiteral("Projects"), {FieldDef{QStringLiteral("JobID"), FieldType::Text, 0, true},
-                                                       FieldDef{QStringLiteral("JobName"), FieldType::Text, 0, true}});
-    database->createIndex(QStringLiteral("Projects"), QStringLiteral("JobID"), QStringLiteral("JobID"), false);
+    database->createTable(QStringLiteral("Projects"),
+                          {FieldDef{QStringLiteral("JobID"), FieldType::Text, 0, true},
+                           FieldDef{QStringLiteral("JobName"), FieldType::Text, 0, true}});
+    database->createIndex(QStringLiteral("Projects"), QStringLiteral("JobID"), QStringLiteral("JobID"),
+                          false);
     for (const QString& id : ids)
         database->execute(QStringLiteral("INSERT INTO Projects (JobID, JobName) VALUES (?, ?)"),
                           {id, QStringLiteral("name of ") + id});
@@ -86,7 +88,8 @@ private:
 
 std::unique_ptr<Database> RecordsetTest::copyTemplateDatabase()
 {
-    const QString path = storagetest::copyTemplate(*m_dir, QStringLiteral("blank.mdb"), QStringLiteral("AB.mdb"));
+    const QString path =
+        storagetest::copyTemplate(*m_dir, QStringLiteral("blank.mdb"), QStringLiteral("AB.mdb"));
     if (path.isEmpty())
         return nullptr;
     return Database::open(path, OpenMode::Exclusive);
@@ -184,7 +187,8 @@ void RecordsetTest::seekFindsExactMatches_data()
     QTest::addColumn<bool>("found");
     QTest::addColumn<QString>("jobName");
     QTest::newRow("present") << QVariant(QStringLiteral("K-200")) << true << QStringLiteral("name of K-200");
-    QTest::newRow("other case") << QVariant(QStringLiteral("k-200")) << true << QStringLiteral("name of K-200");
+    QTest::newRow("other case") << QVariant(QStringLiteral("k-200")) << true
+                                << QStringLiteral("name of K-200");
     QTest::newRow("a prefix only") << QVariant(QStringLiteral("K-2")) << false << QString();
     QTest::newRow("longer") << QVariant(QStringLiteral("K-2000")) << false << QString();
     QTest::newRow("with blanks") << QVariant(QStringLiteral(" K-200")) << false << QString();
@@ -198,8 +202,8 @@ void RecordsetTest::seekFindsExactMatches()
     QFETCH(QVariant, key);
     QFETCH(bool, found);
     QFETCH(QString, jobName);
-    auto database = jobDatabase(*m_dir, {QStringLiteral("A-1"), QStringLiteral("K-200"), QStringLiteral("42"),
-                                         QStringLiteral("Z")});
+    auto database = jobDatabase(
+        *m_dir, {QStringLiteral("A-1"), QStringLiteral("K-200"), QStringLiteral("42"), QStringLiteral("Z")});
     QVERIFY(database);
     auto rows = database->openTable(QStringLiteral("Projects"));
     QVERIFY(rows && rows->setIndex(QStringLiteral("JobID")));
@@ -255,8 +259,8 @@ void RecordsetTest::addNewPutsTheRowInIndexOrder()
 
 void RecordsetTest::editMovesARowWhoseKeyChanged()
 {
-    auto database = jobDatabase(*m_dir, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
-                                         QStringLiteral("D")});
+    auto database = jobDatabase(
+        *m_dir, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
     QVERIFY(database);
     auto rows = database->openTable(QStringLiteral("Projects"));
     QVERIFY(rows && rows->setIndex(QStringLiteral("JobID")));
@@ -273,7 +277,8 @@ void RecordsetTest::editMovesARowWhoseKeyChanged()
     QVERIFY(rows->requery());
     QCOMPARE(column(*rows, QStringLiteral("JobID")), QStringList({"0", "A", "C", "D"}));
     QCOMPARE(rows->valueAt(1, 1), QVariant(QStringLiteral("renamed")));
-    QVERIFY(rows->moveFirst() && rows->edit() && rows->setValue(QStringLiteral("JobName"), QStringLiteral("x")));
+    QVERIFY(rows->moveFirst() && rows->edit() &&
+            rows->setValue(QStringLiteral("JobName"), QStringLiteral("x")));
     QVERIFY(rows->update());
     QCOMPARE(column(*rows, QStringLiteral("JobID")), QStringList({"0", "A", "C", "D"}));
 }
@@ -325,7 +330,8 @@ void RecordsetTest::emptyAndMissingFields()
 {
     auto database = jobDatabase(*m_dir, {});
     QVERIFY(database);
-    QVERIFY(database->execute(QStringLiteral("INSERT INTO Projects (JobID, JobName) VALUES ('A', NULL), ('B', '')")));
+    QVERIFY(database->execute(
+        QStringLiteral("INSERT INTO Projects (JobID, JobName) VALUES ('A', NULL), ('B', '')")));
     auto rows = database->openTable(QStringLiteral("Projects"));
     QVERIFY(rows);
     QVERIFY(!rows->value(QStringLiteral("Nope")).has_value());
@@ -344,7 +350,8 @@ void RecordsetTest::emptyAndMissingFields()
     QVERIFY(rows->setValue(QStringLiteral("JobName"), QVariant()));
     QVERIFY(rows->update());
     QVERIFY(rows->value(QStringLiteral("JobName"))->isNull());
-    QCOMPARE(database->openQuery(QStringLiteral("SELECT count(*) FROM Projects WHERE JobName IS NULL"))->valueAt(0, 0)
+    QCOMPARE(database->openQuery(QStringLiteral("SELECT count(*) FROM Projects WHERE JobName IS NULL"))
+                 ->valueAt(0, 0)
                  .toInt(),
              2);
 }
@@ -380,8 +387,8 @@ void RecordsetTest::findFirstComparesValues()
     auto database = storagetest::createDatabase(*m_dir, QStringLiteral("Klokk.mdb"));
     QVERIFY(database);
     QVERIFY(database->execute(QStringLiteral("CREATE TABLE NotesList (JobID TEXT, Note TEXT)")));
-    for (const auto& [job, note] : {std::pair{"K-1", "first"}, std::pair{"k-2", "second"}, std::pair{"K-2", "third"},
-                                    std::pair{"K-2", "fourth"}})
+    for (const auto& [job, note] : {std::pair{"K-1", "first"}, std::pair{"k-2", "second"},
+                                    std::pair{"K-2", "third"}, std::pair{"K-2", "fourth"}})
         QVERIFY(database->execute(QStringLiteral("INSERT INTO NotesList VALUES (?, ?)"),
                                   {QString::fromLatin1(job), QString::fromLatin1(note)}));
     auto rows = database->openTable(QStringLiteral("NotesList"));
@@ -458,8 +465,8 @@ void RecordsetTest::storedDateTimeForm_data()
     QTest::newRow("summer") << local(2026, 7, 1, 23, 59) << QStringLiteral("2026-07-01 23:59:00+02:00");
     QTest::newRow("from UTC") << QDateTime(QDate(2026, 7, 1), QTime(12, 0), Qt::UTC)
                               << QStringLiteral("2026-07-01 14:00:00+02:00");
-    QTest::newRow("last second of a year") << QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59))
-                                           << QStringLiteral("1999-12-31 23:59:59+01:00");
+    QTest::newRow("last second of a year")
+        << QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)) << QStringLiteral("1999-12-31 23:59:59+01:00");
 }
 
 void RecordsetTest::storedDateTimeForm()
@@ -504,11 +511,13 @@ void RecordsetTest::dateTimeAcrossSummerTimeKeepsItsLength()
     QVERIFY(klokk->moveFirst());
     QCOMPARE(klokk->value(QStringLiteral("KlokkInTime")).value(), QVariant(in));
     QCOMPARE(klokk->value(QStringLiteral("KlokkOutTime")).value(), QVariant(out));
-    auto raw = database->openQuery(QStringLiteral("SELECT KlokkInTime, KlokkOutTime FROM Klokk ORDER BY RowKey"));
+    auto raw =
+        database->openQuery(QStringLiteral("SELECT KlokkInTime, KlokkOutTime FROM Klokk ORDER BY RowKey"));
     QCOMPARE(raw->valueAt(0, 0), QVariant(QStringLiteral("2026-03-29 01:00:00+01:00")));
     QCOMPARE(raw->valueAt(0, 1), QVariant(QStringLiteral("2026-03-29 04:00:00+02:00")));
-    auto hours = database->openQuery(QStringLiteral("SELECT JobID, (julianday(KlokkOutTime) - julianday(KlokkInTime)) * 24 "
-                                                    "AS Hours FROM Klokk ORDER BY RowKey"));
+    auto hours = database->openQuery(
+        QStringLiteral("SELECT JobID, (julianday(KlokkOutTime) - julianday(KlokkInTime)) * 24 "
+                       "AS Hours FROM Klokk ORDER BY RowKey"));
     QVERIFY(hours);
     QVERIFY(std::abs(hours->valueAt(0, 1).toDouble() - 2.0) < 1e-6);
     QVERIFY(std::abs(hours->valueAt(1, 1).toDouble() - 3.0) < 1e-6);
@@ -518,23 +527,32 @@ void RecordsetTest::queryWithDateTimeParameters()
 {
     auto database = copyTemplateDatabase();
     QVERIFY(database);
-    struct Stretch { const char* job; const char* name; QDateTime in; QDateTime out; };
+    struct Stretch
+    {
+        const char* job;
+        const char* name;
+        QDateTime in;
+        QDateTime out;
+    };
     const Stretch stretches[] = {
         {"K-1", "Roof", local(2026, 3, 2, 8), local(2026, 3, 2, 12, 18)},
         {"K-1", "Roof", local(2026, 3, 3, 13), local(2026, 3, 3, 16)},
-        {"K-2", "Door", local(2026, 3, 2, 0), local(2026, 3, 2, 1)},      // starts at the first moment: out
-        {"K-2", "Door", local(2026, 3, 4, 9), QDateTime()},              // still open: out
-        {"K-3", "Wall", local(2026, 3, 4, 9), local(2026, 3, 9, 9)},     // ends after the period: out
+        {"K-2", "Door", local(2026, 3, 2, 0), local(2026, 3, 2, 1)}, // starts at the first moment: out
+        {"K-2", "Door", local(2026, 3, 4, 9), QDateTime()},          // still open: out
+        {"K-3", "Wall", local(2026, 3, 4, 9), local(2026, 3, 9, 9)}, // ends after the period: out
     };
     for (const Stretch& s : stretches)
-        QVERIFY(database->execute(QStringLiteral("INSERT INTO Klokk (JobID, JobName, KlokkInTime, KlokkOutTime) "
-                                                 "VALUES (?, ?, ?, ?)"),
-                                  {QString::fromLatin1(s.job), QString::fromLatin1(s.name), s.in,
-                                   s.out.isValid() ? QVariant(s.out) : QVariant()}));
-    const QString sql = QStringLiteral(
-        "SELECT JobID, SUM((julianday(KlokkOutTime) - julianday(KlokkInTime)) * 24) AS Hours, JobName FROM Klokk "
-        "WHERE KlokkInTime > ? AND KlokkOutTime < ? GROUP BY JobID, JobName ORDER BY JobID");
-    auto result = database->openQuery(sql, {local(2026, 3, 2, 0), QDateTime(QDate(2026, 3, 8), QTime(23, 59, 59))});
+        QVERIFY(
+            database->execute(QStringLiteral("INSERT INTO Klokk (JobID, JobName, KlokkInTime, KlokkOutTime) "
+                                             "VALUES (?, ?, ?, ?)"),
+                              {QString::fromLatin1(s.job), QString::fromLatin1(s.name), s.in,
+                               s.out.isValid() ? QVariant(s.out) : QVariant()}));
+    const QString sql =
+        QStringLiteral("SELECT JobID, SUM((julianday(KlokkOutTime) - julianday(KlokkInTime)) * 24) AS Hours, "
+                       "JobName FROM Klokk "
+                       "WHERE KlokkInTime > ? AND KlokkOutTime < ? GROUP BY JobID, JobName ORDER BY JobID");
+    auto result =
+        database->openQuery(sql, {local(2026, 3, 2, 0), QDateTime(QDate(2026, 3, 8), QTime(23, 59, 59))});
     QVERIFY2(result, qPrintable(database->lastError()));
     QVERIFY(result->isReadOnly());
     QCOMPARE(result->fieldNames(), QStringList({"JobID", "Hours", "JobName"}));
@@ -574,16 +592,19 @@ void RecordsetTest::oneWeekHoldsTheLastSevenDaysAndTheNewest()
     const QList<QDateTime> ins{local(2026, 3, 9, 8), local(2026, 2, 1, 8), local(2026, 3, 3, 11, 59),
                                local(2026, 3, 3, 12, 0), local(2026, 3, 5, 8)};
     for (const QDateTime& in : ins)
-        QVERIFY(database->execute(QStringLiteral("INSERT INTO Klokk (JobID, KlokkInTime, KlokkOutTime) VALUES (?, ?, ?)"),
-                                  {in.toString(Qt::ISODate), in, in.addSecs(3600)}));
+        QVERIFY(database->execute(
+            QStringLiteral("INSERT INTO Klokk (JobID, KlokkInTime, KlokkOutTime) VALUES (?, ?, ?)"),
+            {in.toString(Qt::ISODate), in, in.addSecs(3600)}));
     auto week = database->openTable(QStringLiteral("OneWeek"));
     QVERIFY(week);
     QVERIFY(week->isView());
     QVERIFY(!week->isReadOnly());
     QCOMPARE(week->recordCount(), 3);
     QVERIFY(week->isDateTimeField(week->fieldIndex(QStringLiteral("KlokkInTime"))));
-    QCOMPARE(week->valueAt(0, week->fieldIndex(QStringLiteral("KlokkInTime"))), QVariant(local(2026, 3, 3, 12)));
-    QCOMPARE(week->valueAt(1, week->fieldIndex(QStringLiteral("KlokkInTime"))), QVariant(local(2026, 3, 5, 8)));
+    QCOMPARE(week->valueAt(0, week->fieldIndex(QStringLiteral("KlokkInTime"))),
+             QVariant(local(2026, 3, 3, 12)));
+    QCOMPARE(week->valueAt(1, week->fieldIndex(QStringLiteral("KlokkInTime"))),
+             QVariant(local(2026, 3, 5, 8)));
     QVERIFY(week->moveLast());
     QCOMPARE(week->value(QStringLiteral("KlokkInTime")).value(), QVariant(local(2026, 3, 9, 8)));
     // A day later the week has moved on.
@@ -602,7 +623,8 @@ void RecordsetTest::oneWeekAlwaysHoldsTheNewest()
     QCOMPARE(week->recordCount(), 0);
     QVERIFY(week->eof() && week->bof());
     for (const QDateTime& in : {local(2026, 3, 1, 8), local(2026, 3, 20, 8), local(2026, 3, 2, 8)})
-        QVERIFY(database->execute(QStringLiteral("INSERT INTO Klokk (JobID, KlokkInTime) VALUES ('old', ?)"), {in}));
+        QVERIFY(database->execute(QStringLiteral("INSERT INTO Klokk (JobID, KlokkInTime) VALUES ('old', ?)"),
+                                  {in}));
     QVERIFY(week->requery());
     QCOMPARE(week->recordCount(), 1);
     QVERIFY(week->moveLast());
@@ -618,9 +640,9 @@ void RecordsetTest::oneWeekWritesThroughToKlokk()
     auto week = database->openTable(QStringLiteral("OneWeek"));
     QVERIFY(week);
     auto addStretch = [&](const QString& job, const QDateTime& in) {
-        return week->addNew() && week->setValue(QStringLiteral("JobID"), job)
-               && week->setValue(QStringLiteral("JobName"), QStringLiteral("name ") + job)
-               && week->setValue(QStringLiteral("KlokkInTime"), in) && week->update();
+        return week->addNew() && week->setValue(QStringLiteral("JobID"), job) &&
+               week->setValue(QStringLiteral("JobName"), QStringLiteral("name ") + job) &&
+               week->setValue(QStringLiteral("KlokkInTime"), in) && week->update();
     };
     QVERIFY(addStretch(QStringLiteral("B"), local(2026, 3, 9, 8)));
     QCOMPARE(week->value(QStringLiteral("JobID")).value(), QVariant(QStringLiteral("B")));
@@ -638,12 +660,14 @@ void RecordsetTest::oneWeekWritesThroughToKlokk()
     QString error;
     QVERIFY2(week->update(&error), qPrintable(error));
     QCOMPARE(week->value(QStringLiteral("KlokkOutTime")).value(), QVariant(local(2026, 3, 10, 11, 30)));
-    auto klokk = database->openQuery(QStringLiteral("SELECT JobID, KlokkOutTime FROM Klokk WHERE JobID = 'C'"));
+    auto klokk =
+        database->openQuery(QStringLiteral("SELECT JobID, KlokkOutTime FROM Klokk WHERE JobID = 'C'"));
     QCOMPARE(klokk->valueAt(0, 1), QVariant(QStringLiteral("2026-03-10 11:30:00+01:00")));
 
     QVERIFY(week->writeValue(0, week->fieldIndex(QStringLiteral("JobName")), QStringLiteral("grid edit")));
-    QCOMPARE(database->openQuery(QStringLiteral("SELECT JobName FROM Klokk WHERE JobID = 'A'"))->valueAt(0, 0),
-             QVariant(QStringLiteral("grid edit")));
+    QCOMPARE(
+        database->openQuery(QStringLiteral("SELECT JobName FROM Klokk WHERE JobID = 'A'"))->valueAt(0, 0),
+        QVariant(QStringLiteral("grid edit")));
 
     QVERIFY(week->setAbsolutePosition(1));
     QVERIFY(week->deleteCurrent());
@@ -671,8 +695,9 @@ void RecordsetTest::largeTableReadsItsRowsInBlocks()
     QVERIFY(database);
     QVERIFY(database->execute(QStringLiteral("BEGIN")));
     for (int i = 1999; i >= 0; --i)
-        QVERIFY(database->execute(QStringLiteral("INSERT INTO Projects (JobID, JobName) VALUES (?, ?)"),
-                                  {QStringLiteral("J%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("job %1").arg(i)}));
+        QVERIFY(database->execute(
+            QStringLiteral("INSERT INTO Projects (JobID, JobName) VALUES (?, ?)"),
+            {QStringLiteral("J%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("job %1").arg(i)}));
     QVERIFY(database->execute(QStringLiteral("COMMIT")));
     auto rows = database->openTable(QStringLiteral("Projects"));
     QVERIFY(rows && rows->setIndex(QStringLiteral("JobID")));
@@ -688,12 +713,14 @@ void RecordsetTest::largeTableReadsItsRowsInBlocks()
     for (rows->moveFirst(); !rows->eof(); rows->moveNext(), ++row) {
         if (row == 1900)
             continue;
-        QCOMPARE(rows->value(QStringLiteral("JobID"))->toString(), QStringLiteral("J%1").arg(row, 4, 10, QLatin1Char('0')));
+        QCOMPARE(rows->value(QStringLiteral("JobID"))->toString(),
+                 QStringLiteral("J%1").arg(row, 4, 10, QLatin1Char('0')));
         QCOMPARE(rows->value(QStringLiteral("JobName"))->toString(),
                  row == 1000 ? QStringLiteral("changed") : QStringLiteral("job %1").arg(row));
     }
     QCOMPARE(row, 2000);
-    QVERIFY(rows->addNew() && rows->setValue(QStringLiteral("JobID"), QStringLiteral("J0999a")) && rows->update());
+    QVERIFY(rows->addNew() && rows->setValue(QStringLiteral("JobID"), QStringLiteral("J0999a")) &&
+            rows->update());
     QCOMPARE(rows->absolutePosition(), 1000);
     QCOMPARE(rows->valueAt(1001, 1), QVariant(QStringLiteral("changed")));
     QVERIFY(rows->requery());

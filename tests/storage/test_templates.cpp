@@ -1,8 +1,8 @@
 #include "storagetestutil.h"
 
 #include "storage/database.h"
-#include "storage/schemaupgrade.h"
 #include "storage/recordset.h"
+#include "storage/schemaupgrade.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,23 +28,31 @@ void TemplatesTest::templateHoldsItsSchema_data()
     QTest::addColumn<QStringList>("fields");
     QTest::addColumn<QStringList>("indexes");
     QTest::addColumn<bool>("isView");
-    QTest::newRow("local Projects") << "blank Klokk.mdb" << "Projects" << QStringList{"JobID", "JobName"}
-                                    << QStringList{"JobID"} << false;
-    QTest::newRow("local PersonalStatus") << "blank Klokk.mdb" << "PersonalStatus" << QStringList{"Status"}
-                                          << QStringList{"Status"} << false;
-    QTest::newRow("local NotesList") << "blank Klokk.mdb" << "NotesList" << QStringList{"JobID", "Note"} << QStringList{}
-                                     << false;
-    QTest::newRow("local MessageBuffer") << "blank Klokk.mdb" << "MessageBuffer" << QStringList{"To", "Message"}
-                                         << QStringList{} << false;
-    QTest::newRow("record Klokk") << "blank.mdb" << "Klokk"
+    QTest::newRow("local Projects") << "blank Klokk.mdb"
+                                    << "Projects" << QStringList{"JobID", "JobName"} << QStringList{"JobID"}
+                                    << false;
+    QTest::newRow("local PersonalStatus")
+        << "blank Klokk.mdb"
+        << "PersonalStatus" << QStringList{"Status"} << QStringList{"Status"} << false;
+    QTest::newRow("local NotesList") << "blank Klokk.mdb"
+                                     << "NotesList" << QStringList{"JobID", "Note"} << QStringList{} << false;
+    QTest::newRow("local MessageBuffer")
+        << "blank Klokk.mdb"
+        << "MessageBuffer" << QStringList{"To", "Message"} << QStringList{} << false;
+    QTest::newRow("record Klokk") << "blank.mdb"
+                                  << "Klokk"
                                   << QStringList{"RowKey", "JobID", "JobName", "KlokkInTime", "KlokkOutTime"}
                                   << QStringList{"KlokkInTime"} << false;
-    QTest::newRow("record OneWeek") << "blank.mdb" << "OneWeek"
-                                    << QStringList{"RowKey", "JobID", "JobName", "KlokkInTime", "KlokkOutTime"}
+    QTest::newRow("record OneWeek") << "blank.mdb"
+                                    << "OneWeek"
+                                    << QStringList{"RowKey", "JobID", "JobName", "KlokkInTime",
+                                                   "KlokkOutTime"}
                                     << QStringList{} << true;
-    QTest::newRow("company Projects") << "Blank Jobs.mdb" << "Projects" << QStringList{"JobID", "JobName"}
-                                      << QStringList{"JobID"} << false;
-    QTest::newRow("company Users") << "Blank Jobs.mdb" << "Users" << QStringList{"User", "FullName", "State", "Comment"}
+    QTest::newRow("company Projects")
+        << "Blank Jobs.mdb"
+        << "Projects" << QStringList{"JobID", "JobName"} << QStringList{"JobID"} << false;
+    QTest::newRow("company Users") << "Blank Jobs.mdb"
+                                   << "Users" << QStringList{"User", "FullName", "State", "Comment"}
                                    << QStringList{"User"} << false;
 }
 
@@ -85,10 +93,18 @@ void TemplatesTest::textFieldsOfLookupsCompareWithoutCase_data()
     QTest::addColumn<QString>("templateName");
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("index");
-    QTest::newRow("local jobs") << "blank Klokk.mdb" << "Projects" << "JobID";
-    QTest::newRow("status texts") << "blank Klokk.mdb" << "PersonalStatus" << "Status";
-    QTest::newRow("company jobs") << "Blank Jobs.mdb" << "Projects" << "JobID";
-    QTest::newRow("users") << "Blank Jobs.mdb" << "Users" << "User";
+    QTest::newRow("local jobs") << "blank Klokk.mdb"
+                                << "Projects"
+                                << "JobID";
+    QTest::newRow("status texts") << "blank Klokk.mdb"
+                                  << "PersonalStatus"
+                                  << "Status";
+    QTest::newRow("company jobs") << "Blank Jobs.mdb"
+                                  << "Projects"
+                                  << "JobID";
+    QTest::newRow("users") << "Blank Jobs.mdb"
+                           << "Users"
+                           << "User";
 }
 
 void TemplatesTest::textFieldsOfLookupsCompareWithoutCase()
@@ -118,26 +134,31 @@ void TemplatesTest::textFieldsOfLookupsCompareWithoutCase()
 void TemplatesTest::messageIsNinetyCharactersAtMost()
 {
     QTemporaryDir dir;
-    auto database = Database::open(storagetest::copyTemplate(dir, QStringLiteral("blank Klokk.mdb"), QStringLiteral("K.mdb")),
-                                   OpenMode::Exclusive);
+    auto database = Database::open(
+        storagetest::copyTemplate(dir, QStringLiteral("blank Klokk.mdb"), QStringLiteral("K.mdb")),
+        OpenMode::Exclusive);
     QVERIFY(database);
     auto queue = database->openTable(QStringLiteral("MessageBuffer"));
     QVERIFY(queue);
-    QVERIFY(queue->addNew() && queue->setValue(QStringLiteral("To"), QStringLiteral("AB"))
-            && queue->setValue(QStringLiteral("Message"), QString(QStringLiteral("m")).repeated(90)) && queue->update());
-    QVERIFY(queue->addNew() && queue->setValue(QStringLiteral("Message"), QString(QStringLiteral("m")).repeated(91)));
+    QVERIFY(queue->addNew() && queue->setValue(QStringLiteral("To"), QStringLiteral("AB")) &&
+            queue->setValue(QStringLiteral("Message"), QString(QStringLiteral("m")).repeated(90)) &&
+            queue->update());
+    QVERIFY(queue->addNew() &&
+            queue->setValue(QStringLiteral("Message"), QString(QStringLiteral("m")).repeated(91)));
     QVERIFY(!queue->update());
     QCOMPARE(queue->recordCount(), 1);
     auto notes = database->openTable(QStringLiteral("NotesList"));
-    QVERIFY(notes->addNew() && notes->setValue(QStringLiteral("Note"), QString(QStringLiteral("n")).repeated(4000))
-            && notes->update());
+    QVERIFY(notes->addNew() &&
+            notes->setValue(QStringLiteral("Note"), QString(QStringLiteral("n")).repeated(4000)) &&
+            notes->update());
 }
 
 void TemplatesTest::klokkTimesAreDateTimes()
 {
     QTemporaryDir dir;
-    auto database = Database::open(storagetest::copyTemplate(dir, QStringLiteral("blank.mdb"), QStringLiteral("NN.mdb")),
-                                   OpenMode::Exclusive);
+    auto database =
+        Database::open(storagetest::copyTemplate(dir, QStringLiteral("blank.mdb"), QStringLiteral("NN.mdb")),
+                       OpenMode::Exclusive);
     QVERIFY(database);
     for (const QString& source : {QStringLiteral("Klokk"), QStringLiteral("OneWeek")}) {
         auto rows = database->openTable(source);

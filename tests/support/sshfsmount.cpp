@@ -168,9 +168,9 @@ bool SshfsMount::start(QString* error)
     // In the foreground, so that this object knows the process that serves the mount.
     m_sshfs = std::make_unique<QProcess>();
     m_sshfs->setProcessChannelMode(QProcess::MergedChannels);
-    m_sshfs->start(QStringLiteral("sshfs"), {QStringLiteral("-f"), QStringLiteral("-p"), QString::number(port),
-                                             QStringLiteral("-o"), options,
-                                             QStringLiteral("root@127.0.0.1:") + exportDir(), mountPoint()});
+    m_sshfs->start(QStringLiteral("sshfs"),
+                   {QStringLiteral("-f"), QStringLiteral("-p"), QString::number(port), QStringLiteral("-o"),
+                    options, QStringLiteral("root@127.0.0.1:") + exportDir(), mountPoint()});
     waited.restart();
     while (!MountedSshfs(mountPoint())) {
         if (m_sshfs->state() == QProcess::NotRunning || waited.elapsed() > 20000) {

@@ -2,15 +2,15 @@
 
 #include "startup/globals.h"
 #include "startup/module1.h"
-#include "storage/recordset.h"
 #include "storage/database.h"
+#include "storage/recordset.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
-#include <QElapsedTimer>
 
 #include <memory>
 
@@ -72,7 +72,8 @@ TestProgramDir::TestProgramDir()
 {
     ResetGlobals();
     const QString src = buildProgramDir();
-    for (const char* name : {"blank Klokk.mdb", "blank.mdb", "Blank Jobs.mdb", "In.ico", "Out.ico", "Alert.ico"})
+    for (const char* name :
+         {"blank Klokk.mdb", "blank.mdb", "Blank Jobs.mdb", "In.ico", "Out.ico", "Alert.ico"})
         QFile::copy(src + QLatin1Char('/') + QLatin1String(name), file(QLatin1String(name)));
     // The program knows its directory by its own executable file there.
     QFile exe(file(QStringLiteral("klokk")));

@@ -20,17 +20,17 @@ class ScriptedPlatform : public tk::Platform
 {
 public:
     QDateTime clock = QDateTime(QDate(2026, 3, 2), QTime(9, 0, 0));
-    bool clockRuns = false;           ///< when true each now() adds one second, so times differ
+    bool clockRuns = false; ///< when true each now() adds one second, so times differ
     QString login = QStringLiteral("tester");
-    QStringList networkPrefixes;      ///< paths beginning with one of these lie on a network
+    QStringList networkPrefixes; ///< paths beginning with one of these lie on a network
     QSize screen = QSize(1280 * 15, 1024 * 15);
     QString executable = QStringLiteral("klokk");
     QString locale = QStringLiteral("C.UTF-8"); ///< the user's locale, as LC_ALL, LC_MESSAGES or LANG give it
-    std::optional<qint64> idleMs;     ///< the desktop's idle time; none: the desktop does not tell
-    bool realIdle = false;            ///< read the real desktop's idle time instead (runs under Xvfb)
+    std::optional<qint64> idleMs;               ///< the desktop's idle time; none: the desktop does not tell
+    bool realIdle = false; ///< read the real desktop's idle time instead (runs under Xvfb)
 
-    QStringList messages;             ///< every message box and question text, in order
-    std::deque<bool> yesNoAnswers;    ///< answers for askYesNo; an empty queue answers No
+    QStringList messages;          ///< every message box and question text, in order
+    std::deque<bool> yesNoAnswers; ///< answers for askYesNo; an empty queue answers No
     std::deque<QString> saveFileAnswers;
     /** Shows the real message boxes (still recording their texts), for what a box itself does. */
     bool realBoxes = false;

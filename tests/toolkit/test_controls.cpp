@@ -39,73 +39,131 @@ private slots:
         QTest::addColumn<QVariant>("readBack");
 
         const QVariant none;
-        QTest::newRow("Left as text") << "Text1" << "Left" << -1 << QVariant("1215") << true << QVariant(1215.0);
-        QTest::newRow("Left as number") << "Text1" << "Left" << -1 << QVariant(300) << true << QVariant(300.0);
-        QTest::newRow("Left not a number") << "Text1" << "Left" << -1 << QVariant("abc") << false << QVariant(120.0);
-        QTest::newRow("Left null") << "Text1" << "Left" << -1 << none << false << QVariant(120.0);
-        QTest::newRow("Width negative") << "Text1" << "Width" << -1 << QVariant(-5) << false << QVariant(1815.0);
-        QTest::newRow("name without case") << "Text1" << "left" << -1 << QVariant(60) << true << QVariant(60.0);
-        QTest::newRow("Text of a text box") << "Text1" << "Text" << -1 << QVariant("15") << true << QVariant("15");
-        QTest::newRow("number as text") << "Text1" << "Text" << -1 << QVariant(15) << true << QVariant("15");
-        QTest::newRow("Caption of a text box") << "Text1" << "Caption" << -1 << QVariant("x") << false << none;
-        QTest::newRow("Tag") << "Text1" << "Tag" << -1 << QVariant("note") << true << QVariant("note");
-        QTest::newRow("Tag null") << "Text1" << "Tag" << -1 << none << false << QVariant("");
-        QTest::newRow("ToolTipText") << "Command1" << "ToolTipText" << -1 << QVariant("Tip") << true << QVariant("Tip");
-        QTest::newRow("ToolTipText of a line") << "Line1" << "ToolTipText" << -1 << QVariant("Tip") << false << none;
-        QTest::newRow("Left of a line") << "Line1" << "Left" << -1 << QVariant(10) << false << none;
-        QTest::newRow("X2 of a line") << "Line1" << "X2" << -1 << QVariant("4000") << true << QVariant(4000.0);
-        QTest::newRow("BorderColor") << "Line1" << "BorderColor" << -1 << QVariant(255) << true << QVariant(255u);
-        QTest::newRow("Width of a timer") << "Timer1" << "Width" << -1 << QVariant(100) << false << none;
-        QTest::newRow("Visible of a timer") << "Timer1" << "Visible" << -1 << QVariant(true) << false << none;
-        QTest::newRow("Interval") << "Timer1" << "Interval" << -1 << QVariant("250") << true << QVariant(250);
-        QTest::newRow("Interval negative") << "Timer1" << "Interval" << -1 << QVariant(-1) << false << QVariant(0);
-        QTest::newRow("Visible False") << "Command1" << "Visible" << -1 << QVariant("False") << true << QVariant(false);
-        QTest::newRow("Visible -1") << "Command1" << "Visible" << -1 << QVariant(-1) << true << QVariant(true);
-        QTest::newRow("Visible nonsense") << "Command1" << "Visible" << -1 << QVariant("maybe") << false << QVariant(true);
-        QTest::newRow("Enabled 0") << "Check1" << "Enabled" << -1 << QVariant(0) << true << QVariant(false);
-        QTest::newRow("check Value 1") << "Check1" << "Value" << -1 << QVariant("1") << true << QVariant(1);
-        QTest::newRow("check Value 2") << "Check1" << "Value" << -1 << QVariant(2) << true << QVariant(2);
-        QTest::newRow("check Value 3") << "Check1" << "Value" << -1 << QVariant(3) << false << QVariant(0);
-        QTest::newRow("option Value True") << "Options" << "Value" << -1 << QVariant("True") << true << QVariant(true);
-        QTest::newRow("option Value -1") << "Options" << "Value" << -1 << QVariant(-1) << true << QVariant(true);
-        QTest::newRow("option Value bool") << "Options" << "Value" << -1 << QVariant(true) << true << QVariant(true);
-        QTest::newRow("option Value odd") << "Options" << "Value" << -1 << QVariant("yes") << false << QVariant(false);
-        QTest::newRow("Caption of a label") << "Label1" << "Caption" << -1 << QVariant("Hi") << true << QVariant("Hi");
-        QTest::newRow("Alignment") << "Label1" << "Alignment" << -1 << QVariant(1) << true << QVariant(1);
-        QTest::newRow("Alignment out of range") << "Label1" << "Alignment" << -1 << QVariant(7) << false << QVariant(0);
-        QTest::newRow("BackColor hex text") << "Label1" << "BackColor" << -1 << QVariant("&H00FF0000&") << true
-                                            << QVariant(0xFF0000u);
-        QTest::newRow("default BackColor") << "Text1" << "BackColor" << -1 << QVariant("x") << false
-                                           << QVariant(0x80000005u);
-        QTest::newRow("FontSize") << "Frames" << "FontSize" << -1 << QVariant("12") << true << QVariant(12.0);
-        QTest::newRow("FontBold") << "Command1" << "FontBold" << -1 << QVariant(true) << true << QVariant(true);
-        QTest::newRow("FontName") << "Label1" << "FontName" << -1 << QVariant("MS Sans Serif") << true
+        QTest::newRow("Left as text") << "Text1"
+                                      << "Left" << -1 << QVariant("1215") << true << QVariant(1215.0);
+        QTest::newRow("Left as number") << "Text1"
+                                        << "Left" << -1 << QVariant(300) << true << QVariant(300.0);
+        QTest::newRow("Left not a number") << "Text1"
+                                           << "Left" << -1 << QVariant("abc") << false << QVariant(120.0);
+        QTest::newRow("Left null") << "Text1"
+                                   << "Left" << -1 << none << false << QVariant(120.0);
+        QTest::newRow("Width negative") << "Text1"
+                                        << "Width" << -1 << QVariant(-5) << false << QVariant(1815.0);
+        QTest::newRow("name without case") << "Text1"
+                                           << "left" << -1 << QVariant(60) << true << QVariant(60.0);
+        QTest::newRow("Text of a text box") << "Text1"
+                                            << "Text" << -1 << QVariant("15") << true << QVariant("15");
+        QTest::newRow("number as text") << "Text1"
+                                        << "Text" << -1 << QVariant(15) << true << QVariant("15");
+        QTest::newRow("Caption of a text box") << "Text1"
+                                               << "Caption" << -1 << QVariant("x") << false << none;
+        QTest::newRow("Tag") << "Text1"
+                             << "Tag" << -1 << QVariant("note") << true << QVariant("note");
+        QTest::newRow("Tag null") << "Text1"
+                                  << "Tag" << -1 << none << false << QVariant("");
+        QTest::newRow("ToolTipText") << "Command1"
+                                     << "ToolTipText" << -1 << QVariant("Tip") << true << QVariant("Tip");
+        QTest::newRow("ToolTipText of a line") << "Line1"
+                                               << "ToolTipText" << -1 << QVariant("Tip") << false << none;
+        QTest::newRow("Left of a line") << "Line1"
+                                        << "Left" << -1 << QVariant(10) << false << none;
+        QTest::newRow("X2 of a line") << "Line1"
+                                      << "X2" << -1 << QVariant("4000") << true << QVariant(4000.0);
+        QTest::newRow("BorderColor") << "Line1"
+                                     << "BorderColor" << -1 << QVariant(255) << true << QVariant(255u);
+        QTest::newRow("Width of a timer") << "Timer1"
+                                          << "Width" << -1 << QVariant(100) << false << none;
+        QTest::newRow("Visible of a timer") << "Timer1"
+                                            << "Visible" << -1 << QVariant(true) << false << none;
+        QTest::newRow("Interval") << "Timer1"
+                                  << "Interval" << -1 << QVariant("250") << true << QVariant(250);
+        QTest::newRow("Interval negative") << "Timer1"
+                                           << "Interval" << -1 << QVariant(-1) << false << QVariant(0);
+        QTest::newRow("Visible False") << "Command1"
+                                       << "Visible" << -1 << QVariant("False") << true << QVariant(false);
+        QTest::newRow("Visible -1") << "Command1"
+                                    << "Visible" << -1 << QVariant(-1) << true << QVariant(true);
+        QTest::newRow("Visible nonsense") << "Command1"
+                                          << "Visible" << -1 << QVariant("maybe") << false << QVariant(true);
+        QTest::newRow("Enabled 0") << "Check1"
+                                   << "Enabled" << -1 << QVariant(0) << true << QVariant(false);
+        QTest::newRow("check Value 1") << "Check1"
+                                       << "Value" << -1 << QVariant("1") << true << QVariant(1);
+        QTest::newRow("check Value 2") << "Check1"
+                                       << "Value" << -1 << QVariant(2) << true << QVariant(2);
+        QTest::newRow("check Value 3") << "Check1"
+                                       << "Value" << -1 << QVariant(3) << false << QVariant(0);
+        QTest::newRow("option Value True") << "Options"
+                                           << "Value" << -1 << QVariant("True") << true << QVariant(true);
+        QTest::newRow("option Value -1") << "Options"
+                                         << "Value" << -1 << QVariant(-1) << true << QVariant(true);
+        QTest::newRow("option Value bool") << "Options"
+                                           << "Value" << -1 << QVariant(true) << true << QVariant(true);
+        QTest::newRow("option Value odd") << "Options"
+                                          << "Value" << -1 << QVariant("yes") << false << QVariant(false);
+        QTest::newRow("Caption of a label") << "Label1"
+                                            << "Caption" << -1 << QVariant("Hi") << true << QVariant("Hi");
+        QTest::newRow("Alignment") << "Label1"
+                                   << "Alignment" << -1 << QVariant(1) << true << QVariant(1);
+        QTest::newRow("Alignment out of range") << "Label1"
+                                                << "Alignment" << -1 << QVariant(7) << false << QVariant(0);
+        QTest::newRow("BackColor hex text")
+            << "Label1"
+            << "BackColor" << -1 << QVariant("&H00FF0000&") << true << QVariant(0xFF0000u);
+        QTest::newRow("default BackColor")
+            << "Text1"
+            << "BackColor" << -1 << QVariant("x") << false << QVariant(0x80000005u);
+        QTest::newRow("FontSize") << "Frames"
+                                  << "FontSize" << -1 << QVariant("12") << true << QVariant(12.0);
+        QTest::newRow("FontBold") << "Command1"
+                                  << "FontBold" << -1 << QVariant(true) << true << QVariant(true);
+        QTest::newRow("FontName") << "Label1"
+                                  << "FontName" << -1 << QVariant("MS Sans Serif") << true
                                   << QVariant("MS Sans Serif");
-        QTest::newRow("Caption of a frame") << "Frames" << "Caption" << -1 << QVariant("G") << true << QVariant("G");
-        QTest::newRow("combo Text") << "Combo1" << "Text" << -1 << QVariant("typed") << true << QVariant("typed");
-        QTest::newRow("combo Caption") << "Combo1" << "Caption" << -1 << QVariant("x") << false << none;
-        QTest::newRow("combo ListIndex out") << "Combo1" << "ListIndex" << -1 << QVariant(5) << false << QVariant(-1);
-        QTest::newRow("ColWidth") << "Grid1" << "ColWidth" << 1 << QVariant("600") << true << QVariant(600.0);
-        QTest::newRow("ColWidth of no column") << "Grid1" << "ColWidth" << 9 << QVariant(600) << false << none;
-        QTest::newRow("FormatString") << "Grid1" << "FormatString" << -1 << QVariant("<A|^B") << true
-                                      << QVariant("<A|^B");
-        QTest::newRow("Rows") << "Grid1" << "Rows" << -1 << QVariant("5") << true << QVariant(5);
-        QTest::newRow("Row out of range") << "Grid1" << "Row" << -1 << QVariant(9) << false << QVariant(1);
-        QTest::newRow("grid Caption") << "Grid1" << "Caption" << -1 << QVariant("x") << false << none;
-        QTest::newRow("DBGrid Row 0") << "DBGrid1" << "Row" << -1 << QVariant(0) << true << QVariant(0);
-        QTest::newRow("DBGrid RowHeight") << "DBGrid1" << "RowHeight" << -1 << QVariant("240") << true
-                                          << QVariant(240.0);
-        QTest::newRow("DBGrid caption of no column") << "DBGrid1" << "ColumnCaption" << 3 << QVariant("x") << false
-                                                     << none;
-        QTest::newRow("Data RecordSource") << "Data1" << "RecordSource" << -1 << QVariant("OneWeek") << true
-                                           << QVariant("OneWeek");
-        QTest::newRow("Data Caption") << "Data1" << "Caption" << -1 << QVariant("List") << true << QVariant("List");
-        QTest::newRow("dialog FileName") << "Dialog1" << "FileName" << -1 << QVariant("Jobs.mdb") << true
-                                         << QVariant("Jobs.mdb");
-        QTest::newRow("dialog Visible") << "Dialog1" << "Visible" << -1 << QVariant(true) << false << none;
-        QTest::newRow("dialog Flags") << "Dialog1" << "Flags" << -1 << QVariant(0x1004) << true << QVariant(0x1004);
-        QTest::newRow("Name is read only") << "Text1" << "Name" << -1 << QVariant("Other") << false << QVariant("Text1");
-        QTest::newRow("unknown property") << "Text1" << "Bogus" << -1 << QVariant(1) << false << none;
+        QTest::newRow("Caption of a frame") << "Frames"
+                                            << "Caption" << -1 << QVariant("G") << true << QVariant("G");
+        QTest::newRow("combo Text") << "Combo1"
+                                    << "Text" << -1 << QVariant("typed") << true << QVariant("typed");
+        QTest::newRow("combo Caption") << "Combo1"
+                                       << "Caption" << -1 << QVariant("x") << false << none;
+        QTest::newRow("combo ListIndex out") << "Combo1"
+                                             << "ListIndex" << -1 << QVariant(5) << false << QVariant(-1);
+        QTest::newRow("ColWidth") << "Grid1"
+                                  << "ColWidth" << 1 << QVariant("600") << true << QVariant(600.0);
+        QTest::newRow("ColWidth of no column") << "Grid1"
+                                               << "ColWidth" << 9 << QVariant(600) << false << none;
+        QTest::newRow("FormatString")
+            << "Grid1"
+            << "FormatString" << -1 << QVariant("<A|^B") << true << QVariant("<A|^B");
+        QTest::newRow("Rows") << "Grid1"
+                              << "Rows" << -1 << QVariant("5") << true << QVariant(5);
+        QTest::newRow("Row out of range") << "Grid1"
+                                          << "Row" << -1 << QVariant(9) << false << QVariant(1);
+        QTest::newRow("grid Caption") << "Grid1"
+                                      << "Caption" << -1 << QVariant("x") << false << none;
+        QTest::newRow("DBGrid Row 0") << "DBGrid1"
+                                      << "Row" << -1 << QVariant(0) << true << QVariant(0);
+        QTest::newRow("DBGrid RowHeight") << "DBGrid1"
+                                          << "RowHeight" << -1 << QVariant("240") << true << QVariant(240.0);
+        QTest::newRow("DBGrid caption of no column")
+            << "DBGrid1"
+            << "ColumnCaption" << 3 << QVariant("x") << false << none;
+        QTest::newRow("Data RecordSource")
+            << "Data1"
+            << "RecordSource" << -1 << QVariant("OneWeek") << true << QVariant("OneWeek");
+        QTest::newRow("Data Caption") << "Data1"
+                                      << "Caption" << -1 << QVariant("List") << true << QVariant("List");
+        QTest::newRow("dialog FileName")
+            << "Dialog1"
+            << "FileName" << -1 << QVariant("Jobs.mdb") << true << QVariant("Jobs.mdb");
+        QTest::newRow("dialog Visible") << "Dialog1"
+                                        << "Visible" << -1 << QVariant(true) << false << none;
+        QTest::newRow("dialog Flags") << "Dialog1"
+                                      << "Flags" << -1 << QVariant(0x1004) << true << QVariant(0x1004);
+        QTest::newRow("Name is read only") << "Text1"
+                                           << "Name" << -1 << QVariant("Other") << false << QVariant("Text1");
+        QTest::newRow("unknown property") << "Text1"
+                                          << "Bogus" << -1 << QVariant(1) << false << none;
     }
 
     void propertiesByName()
@@ -306,7 +364,8 @@ private slots:
         f.List1->setSorted(true);
         for (const char* item : {"b", "C", "a"})
             f.List1->addItem(QString::fromLatin1(item));
-        QCOMPARE((QStringList{f.List1->list(0), f.List1->list(1), f.List1->list(2)}), (QStringList{"a", "b", "C"}));
+        QCOMPARE((QStringList{f.List1->list(0), f.List1->list(1), f.List1->list(2)}),
+                 (QStringList{"a", "b", "C"}));
         // A click by the user.
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(f.widget()));
@@ -364,7 +423,8 @@ private slots:
         g->setCol(1);
         g->setText(QStringLiteral("7.5"));
         QCOMPARE(g->textMatrix(2, 1), QStringLiteral("7.5"));
-        QCOMPARE(g->prop(QStringLiteral("TextMatrix"), tk::FlexGrid::cellSub(2, 1)).toString(), QStringLiteral("7.5"));
+        QCOMPARE(g->prop(QStringLiteral("TextMatrix"), tk::FlexGrid::cellSub(2, 1)).toString(),
+                 QStringLiteral("7.5"));
         QCOMPARE(g->cellBackColor(), 0u);
         g->setCellBackColor(0x0000FFFF);
         QCOMPARE(g->cellBackColor(), 0x0000FFFFu);

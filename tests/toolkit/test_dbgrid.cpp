@@ -58,16 +58,17 @@ private:
         QVERIFY(database->execute(QStringLiteral(
             "CREATE TABLE \"Klokk\" (\"RowKey\" INTEGER PRIMARY KEY, \"JobID\" TEXT, \"JobName\" TEXT, "
             "\"KlokkInTime\" DATETIME, \"KlokkOutTime\" DATETIME, \"Hours\" REAL)")));
-        const QString insert = QStringLiteral("INSERT INTO \"Klokk\" (\"JobID\", \"JobName\", \"KlokkInTime\", "
-                                              "\"KlokkOutTime\", \"Hours\") VALUES (?, ?, ?, ?, ?)");
+        const QString insert =
+            QStringLiteral("INSERT INTO \"Klokk\" (\"JobID\", \"JobName\", \"KlokkInTime\", "
+                           "\"KlokkOutTime\", \"Hours\") VALUES (?, ?, ?, ?, ?)");
         QVERIFY(database->execute(insert, {QStringLiteral("P100"), QStringLiteral("Planning"),
                                            db::toStoredDateTime(kIn1), db::toStoredDateTime(kOut1), 4.5}));
         QVERIFY(database->execute(insert, {QStringLiteral("P200"), QStringLiteral("Building"),
                                            db::toStoredDateTime(kIn1.addDays(1)), QVariant(), 7.3}));
         for (int i = 0; i < extraRows; ++i)
             QVERIFY(database->execute(insert, {QStringLiteral("X%1").arg(i), QStringLiteral("More"),
-                                               db::toStoredDateTime(kIn1.addDays(2).addSecs(60 * i)), QVariant(),
-                                               1.0}));
+                                               db::toStoredDateTime(kIn1.addDays(2).addSecs(60 * i)),
+                                               QVariant(), 1.0}));
         database->close();
     }
 
@@ -77,10 +78,11 @@ private:
         f.Data->data()->setRecordSource(QStringLiteral("Klokk"));
         QVERIFY2(f.Data->refresh(), qPrintable(f.Data->data()->lastError()));
         f.Grid->bind(f.Data);
-        f.Grid->setColumns({{QStringLiteral("Job"), QStringLiteral("JobID"), QString(), 1215},
-                            {QStringLiteral("In"), QStringLiteral("KlokkInTime"), QString(), 2000},
-                            {QStringLiteral("Out"), QStringLiteral("KlokkOutTime"), QString(), 2000},
-                            {QStringLiteral("Hours"), QStringLiteral("Hours"), QStringLiteral("Fixed"), 600}});
+        f.Grid->setColumns(
+            {{QStringLiteral("Job"), QStringLiteral("JobID"), QString(), 1215},
+             {QStringLiteral("In"), QStringLiteral("KlokkInTime"), QString(), 2000},
+             {QStringLiteral("Out"), QStringLiteral("KlokkOutTime"), QString(), 2000},
+             {QStringLiteral("Hours"), QStringLiteral("Hours"), QStringLiteral("Fixed"), 600}});
     }
 
     /** A column of a row as the file holds it now, read through a fresh handle. */
@@ -144,14 +146,22 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("text");
-        QTest::newRow("fixed") << QVariant(7.3) << "Fixed" << "7.30";
-        QTest::newRow("fixed rounds") << QVariant(123.456) << "Fixed" << "123.46";
-        QTest::newRow("general") << QVariant(7.25) << "General Number" << "7.25";
-        QTest::newRow("general big") << QVariant(1234567.5) << "General Number" << "1234567.5";
-        QTest::newRow("picture") << QVariant(0.5) << "00.00" << "00.50";
-        QTest::newRow("none integer") << QVariant(42) << "" << "42";
-        QTest::newRow("null") << QVariant() << "Fixed" << "";
-        QTest::newRow("text") << QVariant(QStringLiteral("x")) << "Fixed" << "x";
+        QTest::newRow("fixed") << QVariant(7.3) << "Fixed"
+                               << "7.30";
+        QTest::newRow("fixed rounds") << QVariant(123.456) << "Fixed"
+                                      << "123.46";
+        QTest::newRow("general") << QVariant(7.25) << "General Number"
+                                 << "7.25";
+        QTest::newRow("general big") << QVariant(1234567.5) << "General Number"
+                                     << "1234567.5";
+        QTest::newRow("picture") << QVariant(0.5) << "00.00"
+                                 << "00.50";
+        QTest::newRow("none integer") << QVariant(42) << ""
+                                      << "42";
+        QTest::newRow("null") << QVariant() << "Fixed"
+                              << "";
+        QTest::newRow("text") << QVariant(QStringLiteral("x")) << "Fixed"
+                              << "x";
     }
 
     void numberFormats()

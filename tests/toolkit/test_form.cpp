@@ -28,18 +28,19 @@ private slots:
     void collectionKeepsCreationOrder()
     {
         ToolkitForm f;
-        const QStringList expected = {"Text1", "Label1", "Command1", "Check1", "Frames", "Options", "Options",
-                                      "Options", "Options", "Combo1", "List1", "Line1", "Timer1", "Grid1",
-                                      "DBGrid1", "Data1", "Dialog1", "Labels"};
+        const QStringList expected = {"Text1",   "Label1",  "Command1", "Check1", "Frames",  "Options",
+                                      "Options", "Options", "Options",  "Combo1", "List1",   "Line1",
+                                      "Timer1",  "Grid1",   "DBGrid1",  "Data1",  "Dialog1", "Labels"};
         QStringList names;
         for (int i = 0; i < f.controlCount(); ++i)
             names << f.control(i)->name();
         QCOMPARE(names, expected);
         QCOMPARE(f.control(f.controlCount()), nullptr);
         QCOMPARE(f.control(-1), nullptr);
-        const QStringList types = {"TextBox", "Label", "CommandButton", "CheckBox", "Frame", "OptionButton",
-                                   "OptionButton", "OptionButton", "OptionButton", "ComboBox", "ListBox", "Line",
-                                   "Timer", "MSFlexGrid", "DBGrid", "Data", "CommonDialog", "Label"};
+        const QStringList types = {
+            "TextBox",      "Label",        "CommandButton", "CheckBox", "Frame",        "OptionButton",
+            "OptionButton", "OptionButton", "OptionButton",  "ComboBox", "ListBox",      "Line",
+            "Timer",        "MSFlexGrid",   "DBGrid",        "Data",     "CommonDialog", "Label"};
         QStringList seen;
         for (int i = 0; i < f.controlCount(); ++i)
             seen << f.control(i)->typeName();
@@ -363,7 +364,9 @@ private slots:
         QCOMPARE(f.events.filter(QStringLiteral("Mouse")).size(), 1);
         // Controls report mouse presses in their own twips.
         QString down;
-        f.Text1->onMouseDown = [&](int b, int s, double x, double y) { down = QStringLiteral("%1 %2 %3 %4").arg(b).arg(s).arg(x).arg(y); };
+        f.Text1->onMouseDown = [&](int b, int s, double x, double y) {
+            down = QStringLiteral("%1 %2 %3 %4").arg(b).arg(s).arg(x).arg(y);
+        };
         QTest::mouseClick(f.Text1->widget(), Qt::RightButton, Qt::ShiftModifier, QPoint(4, 6));
         QCOMPARE(down, QStringLiteral("2 1 60 90"));
         // With the mouse captured every press is the window's, in the window's twips.

@@ -39,19 +39,32 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("type");
-        QTest::newRow("root") << "/usr/bin/klokk" << "ext4";
-        QTest::newRow("the root itself") << "/" << "ext4";
-        QTest::newRow("home") << "/home/user/Klokk.mdb" << "btrfs";
-        QTest::newRow("a mount point itself") << "/mnt/share" << "nfs4";
-        QTest::newRow("below a network mount") << "/mnt/share/klokk/Jobs.mdb" << "nfs4";
-        QTest::newRow("a longer name is no child") << "/mnt/shared/Jobs.mdb" << "ext4";
-        QTest::newRow("escaped blank") << "/mnt/my share/Jobs.mdb" << "cifs";
-        QTest::newRow("escaped blank, other name") << "/mnt/my/Jobs.mdb" << "ext4";
-        QTest::newRow("sshfs") << "/mnt/ssh/x" << "fuse.sshfs";
-        QTest::newRow("the later mount covers the earlier") << "/mnt/stack/x" << "tmpfs";
-        QTest::newRow("longest mount point wins") << "/home/user/cloud/Jobs.mdb" << "fuse.rclone";
-        QTest::newRow("escaped backslash") << "/srv/back\\slash/x" << "9p";
-        QTest::newRow("unclean path") << "/home/user/../../mnt/share//x" << "nfs4";
+        QTest::newRow("root") << "/usr/bin/klokk"
+                              << "ext4";
+        QTest::newRow("the root itself") << "/"
+                                         << "ext4";
+        QTest::newRow("home") << "/home/user/Klokk.mdb"
+                              << "btrfs";
+        QTest::newRow("a mount point itself") << "/mnt/share"
+                                              << "nfs4";
+        QTest::newRow("below a network mount") << "/mnt/share/klokk/Jobs.mdb"
+                                               << "nfs4";
+        QTest::newRow("a longer name is no child") << "/mnt/shared/Jobs.mdb"
+                                                   << "ext4";
+        QTest::newRow("escaped blank") << "/mnt/my share/Jobs.mdb"
+                                       << "cifs";
+        QTest::newRow("escaped blank, other name") << "/mnt/my/Jobs.mdb"
+                                                   << "ext4";
+        QTest::newRow("sshfs") << "/mnt/ssh/x"
+                               << "fuse.sshfs";
+        QTest::newRow("the later mount covers the earlier") << "/mnt/stack/x"
+                                                            << "tmpfs";
+        QTest::newRow("longest mount point wins") << "/home/user/cloud/Jobs.mdb"
+                                                  << "fuse.rclone";
+        QTest::newRow("escaped backslash") << "/srv/back\\slash/x"
+                                           << "9p";
+        QTest::newRow("unclean path") << "/home/user/../../mnt/share//x"
+                                      << "nfs4";
     }
 
     void fileSystemTypeOfPath()
@@ -73,8 +86,8 @@ private slots:
         for (const char* t : {"nfs", "nfs4", "NFS", "cifs", "smb3", "smbfs", "ceph", "glusterfs", "afs", "9p",
                               "fuse.sshfs", "fuse.rclone", "davfs", "fuse.glusterfs", "lustre"})
             QTest::newRow(t) << QString::fromLatin1(t) << true;
-        for (const char* t : {"ext4", "btrfs", "xfs", "tmpfs", "overlay", "proc", "vfat", "fuse.portal", "squashfs",
-                              ""})
+        for (const char* t :
+             {"ext4", "btrfs", "xfs", "tmpfs", "overlay", "proc", "vfat", "fuse.portal", "squashfs", ""})
             QTest::newRow(*t ? t : "empty") << QString::fromLatin1(t) << false;
     }
 
