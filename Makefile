@@ -1,7 +1,8 @@
 # KlokkTime: set-up, build, run and test on Debian 12.
 #   make run    install what is missing, build, lay out build/KlokkTime/, start the program
-#   make test   the same set-up, then every test through CTest, the whole suite again under the address
-#               and undefined-behaviour sanitizers (build-asan/), and a short run of every fuzz target
+#   make test   the same set-up, a check that every C++ file is formatted, then every test through CTest,
+#               the whole suite again under the address and undefined-behaviour sanitizers (build-asan/),
+#               and a short run of every fuzz target
 #   make check  the normal build and its tests only (the quick round while working)
 #   make fuzz   a longer run of every fuzz target (FUZZ_SECONDS each)
 #   make soak   thousands of kills of the running program (SOAK_KILLS)
@@ -31,9 +32,11 @@ PKGS    += cups printer-driver-cups-pdf libcups2-dev
 PKGS    += openssh-server openssh-client sshfs fuse3
 # Trying the program as a user across a daylight-saving change: the clock moved by libfaketime.
 PKGS    += faketime
+# The format check of `make test`.
+PKGS    += clang-format
 PKGS    += postgresql libqt6sql6-psql
 
-.PHONY: all deps configure build run test check asan-test fuzz-build fuzz-smoke fuzz soak screenshot bench tidy install clean
+.PHONY: all deps configure build run test format-check check asan-test fuzz-build fuzz-smoke fuzz soak screenshot bench tidy install clean
 
 all: build
 
@@ -57,7 +60,11 @@ build: configure
 run: build
 	cd $(BUILD)/KlokkTime && ./klokk
 
-test: check asan-test fuzz-smoke
+test: format-check check asan-test fuzz-smoke
+
+# Every C++ file as the committed .clang-format writes it.
+format-check: deps
+	tools/format-check.sh
 
 check: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
