@@ -45,6 +45,8 @@ bool hasTime(const QString& format)
     return format.contains(QLatin1Char('h'), Qt::CaseInsensitive);
 }
 
+QDateTime readAnyForm(const QString& text);
+
 } // namespace
 
 QString dateTimeFormat()
@@ -58,6 +60,16 @@ QString formatDateTime(const QDateTime& moment)
 }
 
 QDateTime readDateTime(const QString& text)
+{
+    // A record keeps a four-digit year, so a moment outside it is no date and time to the program.
+    const QDateTime moment = readAnyForm(text);
+    const int year = moment.date().year();
+    return year >= 1 && year <= 9999 ? moment : QDateTime();
+}
+
+namespace {
+
+QDateTime readAnyForm(const QString& text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -94,5 +106,7 @@ QDateTime readDateTime(const QString& text)
         return iso.toLocalTime();
     return QDateTime();
 }
+
+} // namespace
 
 } // namespace tk

@@ -95,6 +95,13 @@ void TestDateTimeText::reads_data()
     QTest::newRow("impossible day") << "C"
                                     << "31 Feb 2026 10:00:00"
                                     << "";
+    // A record keeps a four-digit year; a year before the first or past 9999 cannot be stored.
+    QTest::newRow("negative year") << "C"
+                                   << "-2026-12-21 08:30:00"
+                                   << "";
+    QTest::newRow("year 10000") << "C"
+                                << "10000-12-21 08:30:00"
+                                << "";
 }
 
 void TestDateTimeText::reads()
