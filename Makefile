@@ -84,7 +84,7 @@ fuzz-build: deps $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target klokk_fuzzers
 
 fuzz-smoke: fuzz-build
-	tools/fuzz.sh $(FUZZ_BUILD) 5
+	tools/fuzz.sh $(FUZZ_BUILD) 5 1
 
 fuzz: fuzz-build
 	tools/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
