@@ -217,12 +217,13 @@ bool OpenCompanyDatabase(const QString& path, QString* why)
     const bool shared = server || IsNetworkDrive(path);
     EnterpriseOn = false;
     CompanyLocal = false;
-    if (server && !db::serverUrlProblem(path).isEmpty()) {
+    const QString addressProblem = server ? db::serverUrlProblem(path) : QString();
+    if (!addressProblem.isEmpty()) {
         CloseCompanyDatabase();
         if (why)
-            *why = db::serverUrlProblem(path);
+            *why = addressProblem;
         else
-            tk::Platform::current().messageBox(db::serverUrlProblem(path), tk::MessageIcon::Warning);
+            tk::Platform::current().messageBox(addressProblem, tk::MessageIcon::Warning);
         return false;
     }
     if (!OpenCompanyFile(path, shared ? db::OpenMode::Shared : db::OpenMode::Exclusive, why))

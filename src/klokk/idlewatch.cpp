@@ -63,11 +63,6 @@ void IdleWatch::Poll()
     m_asking = false;
 }
 
-QDateTime NewestKlokkInTime(const KlokkWin& win)
-{
-    return win.Records().newestKlokkInTime();
-}
-
 std::unique_ptr<IdleWatch> MakeAwayWatch(KlokkWin& win)
 {
     return std::make_unique<IdleWatch>(
@@ -76,7 +71,7 @@ std::unique_ptr<IdleWatch> MakeAwayWatch(KlokkWin& win)
         [&win](const QDateTime& awayStart) {
             // Idle time from before this klokk-in is not this record's to lose.
             QDateTime start = awayStart;
-            const QDateTime in = NewestKlokkInTime(win);
+            const QDateTime in = win.Records().newestKlokkInTime();
             if (in.isValid() && start < in)
                 start = in;
             start = ToTheSecond(start);

@@ -42,9 +42,3 @@ private:
  * above 0, the exit question asks about the time away with its start in "Klokk out at:".
  */
 std::unique_ptr<IdleWatch> MakeAwayWatch(KlokkWin& win);
-
-/**
- * The newest klokk record's klokk-in time; invalid without one. Read without moving the record list, so
- * that a row being edited in the grid stays current.
- */
-QDateTime NewestKlokkInTime(const KlokkWin& win);

@@ -135,10 +135,8 @@ void IOQuery::FitTimeBox()
 
 QDateTime IOQuery::OpenRecordKlokkInTime() const
 {
-    const std::optional<KlokkRecord> newest = m_records.newest();
-    if (newest && newest->in.isValid())
-        return newest->in;
-    return LastKlokkInTime;
+    const QDateTime in = m_records.newestKlokkInTime();
+    return in.isValid() ? in : LastKlokkInTime;
 }
 
 void IOQuery::Form_Unload(int& cancel)

@@ -1,6 +1,6 @@
 #include "klokk/klokktray.h"
 
-#include "klokk/idlewatch.h"
+#include "klokk/klokkrecords.h"
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"
 #include "toolkit/combobox.h"
@@ -135,7 +135,7 @@ void KlokkTray::UpdateToolTip()
 {
     qint64 seconds = -1;
     if (KlokkedIn) {
-        const QDateTime in = NewestKlokkInTime(m_win);
+        const QDateTime in = m_win.Records().newestKlokkInTime();
         if (in.isValid())
             seconds = std::max<qint64>(0, in.secsTo(tk::Platform::current().now()));
     }
