@@ -405,10 +405,10 @@ bool Database::createIndex(const QString& table, const QString& indexName, const
     const QString physical = physicalIndexName(table, indexName);
     const QString quotedTable = quoteIdentifier(table);
     const QString quotedField = quoteIdentifier(field);
+    const QString create = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                               .arg(primary ? QStringLiteral("UNIQUE ") : QString(),
+                                    quoteIdentifier(physical), quotedTable, quotedField);
     if (m_server) {
-        const QString create = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                                   .arg(primary ? QStringLiteral("UNIQUE ") : QString(),
-                                        quoteIdentifier(physical), quotedTable, quotedField);
         return execute(create, {}, error) &&
                (!primary || execute(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET NOT NULL")
                                         .arg(quotedTable, quotedField),
@@ -422,10 +422,7 @@ bool Database::createIndex(const QString& table, const QString& indexName, const
             return fail(
                 QStringLiteral("The field %1 of a primary index cannot hold an empty value.").arg(field));
     }
-    QStringList statements;
-    statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                      .arg(primary ? QStringLiteral("UNIQUE ") : QString(), quoteIdentifier(physical),
-                           quotedTable, quotedField);
+    QStringList statements{create};
     if (primary) {
         const QString raise =
             QStringLiteral("SELECT RAISE(ABORT, %1);")

@@ -3,6 +3,7 @@
 #include "storage/connection.h"
 #include "storage/database.h"
 #include "storage/datetimes.h"
+#include "storage/rowcursor.h"
 #include "storage/servertable.h"
 #include "storage/statement.h"
 
@@ -1044,11 +1045,10 @@ bool Recordset::moveNext()
 {
     if (s)
         return s->moveNext();
-    if (d->rowCount() == 0 || (eof() && !d->deletedCurrent))
+    if (!cursor::canMoveNext(d->pos, d->deletedCurrent, d->rowCount()))
         return d->fail(QStringLiteral("No current record."));
     d->cancelEdit();
-    const int next = d->deletedCurrent ? d->pos : d->pos + 1;
-    d->setCurrent(qMin(next, d->rowCount()));
+    d->setCurrent(cursor::nextRow(d->pos, d->deletedCurrent, d->rowCount()));
     return true;
 }
 
@@ -1059,7 +1059,7 @@ bool Recordset::movePrevious()
     if (d->rowCount() == 0 || bof())
         return d->fail(QStringLiteral("No current record."));
     d->cancelEdit();
-    d->setCurrent(qMax(d->pos - 1, -1));
+    d->setCurrent(cursor::previousRow(d->pos));
     return true;
 }
 
@@ -1067,21 +1067,21 @@ bool Recordset::eof() const
 {
     if (s)
         return s->eof();
-    return d->rowCount() == 0 || (!d->deletedCurrent && d->pos >= d->rowCount());
+    return cursor::eof(d->pos, d->deletedCurrent, d->rowCount());
 }
 
 bool Recordset::bof() const
 {
     if (s)
         return s->bof();
-    return d->rowCount() == 0 || d->pos < 0;
+    return cursor::bof(d->pos, d->rowCount());
 }
 
 bool Recordset::hasCurrent() const
 {
     if (s)
         return s->hasCurrent();
-    return !d->deletedCurrent && d->pos >= 0 && d->pos < d->rowCount();
+    return cursor::hasCurrent(d->pos, d->deletedCurrent, d->rowCount());
 }
 
 int Recordset::recordCount() const

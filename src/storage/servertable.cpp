@@ -2,6 +2,7 @@
 
 #include "storage/database.h"
 #include "storage/recordset.h"
+#include "storage/rowcursor.h"
 #include "storage/serverconnection.h"
 
 #include <algorithm>
@@ -224,10 +225,10 @@ bool ServerTable::moveLast()
 
 bool ServerTable::moveNext()
 {
-    if (m_rows.isEmpty() || (eof() && !m_deletedCurrent))
+    if (!cursor::canMoveNext(m_pos, m_deletedCurrent, recordCount()))
         return fail(QStringLiteral("No current record."));
     cancelUpdate();
-    m_pos = qMin(m_deletedCurrent ? m_pos : m_pos + 1, int(m_rows.size()));
+    m_pos = cursor::nextRow(m_pos, m_deletedCurrent, recordCount());
     m_deletedCurrent = false;
     return true;
 }
@@ -237,24 +238,24 @@ bool ServerTable::movePrevious()
     if (m_rows.isEmpty() || bof())
         return fail(QStringLiteral("No current record."));
     cancelUpdate();
-    m_pos = qMax(m_pos - 1, -1);
+    m_pos = cursor::previousRow(m_pos);
     m_deletedCurrent = false;
     return true;
 }
 
 bool ServerTable::eof() const
 {
-    return m_rows.isEmpty() || (!m_deletedCurrent && m_pos >= m_rows.size());
+    return cursor::eof(m_pos, m_deletedCurrent, recordCount());
 }
 
 bool ServerTable::bof() const
 {
-    return m_rows.isEmpty() || m_pos < 0;
+    return cursor::bof(m_pos, recordCount());
 }
 
 bool ServerTable::hasCurrent() const
 {
-    return !m_deletedCurrent && m_pos >= 0 && m_pos < m_rows.size();
+    return cursor::hasCurrent(m_pos, m_deletedCurrent, recordCount());
 }
 
 bool ServerTable::setAbsolutePosition(int position)
