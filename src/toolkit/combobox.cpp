@@ -105,9 +105,7 @@ void ComboBox::addItem(const QString& item, int position)
     QComboBox* b = box();
     int at = b->count();
     if (m_sorted) {
-        at = 0;
-        while (at < b->count() && QString::compare(b->itemText(at), item, Qt::CaseInsensitive) <= 0)
-            ++at;
+        at = sortedPosition(b->count(), item, [b](int i) { return b->itemText(i); });
     } else if (position >= 0 && position <= b->count()) {
         at = position;
     } else if (position > b->count()) {

@@ -27,6 +27,15 @@ template <class Box> std::optional<QVariant> listProp(const Box& box, const QStr
     return std::nullopt;
 }
 
+/** Where item goes in a list kept in case-insensitive order: after every entry not greater than it. */
+template <class TextAt> int sortedPosition(int count, const QString& item, TextAt textAt)
+{
+    int at = 0;
+    while (at < count && QString::compare(textAt(at), item, Qt::CaseInsensitive) <= 0)
+        ++at;
+    return at;
+}
+
 /** Sets ListIndex (-1 to the last entry), Sorted or List(sub) of box; nullopt for any other name. */
 template <class Box>
 std::optional<bool> setListProp(Box& box, const QString& name, const QVariant& value, int sub)

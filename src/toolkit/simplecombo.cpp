@@ -62,13 +62,8 @@ void SimpleCombo::selectEntryOfText()
 
 void SimpleCombo::addItem(const QString& item)
 {
-    int at = m_list->count();
-    if (m_sorted) {
-        at = 0;
-        while (at < m_list->count() &&
-               QString::compare(m_list->item(at)->text(), item, Qt::CaseInsensitive) <= 0)
-            ++at;
-    }
+    const int at =
+        m_sorted ? sortedPosition(m_list->count(), item, [this](int i) { return list(i); }) : m_list->count();
     const QSignalBlocker block(m_list);
     m_list->insertItem(at, item);
     m_newIndex = at;
