@@ -112,6 +112,13 @@ void TestWindowManager::StartAndClose(const QString& window, bool* ok)
         bool jobShown = false;
         ModalAnswers answers({[&](QWidget* dialog) {
             framed = waitFor([&] { return Framed(dialog); });
+            // A person answers once the window has come to rest; under load the manager may still be
+            // placing it a moment after the frame is on.
+            waitFor([&] {
+                const QRect before = dialog->frameGeometry();
+                QTest::qWait(200);
+                return dialog->frameGeometry() == before;
+            });
             // The job line shows whole inside the framed window.
             const auto* job = dialog->findChild<QLabel*>();
             jobShown = job && waitFor([&] { return dialog->rect().contains(job->geometry()); });
