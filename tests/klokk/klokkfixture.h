@@ -47,6 +47,7 @@ struct KlokkSetup
     QStringList companyJobs;  ///< "id|name" rows of the company Projects table
     QStringList personalJobs; ///< "id|name" rows of the local Projects table
     bool brokenRecordDb = false;
+    QString locale; ///< the user's locale (its language names the texts shown); empty: the test default
     QList<StoredRecord> records; ///< klokk records already in the record database
 };
 
@@ -61,6 +62,8 @@ public:
     {
         UserName = QStringLiteral("TESTER");
         platform().clock = QDateTime(QDate(2026, 3, 2), QTime(9, 0, 0));
+        if (!setup.locale.isEmpty())
+            platform().locale = setup.locale;
         // The record view's week ends at the test's clock, read without making it run.
         db::setClock([this] { return platform().clock; });
         if (setup.company == KlokkSetup::Company::None)
