@@ -422,10 +422,15 @@ void TestBoardWindows::headerWritesToAll()
     // Even one who may set the others' status writes to everyone from the header.
     CanSetOthersStatus = true;
     QString to;
-    QWidget* answered = nullptr;
+    bool messageWindow = false;
     ModalAnswers answers({[&](QWidget* window) {
-        answered = window;
-        to = static_cast<tk::ComboBox*>(controlIn(window, QStringLiteral("MessageTo")))->text();
+        messageWindow = window == b.f.win->MessageWindow->widget();
+        auto* recipient = dynamic_cast<tk::ComboBox*>(controlIn(window, QStringLiteral("MessageTo")));
+        if (!recipient) {
+            Click(controlIn(window, QStringLiteral("CancelButton"))->widget());
+            return;
+        }
+        to = recipient->text();
         typeInto(lineEditOf(controlIn(window, QStringLiteral("MessageText"))), QStringLiteral("Hej"));
         Click(controlIn(window, QStringLiteral("OKButton"))->widget());
     }});
@@ -433,7 +438,7 @@ void TestBoardWindows::headerWritesToAll()
     QVERIFY(clickGridCell(b.grid(), 0, col));
     QVERIFY(waitFor([&] { return answers.answered() == 1 && !QApplication::activeModalWidget(); }));
     CanSetOthersStatus = false;
-    QCOMPARE(answered, b.f.win->MessageWindow->widget());
+    QVERIFY(messageWindow);
     QCOMPARE(to, QStringLiteral("All"));
     QVERIFY(b.f.platform().messages.isEmpty());
     // Queued for the three others, or already delivered by the poll that follows the click.
@@ -457,37 +462,46 @@ void TestBoardWindows::messageWindowQueues_data()
     const QString noOne = QStringLiteral("the message was not sent");
     QTest::newRow("All, not the sender")
         << "All" << QStringList({"Hi", "ok"})
-        << QStringList({"AB|" + line + "Hi", "CD|" + line + "Hi", "EF|" + line + "Hi"}) << "Hi" << "";
+        << QStringList({"AB|" + line + "Hi", "CD|" + line + "Hi", "EF|" + line + "Hi"}) << "Hi"
+        << "";
     QTest::newRow("small letters") << "cd" << QStringList({"Hi", "ok"}) << QStringList({"CD|" + line + "Hi"})
-                                   << "Hi" << "";
+                                   << "Hi"
+                                   << "";
     QTest::newRow("User means All") << "User" << QStringList({"x", "ok"})
                                     << QStringList(
                                            {"AB|" + line + "x", "CD|" + line + "x", "EF|" + line + "x"})
-                                    << "x" << "";
+                                    << "x"
+                                    << "";
     QTest::newRow("the sender") << "TESTER" << QStringList({"me", "ok"}) << QStringList() << "me"
                                 << "no other user \"TESTER\"";
-    QTest::newRow("a name that is no user") << "Bruger" << QStringList({"Hej", "ok"}) << QStringList() << "Hej"
-                                            << "no other user \"Bruger\" on the board: " + noOne;
+    QTest::newRow("a name that is no user")
+        << "Bruger" << QStringList({"Hej", "ok"}) << QStringList() << "Hej"
+        << "no other user \"Bruger\" on the board: " + noOne;
     QTest::newRow("a name that is no user, by Send")
         << "XY" << QStringList({"Hej", "send"}) << QStringList() << "Hej" << noOne;
     QTest::newRow("Send then OK queues once")
-        << "CD" << QStringList({"Hi", "send", "ok"}) << QStringList({"CD|" + line + "Hi"}) << "Hi" << "";
+        << "CD" << QStringList({"Hi", "send", "ok"}) << QStringList({"CD|" + line + "Hi"}) << "Hi"
+        << "";
     QTest::newRow("Send then Enter queues once")
-        << "CD" << QStringList({"Hi", "send", "enter", "enter", "enter"}) << QStringList({"CD|" + line + "Hi"})
-        << "Hi" << "";
+        << "CD" << QStringList({"Hi", "send", "enter", "enter", "enter"})
+        << QStringList({"CD|" + line + "Hi"}) << "Hi"
+        << "";
     QTest::newRow("Send twice queues once")
         << "CD" << QStringList({"Hi", "send", "send", "ok"}) << QStringList({"CD|" + line + "Hi"}) << "Hi"
         << "";
     QTest::newRow("Send, change, OK queues two")
         << "CD" << QStringList({"Hi", "send", "Ho", "ok"})
-        << QStringList({"CD|" + line + "Hi", "CD|" + line + "Ho"}) << "Ho" << "";
+        << QStringList({"CD|" + line + "Hi", "CD|" + line + "Ho"}) << "Ho"
+        << "";
     QTest::newRow("Send, other recipient, Send queues two")
         << "CD" << QStringList({"Hi", "send", "to AB", "send", "cancel"})
-        << QStringList({"CD|" + line + "Hi", "AB|" + line + "Hi"}) << "" << "";
+        << QStringList({"CD|" + line + "Hi", "AB|" + line + "Hi"}) << ""
+        << "";
     QTest::newRow("Cancel after Send keeps what was sent")
-        << "CD" << QStringList({"Hi", "send", "cancel"}) << QStringList({"CD|" + line + "Hi"}) << "" << "";
-    QTest::newRow("blank text queues nothing")
-        << "CD" << QStringList({"   ", "ok"}) << QStringList() << "   " << "";
+        << "CD" << QStringList({"Hi", "send", "cancel"}) << QStringList({"CD|" + line + "Hi"}) << ""
+        << "";
+    QTest::newRow("blank text queues nothing") << "CD" << QStringList({"   ", "ok"}) << QStringList() << "   "
+                                               << "";
     const QString eighty = QString(78, QLatin1Char('m')) + QStringLiteral("yz");
     QTest::newRow("80 characters are cut to a line of 90")
         << "CD" << QStringList({eighty + QStringLiteral("more"), "ok"})
