@@ -28,7 +28,7 @@ QString MessageRecipient(const QString& typed);
 /** What the user is told when a message would reach nobody: typed names no one else, or all is nobody. */
 QString NoRecipientText(const QString& typed, bool all);
 
-/** The users (of users, upper-cased initials) a message to recipient goes to; never me. */
+/** The users (of users, upper-cased initials) a message to recipient goes to, each once; never me. */
 QStringList MessageRecipients(const QString& recipient, const QStringList& users, const QString& me);
 
 /**
