@@ -5,6 +5,7 @@
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
+#include "startup/translations.h"
 #include "storage/database.h"
 #include "storage/datetimes.h"
 #include "storage/recordset.h"
@@ -47,8 +48,8 @@ struct KlokkSetup
     QStringList companyJobs;  ///< "id|name" rows of the company Projects table
     QStringList personalJobs; ///< "id|name" rows of the local Projects table
     bool brokenRecordDb = false;
-    QString locale; ///< the user's locale (its language names the texts shown); empty: the test default
-    QList<StoredRecord> records; ///< klokk records already in the record database
+    QList<StoredRecord> records;                ///< klokk records already in the record database
+    QString locale = QStringLiteral("C.UTF-8"); ///< the user's locale, which chooses the language
 };
 
 /**
@@ -62,8 +63,6 @@ public:
     {
         UserName = QStringLiteral("TESTER");
         platform().clock = QDateTime(QDate(2026, 3, 2), QTime(9, 0, 0));
-        if (!setup.locale.isEmpty())
-            platform().locale = setup.locale;
         // The record view's week ends at the test's clock, read without making it run.
         db::setClock([this] { return platform().clock; });
         if (setup.company == KlokkSetup::Company::None)
@@ -95,6 +94,9 @@ public:
                 broken.write("this is not a database file, and it cannot be opened as one");
         }
         LocalDbPath = dir.file(QStringLiteral("Klokk.mdb"));
+        platform().locale = setup.locale;
+        ChooseLanguage();
+        InstallTranslations({AppDir});
         ok = OpenLocalDatabase();
         if (ok) {
             LocalJobs = LocalDb->openTable(QStringLiteral("Projects"));
