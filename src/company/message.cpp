@@ -12,6 +12,7 @@
 #include "toolkit/platform.h"
 #include "toolkit/textbox.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 namespace {
@@ -36,8 +37,10 @@ QString MessageRecipient(const QString& typed)
 QString NoRecipientText(const QString& typed, bool all)
 {
     if (all)
-        return QStringLiteral("There is nobody else on the board to send the message to.");
-    return QStringLiteral("There is no other user \"%1\" on the board: the message was not sent.\n\n"
+        return QCoreApplication::translate("Message",
+                                           "There is nobody else on the board to send the message to.");
+    return QCoreApplication::translate(
+               "Message", "There is no other user \"%1\" on the board: the message was not sent.\n\n"
                           "Choose a recipient from the list, or \"All\".")
         .arg(typed);
 }

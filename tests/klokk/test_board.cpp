@@ -151,6 +151,8 @@ private slots:
     void otherUsersCell();
     void headerWritesToAll_data();
     void headerWritesToAll();
+    void unknownRecipientIsToldInTheUsersLanguage_data();
+    void unknownRecipientIsToldInTheUsersLanguage();
     void messageWindowQueues_data();
     void messageWindowQueues();
     void usersDifferingInCaseGetOneCopy_data();
@@ -450,6 +452,53 @@ void TestBoardWindows::headerWritesToAll()
             reached << user;
     }
     QCOMPARE(reached, QStringList({"AB", "CD", "EF"}));
+}
+
+void TestBoardWindows::unknownRecipientIsToldInTheUsersLanguage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("English") << "en_GB.UTF-8"
+                             << "Bruger"
+                             << "There is no other user \"Bruger\" on the board";
+    QTest::newRow("Danish") << "da_DK.UTF-8"
+                            << "Bruger"
+                            << "Der er ingen anden bruger \"Bruger\" på tavlen";
+    QTest::newRow("Danish, All with nobody else") << "da_DK.UTF-8"
+                                                  << "All"
+                                                  << "Der er ingen andre på tavlen";
+}
+
+void TestBoardWindows::unknownRecipientIsToldInTheUsersLanguage()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, to);
+    QFETCH(QString, told);
+    KlokkSetup setup = BoardFixture::SharedSetup();
+    setup.locale = locale;
+    KlokkFixture f(setup);
+    QVERIFY(f.ok);
+    if (to != QLatin1String("All"))
+        QVERIFY(AddUser(QStringLiteral("CD"), 0));
+    f.win->Enterprise_Init();
+    f.win->RefreshTimer->setEnabled(false);
+    Message& window = *f.win->MessageWindow;
+    window.MessageTo->setText(to);
+    window.MessageText->setText(QString());
+    bool stayedOpen = false;
+    QTimer::singleShot(0, [&] {
+        if (QTest::qWaitForWindowExposed(window.widget()))
+            typeInto(window.MessageText->lineEdit(), QStringLiteral("Hej"));
+        Click(window.OKButton->widget());
+        stayedOpen = window.visible();
+        window.hide();
+    });
+    window.showModal();
+    QVERIFY(stayedOpen);
+    QCOMPARE(f.platform().messages.size(), 1);
+    QVERIFY2(f.platform().messages.first().startsWith(told), qPrintable(f.platform().messages.first()));
+    QCOMPARE(queryRows(LocalDb.get(), QStringLiteral("SELECT \"To\" FROM \"MessageBuffer\"")), QStringList());
 }
 
 void TestBoardWindows::messageWindowQueues_data()
