@@ -104,6 +104,8 @@ private slots:
     void printIntoPdf();
     void printedColumnsLineUp_data();
     void printedColumnsLineUp();
+    void gridFillsTheWindow_data();
+    void gridFillsTheWindow();
     void longDescriptionCarriesOn_data();
     void longDescriptionCarriesOn();
     void printDeclined();
@@ -754,6 +756,46 @@ void TestRepGen::printedColumnsLineUp()
                                      QStringLiteral("\t04.25\t04.00\t")));
     QVERIFY(clipboardBefore.contains(QStringLiteral("P") + QString(18, QLatin1Char(' ')) +
                                      QStringLiteral("\t02.25")));
+}
+
+void TestRepGen::gridFillsTheWindow_data()
+{
+    QTest::addColumn<QSizeF>("size"); // the window's, in twips; empty for the designed size
+    QTest::newRow("as designed") << QSizeF();
+    QTest::newRow("larger") << QSizeF(9600, 8400);
+    QTest::newRow("smaller") << QSizeF(7000, 5000);
+}
+
+void TestRepGen::gridFillsTheWindow()
+{
+    QFETCH(QSizeF, size);
+    SummaryFixture fixture;
+    for (int day = 1; day <= 28; ++day)
+        fixture.addRecord(QStringLiteral("P%1").arg(day), QStringLiteral("Job"),
+                          QStringLiteral("2001-02-%1 08:00:00+01:00").arg(day, 2, 10, QLatin1Char('0')),
+                          QStringLiteral("2001-02-%1 09:00:00+01:00").arg(day, 2, 10, QLatin1Char('0')));
+    auto rep = openSummary();
+    if (size.isValid()) {
+        rep->setWidth(size.width());
+        rep->setHeight(size.height());
+        QVERIFY(waitFor([&] { return std::abs(rep->width() - size.width()) < 16; }));
+    }
+    choosePeriod(*rep, 2001, 2, 1, 2001, 2, 0);
+    clickButton(rep->DailyButton);
+    tk::DBGrid* grid = rep->SummaryGrid;
+    const double margin = grid->left();
+    QVERIFY2(
+        waitFor([&] { return std::abs(grid->top() + grid->height() + margin - rep->scaleHeight()) < 16; }),
+        qPrintable(QStringLiteral("grid %1 + %2 in a window %3 high")
+                       .arg(grid->top())
+                       .arg(grid->height())
+                       .arg(rep->scaleHeight())));
+    QVERIFY(std::abs(grid->left() + grid->width() + margin - rep->scaleWidth()) < 16);
+    // The last row shown lies wholly inside the window.
+    QWidget* view = grid->widget();
+    const QRect inWindow(view->mapTo(rep->widget(), QPoint(0, 0)), view->size());
+    QVERIFY(rep->widget()->rect().contains(inWindow));
+    QVERIFY(rep->unload());
 }
 
 void TestRepGen::longDescriptionCarriesOn_data()
