@@ -57,8 +57,9 @@ FlexGrid::FlexGrid(Form* form, const QString& name, int index)
     t->horizontalHeader()->hide();
     t->verticalHeader()->hide();
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setSelectionBehavior(QAbstractItemView::SelectItems);
+    // The cells' own colours carry meaning: the current cell is shown by its focus frame, never by a
+    // selection colour painted over them.
+    t->setSelectionMode(QAbstractItemView::NoSelection);
     t->verticalHeader()->setDefaultSectionSize(qMax(16, t->fontMetrics().height() + 4));
     t->horizontalHeader()->setDefaultSectionSize(twipsToPixels(960));
     QObject::connect(t, &QTableWidget::cellPressed, t, [this](int r, int c) {

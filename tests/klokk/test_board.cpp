@@ -170,6 +170,8 @@ private slots:
     void stateFollowsKlokking();
     void messageShowsBlinksAndIsAcknowledged();
     void twoMessagesFromOneSender();
+    void clickedCellKeepsItsColour_data();
+    void clickedCellKeepsItsColour();
     void pollTimerDeliversAndFollowsOthers();
     void ownStatusCell_data();
     void ownStatusCell();
@@ -339,6 +341,45 @@ void TestBoardWindows::twoMessagesFromOneSender()
     QVERIFY(clickGridCell(b.grid(), 2, 1));
     QCOMPARE(Cell(b.grid(), 2, 1), Shows(QString(), kNormal));
     QCOMPARE(Inbox(QStringLiteral("TESTER")), QStringList());
+}
+
+void TestBoardWindows::clickedCellKeepsItsColour_data()
+{
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("change"); // what a colleague does after the click: "close" or "message"
+    QTest::addColumn<QColor>("painted");
+    QTest::newRow("a colleague who closes turns red") << 0 << "close" << QColor(255, 0, 0);
+    QTest::newRow("a new message is yellow") << 1 << "message" << QColor(255, 255, 0);
+}
+
+void TestBoardWindows::clickedCellKeepsItsColour()
+{
+    QFETCH(int, col);
+    QFETCH(QString, change);
+    QFETCH(QColor, painted);
+    BoardFixture b;
+    QVERIFY(b.ok);
+    b.f.win->RefreshTimer->setEnabled(false);
+    // AB is in (the grid's normal colour); the click writes to AB and leaves the cell current.
+    ModalAnswers answers(
+        {[](QWidget* window) { Click(controlIn(window, QStringLiteral("CancelButton"))->widget()); }});
+    QVERIFY(clickGridCell(b.grid(), 1, col));
+    QVERIFY(waitFor([&] { return answers.answered() == 1 && !QApplication::activeModalWidget(); }));
+    QCOMPARE(b.grid()->row(), 1);
+    QCOMPARE(b.grid()->col(), col);
+    if (change == QLatin1String("close"))
+        QVERIFY(Sql(QStringLiteral("UPDATE \"Users\" SET \"State\" = 1 WHERE \"User\" = 'AB'")));
+    else
+        QVERIFY(Send(QStringLiteral("AB"), QStringLiteral("TESTER"), QStringLiteral("Lunch?")));
+    b.f.win->Refresh_Enterprise();
+    QTableWidget* table = b.grid()->table();
+    // The focus is elsewhere, as after any click on another control.
+    b.f.win->InOutButton->widget()->setFocus();
+    const QRect cell = table->visualItemRect(table->item(1, col));
+    const QImage image = table->viewport()->grab().toImage();
+    // A point of the cell clear of its text and of a frame round it.
+    const QPoint inside(cell.right() - 4, cell.center().y());
+    QCOMPARE(image.pixelColor(inside * image.devicePixelRatio()), painted);
 }
 
 void TestBoardWindows::pollTimerDeliversAndFollowsOthers()
