@@ -211,7 +211,9 @@ void KlokkWin::ShowBoard(const BoardPoll& poll)
     UserGrid->setCol(col);
     if (namesChanged)
         UserGrid->fitColWidthToText(0);
-    if (NewMessage)
+    // Switched on only when off: enabling restarts the interval, and a poll faster than it would
+    // hold every blink back.
+    if (NewMessage && !BlinkTimer->enabled())
         BlinkTimer->setEnabled(true);
 }
 

@@ -170,6 +170,7 @@ private slots:
     void stateFollowsKlokking();
     void messageShowsBlinksAndIsAcknowledged();
     void twoMessagesFromOneSender();
+    void iconBlinksBetweenPolls();
     void clickedCellKeepsItsColour_data();
     void clickedCellKeepsItsColour();
     void pollTimerDeliversAndFollowsOthers();
@@ -341,6 +342,30 @@ void TestBoardWindows::twoMessagesFromOneSender()
     QVERIFY(clickGridCell(b.grid(), 2, 1));
     QCOMPARE(Cell(b.grid(), 2, 1), Shows(QString(), kNormal));
     QCOMPARE(Inbox(QStringLiteral("TESTER")), QStringList());
+}
+
+void TestBoardWindows::iconBlinksBetweenPolls()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    QVERIFY(Send(QStringLiteral("AB"), QStringLiteral("TESTER"), QStringLiteral("Lunch?")));
+    // A poll every second, the shortest delay the settings take.
+    b.f.win->RefreshTimer->setInterval(1000);
+    b.f.win->Refresh_Enterprise();
+    QVERIFY(b.f.win->NewMessage);
+    int changes = 0;
+    int polls = 0;
+    QObject::connect(b.f.win->widget(), &QWidget::windowIconChanged, b.f.win->widget(), [&] { ++changes; });
+    const auto poll = b.f.win->RefreshTimer->onTimer;
+    b.f.win->RefreshTimer->onTimer = [&] {
+        ++polls;
+        poll();
+    };
+    QTest::qWait(3000);
+    b.f.win->RefreshTimer->onTimer = poll;
+    // Every 500 ms: about six changes in three seconds, whatever the polls in between do.
+    QVERIFY2(polls >= 2, qPrintable(QString::number(polls)));
+    QVERIFY2(changes >= 5, qPrintable(QStringLiteral("%1 changes in 3 s").arg(changes)));
 }
 
 void TestBoardWindows::clickedCellKeepsItsColour_data()
