@@ -170,6 +170,7 @@ private slots:
     void stateFollowsKlokking();
     void messageShowsBlinksAndIsAcknowledged();
     void twoMessagesFromOneSender();
+    void settingsOkLeavesTheBoardAsItWas();
     void iconBlinksBetweenPolls();
     void clickedCellKeepsItsColour_data();
     void clickedCellKeepsItsColour();
@@ -342,6 +343,35 @@ void TestBoardWindows::twoMessagesFromOneSender()
     QVERIFY(clickGridCell(b.grid(), 2, 1));
     QCOMPARE(Cell(b.grid(), 2, 1), Shows(QString(), kNormal));
     QCOMPARE(Inbox(QStringLiteral("TESTER")), QStringList());
+}
+
+void TestBoardWindows::settingsOkLeavesTheBoardAsItWas()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    b.f.win->RefreshTimer->setEnabled(false);
+    QVERIFY(Send(QStringLiteral("CD"), QStringLiteral("TESTER"), QStringLiteral("Call me")));
+    b.f.win->Refresh_Enterprise();
+    QCOMPARE(Cell(b.grid(), 2, 1), Shows(QStringLiteral("Call me"), kYellow));
+    // The settings window opened and closed with OK, its company path as it was.
+    ModalAnswers settings(
+        {[](QWidget* window) { Click(controlIn(window, QStringLiteral("OKButton"))->widget()); }});
+    Click(b.f.win->AdmButton->widget());
+    QVERIFY(waitFor([&] { return settings.answered() == 1 && !QApplication::activeModalWidget(); }));
+    QCOMPARE(settings.titles(), QStringList({"Klokk Administration"}));
+    QCOMPARE(Cell(b.grid(), 2, 1), Shows(QStringLiteral("Call me"), kYellow));
+    CanSetOthersStatus = true;
+    b.f.win->RefreshTimer->setEnabled(false);
+
+    // A click on the message acknowledges it, as before: no Status window, nothing written into CD's row.
+    ModalAnswers none({[](QWidget* window) { window->close(); }});
+    QVERIFY(clickGridCell(b.grid(), 2, 1));
+    QTest::qWait(200);
+    CanSetOthersStatus = false;
+    QCOMPARE(none.titles(), QStringList());
+    QCOMPARE(Inbox(QStringLiteral("TESTER")), QStringList());
+    QCOMPARE(Cell(b.grid(), 2, 1), Shows(QString(), kNormal));
+    QCOMPARE(UserRow(QStringLiteral("CD")), QStringLiteral("0|<null>"));
 }
 
 void TestBoardWindows::iconBlinksBetweenPolls()
