@@ -283,6 +283,22 @@ void Connection::requeryAll()
     }
 }
 
+void Connection::noteFailure(int errorCode)
+{
+    const int primary = errorCode & 0xff;
+    if (primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CORRUPT)
+        m_forgetPages = true;
+    settle();
+}
+
+void Connection::settle()
+{
+    if (!m_forgetPages || !m_handle || sqlite3_get_autocommit(m_handle) == 0)
+        return;
+    m_forgetPages = false;
+    sqlite3_db_release_memory(m_handle);
+}
+
 QString Connection::errorText() const
 {
     return m_handle ? QString::fromUtf8(sqlite3_errmsg(m_handle)) : QString();

@@ -43,6 +43,15 @@ public:
 
     QString errorText() const;
 
+    /**
+     * Notes a statement's failure. After an I/O error or a full disk the pages this connection holds may
+     * show writes that never reached the file, so it forgets them as soon as no transaction is open and
+     * reads the file afresh: no failed write is ever seen, nor committed by a later transaction.
+     */
+    void noteFailure(int errorCode);
+    /** Forgets the held pages once no transaction is open, when a failure asked for it. */
+    void settle();
+
 private:
     Connection() = default;
     bool open(const QString& path, OpenMode mode, bool readOnly, QString* error);
@@ -57,6 +66,7 @@ private:
     bool m_exclusive = false;
     bool m_readOnly = false;
     QList<Recordset*> m_recordsets;
+    bool m_forgetPages = false;
 };
 
 } // namespace db

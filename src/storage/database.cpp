@@ -353,8 +353,11 @@ bool Database::execute(const QString& sql, const QVariantList& params, QString* 
         return fail(statement.errorText());
     if (m_readOnly && !statement.isReadOnly())
         return fail(QStringLiteral("The database is open read-only."));
-    if (!statement.exec(params))
+    if (!statement.exec(params)) {
+        m_conn->noteFailure(statement.errorCode());
         return fail(statement.errorText());
+    }
+    m_conn->settle();
     return true;
 }
 
@@ -455,6 +458,13 @@ void Database::refreshCache()
     // A server's record sets read their rows when opened: there is no cache to refresh.
     if (m_conn)
         m_conn->requeryAll();
+}
+
+bool Database::inTransaction() const
+{
+    if (m_server)
+        return m_server->inTransaction();
+    return m_conn && m_conn->handle() && sqlite3_get_autocommit(m_conn->handle()) == 0;
 }
 
 int Database::schemaVersion() const
