@@ -350,14 +350,11 @@ bool Database::execute(const QString& sql, const QVariantList& params, QString* 
         return fail(QStringLiteral("The database is closed."));
     Statement statement(m_conn->handle(), sql);
     if (!statement.isValid())
-        return fail(statement.errorText());
+        return fail(m_conn->isBroken() ? m_conn->errorText() : statement.errorText());
     if (m_readOnly && !statement.isReadOnly())
         return fail(QStringLiteral("The database is open read-only."));
-    if (!statement.exec(params)) {
-        m_conn->noteFailure(statement.errorCode());
+    if (!statement.exec(params))
         return fail(statement.errorText());
-    }
-    m_conn->settle();
     return true;
 }
 

@@ -12,9 +12,11 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <algorithm>
@@ -56,18 +58,54 @@ QLocale plainLocale()
     return loc;
 }
 
+/** The text cut to at most `most` characters (none when 0), never between a surrogate pair. */
+QString cutToLength(const QString& text, int most)
+{
+    if (most <= 0 || text.size() <= most)
+        return text;
+    return text.left(text.at(most - 1).isHighSurrogate() ? most - 1 : most);
+}
+
+/** Cell editors that take no more characters than their column keeps. */
+class LengthDelegate : public QStyledItemDelegate
+{
+public:
+    LengthDelegate(DBGrid* grid, QObject* parent) : QStyledItemDelegate(parent), m_grid(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        const int most =
+            index.column() < m_grid->columnCount() ? m_grid->column(index.column()).maxLength : 0;
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && most > 0)
+            line->setMaxLength(most);
+        return editor;
+    }
+
+private:
+    DBGrid* m_grid;
+};
+
 /** A view that deletes the selected rows with the Delete key. */
 class GridView : public QTableView
 {
 public:
     explicit GridView(DBGrid* grid) : m_grid(grid) {}
+    /** The value being committed was refused, and the user told. */
+    void noteRefused() { m_refused = true; }
 
 protected:
     void commitData(QWidget* editor) override
     {
         const QModelIndex edited = currentIndex();
         const int rowsBefore = model()->rowCount();
+        m_refused = false;
         QTableView::commitData(editor);
+        if (m_refused) {
+            m_refusedCell = edited;
+            return;
+        }
         // A value committed on the new-row line adds a record, and the model's reset takes every
         // editor with it; closeEditor then carries the move to the next cell on by itself.
         m_added = model()->rowCount() > rowsBefore && edited.isValid();
@@ -81,6 +119,17 @@ protected:
 
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
     {
+        if (m_refusedCell.isValid()) {
+            // The message about the refused value took the focus from the editor, so the view would
+            // not take it back, and the window would give it to its first control on its return:
+            // the user stays on the cell, which shows its old value again.
+            const QModelIndex cell = m_refusedCell;
+            m_refusedCell = QPersistentModelIndex();
+            QTableView::closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+            setCurrentIndex(cell);
+            setFocus(Qt::OtherFocusReason);
+            return;
+        }
         if (!m_added) {
             QTableView::closeEditor(editor, hint);
             return;
@@ -125,7 +174,9 @@ protected:
 private:
     DBGrid* m_grid;
     bool m_added = false;
+    bool m_refused = false;
     QPersistentModelIndex m_addedCell;
+    QPersistentModelIndex m_refusedCell;
 };
 
 } // namespace
@@ -380,6 +431,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         if (!text.trimmed().isEmpty()) {
             const QDateTime dt = readDateTime(text);
             if (!dt.isValid()) {
+                m_grid->d->view->noteRefused();
                 Platform::current().messageBox(
                     QStringLiteral("\"%1\" is not a date and time. %2 keeps its value.")
                         .arg(text, columnName),
@@ -396,6 +448,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
             if (!ok)
                 d = text.trimmed().toDouble(&ok);
             if (!ok) {
+                m_grid->d->view->noteRefused();
                 Platform::current().messageBox(
                     QStringLiteral("\"%1\" is not a number. %2 keeps its value.").arg(text, columnName),
                     MessageIcon::Warning);
@@ -405,7 +458,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         }
         break;
     default:
-        stored = text;
+        // Text set in code (a paste, a script) is held to the column's length as typing is.
+        stored = cutToLength(text, m_grid->column(index.column()).maxLength);
         break;
     }
     if (newRow) {
@@ -436,6 +490,7 @@ DBGrid::DBGrid(Form* form, const QString& name, int index)
     d->model = new GridModel(this);
     d->model->setParent(d->view);
     d->view->setModel(d->model);
+    d->view->setItemDelegate(new LengthDelegate(this, d->view));
     d->view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     d->view->setSelectionBehavior(QAbstractItemView::SelectItems);
     d->view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
