@@ -64,6 +64,8 @@ Message::Message() : PropertyForm(QStringLiteral("Message"))
 {
     setCaption(QStringLiteral("Message To"));
     setControlBox(false);
+    // Sizable, so that a long queue can be seen: the grid fills what the window has below the text.
+    setSizable(true);
     setKeyPreview(true);
     // The system places the window; only its size is designed.
     setWidth(8130);
@@ -153,6 +155,16 @@ void Message::RefreshQueue()
 {
     if (MessageData->refresh())
         MessageGrid->refresh();
+}
+
+void Message::Form_Resize()
+{
+    // The client area, not the outer size: the grid's last row must not lie under the window's frame.
+    constexpr double kMargin = 60;
+    if (const double h = scaleHeight() - MessageGrid->top() - kMargin; h > 500)
+        MessageGrid->setHeight(h);
+    if (const double w = scaleWidth() - MessageGrid->left() - kMargin; w > 500)
+        MessageGrid->setWidth(w);
 }
 
 void Message::Form_Activate()

@@ -8,6 +8,7 @@
 #include "toolkit/combobox.h"
 #include "toolkit/commandbutton.h"
 #include "toolkit/datawidget.h"
+#include "toolkit/dbgrid.h"
 #include "toolkit/flexgrid.h"
 #include "toolkit/listbox.h"
 #include "toolkit/simplecombo.h"
@@ -189,6 +190,8 @@ private slots:
     void usersDifferingInCaseGetOneCopy_data();
     void usersDifferingInCaseGetOneCopy();
     void messageThatCannotBeQueuedIsTold();
+    void messageWindowGridFillsIt();
+    void statusWindowTakesTypingAndResizing();
     void statusWindowResize_data();
     void statusWindowResize();
     void lockedCompanyFileDoesNoHarm();
@@ -870,6 +873,53 @@ void TestBoardWindows::messageThatCannotBeQueuedIsTold()
     QCOMPARE(queryRows(LocalDb.get(), QStringLiteral("SELECT \"To\", \"Message\" FROM \"MessageBuffer\"")),
              QStringList({"CD|Mon 09:00 - Hello"}));
     QCOMPARE(b.f.platform().messages.size(), 1);
+}
+
+void TestBoardWindows::messageWindowGridFillsIt()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    Message& window = *b.f.win->MessageWindow;
+    QRect shown;
+    QRect grown;
+    QTimer::singleShot(0, [&] {
+        if (QTest::qWaitForWindowExposed(window.widget())) {
+            shown = window.MessageGrid->widget()->geometry();
+            // The user drags the window's lower edge down.
+            window.widget()->resize(window.widget()->width(), window.widget()->height() + 150);
+            waitFor([&] { return window.MessageGrid->widget()->height() > shown.height(); }, 2000);
+            grown = window.MessageGrid->widget()->geometry();
+        }
+        window.hide();
+    });
+    window.showModal();
+    // Every row of the grid lies inside the window, and a taller window shows more of the queue.
+    QVERIFY(shown.isValid());
+    QVERIFY2(shown.bottom() < window.widget()->height() - 150, qPrintable(QString::number(shown.bottom())));
+    QCOMPARE(grown.height(), shown.height() + 150);
+}
+
+void TestBoardWindows::statusWindowTakesTypingAndResizing()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    QSize before;
+    QSize after;
+    ModalAnswers answers({[&](QWidget* window) {
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto* box = controlIn(window, QStringLiteral("StatusCombo"));
+        before = box->widget()->size();
+        window->resize(window->width() + 90, window->height() + 60);
+        waitFor([&] { return box->widget()->size() != before; }, 2000);
+        after = box->widget()->size();
+        // Typed at once, without a click into the box first; Enter is OK.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Away"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }});
+    QVERIFY(clickGridCell(b.grid(), 4, 1));
+    QVERIFY(waitFor([&] { return answers.answered() == 1 && !QApplication::activeModalWidget(); }));
+    QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("0|Away"));
+    QCOMPARE(after, before + QSize(90, 60));
 }
 
 void TestBoardWindows::statusWindowResize_data()
