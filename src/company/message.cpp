@@ -14,6 +14,9 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,7 +28,15 @@ constexpr int kMessageTextLength = 80;
 QString MessageLine(const QDateTime& moment, const QString& text)
 {
     const QString stamp = QLocale::system().toString(moment, QStringLiteral("ddd HH:mm"));
-    return (stamp + QStringLiteral(" - ") + text).left(kMessageLineLength);
+    const QString line = stamp + QStringLiteral(" - ") + text;
+    if (line.size() <= kMessageLineLength)
+        return line;
+    // Cut where a reader's character ends, so that no half of an emoji or a bare accent is left.
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, line);
+    characters.setPosition(kMessageLineLength);
+    if (!characters.isAtBoundary())
+        characters.toPreviousBoundary();
+    return line.left(std::max<qsizetype>(0, characters.position()));
 }
 
 QString MessageRecipient(const QString& typed)
