@@ -275,6 +275,9 @@ void TestBoardWindows::gridShowsUsersByState()
     QCOMPARE(UserList.mid(1, 4), QStringList({"AB", "CD", "EF", "TESTER"}));
     // The colour is the cell's own, as painted.
     QCOMPARE(grid->table()->item(2, 0)->background().color(), QColor(0, 255, 255));
+    // The text column reaches the grid's right edge: a message uses all of its width.
+    QTableWidget* table = grid->table();
+    QCOMPARE(table->columnViewportPosition(1) + table->columnWidth(1), table->viewport()->width());
 }
 
 void TestBoardWindows::stateFollowsKlokking()
