@@ -92,7 +92,8 @@ bool ChooseLocalDatabase(QString* error)
             LocalDbPath = PerUserLocalDb();
         }
         if (!FileExists(LocalDbPath))
-            return CopyTemplate(AppFile(QStringLiteral("blank Klokk.mdb")), LocalDbPath, error);
+            return CopyTemplate(AppFile(QStringLiteral("blank Klokk.mdb")), LocalDbPath, error,
+                                FileAccess::Owner);
         return true;
     }
     if (FileExists(AppFile(QStringLiteral("Klokk.mdb"))))

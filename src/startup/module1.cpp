@@ -5,6 +5,7 @@
 #include "storage/recordset.h"
 #include "toolkit/platform.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,7 +35,14 @@ QString AppFile(const QString& name)
     return AppDir + QLatin1Char('/') + name;
 }
 
-bool CopyTemplate(const QString& from, const QString& to, QString* error)
+QFile::Permissions CreationPermissions(FileAccess access)
+{
+    if (access == FileAccess::Owner)
+        return QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    return db::Database::kNewFilePermissions;
+}
+
+bool CopyTemplate(const QString& from, const QString& to, QString* error, FileAccess access)
 {
     QFile source(from);
     if (!QFileInfo(from).isFile()) {
@@ -55,15 +63,41 @@ bool CopyTemplate(const QString& from, const QString& to, QString* error)
                                                 : QStringLiteral("something that is not a regular file"));
         return false;
     }
-    if (!source.copy(to)) {
+    // Written under a name of its own and renamed when whole, so that a copy cut off by a kill or a full
+    // disk never stands as the file. The new file asks for its own permissions: a template's mode says
+    // nothing of who may read the user's data.
+    const QString partial =
+        target.absolutePath() +
+        QStringLiteral("/.%1.%2.new").arg(target.fileName()).arg(QCoreApplication::applicationPid());
+    QFile::remove(partial);
+    QFile copy(partial);
+    QString failure;
+    if (!source.open(QIODevice::ReadOnly)) {
+        failure = source.errorString();
+    } else if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly, CreationPermissions(access))) {
+        failure = copy.errorString();
+    } else {
+        while (failure.isEmpty() && !source.atEnd()) {
+            const QByteArray chunk = source.read(1 << 16);
+            if (chunk.isEmpty())
+                failure = source.errorString();
+            else if (copy.write(chunk) != chunk.size())
+                failure = copy.errorString();
+        }
+        copy.close();
+        if (failure.isEmpty() && copy.error() != QFileDevice::NoError)
+            failure = copy.errorString();
+    }
+    if (failure.isEmpty() && !QFile::rename(partial, to))
+        failure = QStringLiteral("the finished copy could not be renamed into place");
+    if (!failure.isEmpty()) {
+        QFile::remove(partial);
         if (error)
             *error = QStringLiteral(
                          "Cannot create %1 from \"%2\": %3.\nCheck that the program directory is writable.")
-                         .arg(QDir::toNativeSeparators(to), QFileInfo(from).fileName(), source.errorString());
+                         .arg(QDir::toNativeSeparators(to), QFileInfo(from).fileName(), failure);
         return false;
     }
-    // A template copied from a read-only installation must still be writable as the user's file.
-    QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
     return true;
 }
 
@@ -95,7 +129,10 @@ bool OpenLocalDatabase()
         return true;
     if (!refused && !QFileInfo::exists(FormDbPath)) {
         // The file vanished since it was chosen: start with an empty database.
-        if (db::Database::create(FormDbPath, &error))
+        const FileAccess access = QFileInfo(FormDbPath).fileName() == QLatin1String("Klokk.mdb")
+                                      ? FileAccess::Shared
+                                      : FileAccess::Owner;
+        if (db::Database::create(FormDbPath, &error, CreationPermissions(access)))
             LocalDb = schema.open(FormDbPath, db::OpenMode::Exclusive, &error, &refused);
         if (LocalDb)
             return true;

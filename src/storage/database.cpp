@@ -112,13 +112,22 @@ std::unique_ptr<Database> Database::open(const QString& path, OpenMode mode, boo
     return database;
 }
 
-bool Database::create(const QString& path, QString* error)
+bool Database::create(const QString& path, QString* error, QFile::Permissions permissions)
 {
     const QString shown = QDir::toNativeSeparators(path);
     if (QFileInfo::exists(path)) {
         if (error)
             *error = QStringLiteral("The file %1 exists already.").arg(shown);
         return false;
+    }
+    {
+        // Made here rather than by SQLite, which would give every new file 0644 whatever is asked.
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, permissions)) {
+            if (error)
+                *error = QStringLiteral("Cannot create %1: %2").arg(shown, file.errorString());
+            return false;
+        }
     }
     sqlite3* handle = nullptr;
     const QByteArray name = QFile::encodeName(path);

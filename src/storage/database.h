@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -59,8 +60,16 @@ public:
      */
     static std::unique_ptr<Database> open(const QString& path, OpenMode mode, bool readOnly = false,
                                           QString* error = nullptr);
-    /** Creates an empty database file; fails when the file exists already. */
-    static bool create(const QString& path, QString* error = nullptr);
+    /**
+     * Creates an empty database file asking for the given permissions (the umask takes its bits off,
+     * as for any new file); fails when the file exists already.
+     */
+    static bool create(const QString& path, QString* error = nullptr,
+                       QFile::Permissions permissions = kNewFilePermissions);
+    /** 0666: what a new file asks for unless it is to be private. */
+    static constexpr QFile::Permissions kNewFilePermissions{QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                            QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                            QFileDevice::ReadOther | QFileDevice::WriteOther};
 
     QString path() const;
     OpenMode mode() const;

@@ -176,6 +176,8 @@ private slots:
     void missingTemplateEndsWithAMessage();
     void restoresStateFromNewestRecord_data();
     void restoresStateFromNewestRecord();
+    void createdFilesTakeTheUmask_data();
+    void createdFilesTakeTheUmask();
     void fileExists();
     void daysInMonth_data();
     void daysInMonth();
@@ -582,6 +584,73 @@ void TestStartup::restoresStateFromNewestRecord()
     QCOMPARE(RecordDbPath, dir.file(QStringLiteral("TESTER.mdb")));
     if (newest == QLatin1String("open"))
         QCOMPARE(LastKlokkInTime, now.addSecs(-3600));
+}
+
+void TestStartup::createdFilesTakeTheUmask_data()
+{
+    QTest::addColumn<bool>("network");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("templateMode");
+    QTest::addColumn<QString>("localName");
+    QTest::addColumn<int>("localMode");
+    QTest::addColumn<int>("recordMode");
+    QTest::addColumn<int>("companyMode");
+    QTest::newRow("umask 022, templates 0666") << false << 022 << 0666 << "Klokk.mdb" << 0644 << 0600 << 0644;
+    QTest::newRow("umask 077, templates 0644") << false << 077 << 0644 << "Klokk.mdb" << 0600 << 0600 << 0600;
+    QTest::newRow("umask 002, templates 0600") << false << 002 << 0600 << "Klokk.mdb" << 0664 << 0600 << 0664;
+    QTest::newRow("network, umask 022, templates 0666")
+        << true << 022 << 0666 << "AB Klokk.mdb" << 0600 << 0600 << 0644;
+    QTest::newRow("network, umask 007, templates 0444")
+        << true << 007 << 0444 << "AB Klokk.mdb" << 0600 << 0600 << 0660;
+}
+
+void TestStartup::createdFilesTakeTheUmask()
+{
+    QFETCH(bool, network);
+    QFETCH(int, mask);
+    QFETCH(int, templateMode);
+    QFETCH(QString, localName);
+    QFETCH(int, localMode);
+    QFETCH(int, recordMode);
+    QFETCH(int, companyMode);
+
+    TestProgramDir dir;
+    if (network)
+        dir.platform().networkPrefixes << dir.path();
+    for (const char* name : {"blank Klokk.mdb", "blank.mdb", "Blank Jobs.mdb"})
+        QCOMPARE(::chmod(QFile::encodeName(dir.file(QLatin1String(name))).constData(), mode_t(templateMode)),
+                 0);
+    if (network)
+        answerInitials(QStringLiteral("ab"));
+    const mode_t oldMask = ::umask(mode_t(mask));
+    const int started = Main();
+    ::umask(oldMask);
+    QCOMPARE(started, 0);
+
+    const QString record = network ? QStringLiteral("AB.mdb") : QStringLiteral("TESTER.mdb");
+    QCOMPARE(RecordDbPath, dir.file(record));
+    // A journal takes the mode of its database file: one is made here by a write left open.
+    QVERIFY(RecordDb->execute(QStringLiteral("BEGIN IMMEDIATE")));
+    QVERIFY(RecordDb->execute(QStringLiteral("DELETE FROM \"Klokk\"")));
+    const QString journal = RecordDbPath + QStringLiteral("-journal");
+    QVERIFY(QFileInfo::exists(journal));
+    const auto modeOf = [](const QString& path) {
+        struct stat st
+        {
+        };
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const int journalMode = modeOf(journal);
+    QVERIFY(RecordDb->execute(QStringLiteral("ROLLBACK")));
+
+    QCOMPARE(QString::number(modeOf(dir.file(localName)), 8), QString::number(localMode, 8));
+    QCOMPARE(QString::number(modeOf(dir.file(record)), 8), QString::number(recordMode, 8));
+    QCOMPARE(QString::number(journalMode, 8), QString::number(recordMode, 8));
+    QCOMPARE(QString::number(modeOf(dir.file(QStringLiteral("Jobs.mdb"))), 8),
+             QString::number(companyMode, 8));
+    // No half-made copy is left beside the files.
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".*.new")}, QDir::Hidden | QDir::Files),
+             QStringList{});
 }
 
 void TestStartup::fileExists()
