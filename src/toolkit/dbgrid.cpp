@@ -61,13 +61,20 @@ class GridView : public QTableView
 {
 public:
     explicit GridView(DBGrid* grid) : m_grid(grid) {}
+    /** The value being committed was refused, and the user told. */
+    void noteRefused() { m_refused = true; }
 
 protected:
     void commitData(QWidget* editor) override
     {
         const QModelIndex edited = currentIndex();
         const int rowsBefore = model()->rowCount();
+        m_refused = false;
         QTableView::commitData(editor);
+        if (m_refused) {
+            m_refusedCell = edited;
+            return;
+        }
         // A value committed on the new-row line adds a record, and the model's reset takes every
         // editor with it; closeEditor then carries the move to the next cell on by itself.
         m_added = model()->rowCount() > rowsBefore && edited.isValid();
@@ -81,6 +88,17 @@ protected:
 
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
     {
+        if (m_refusedCell.isValid()) {
+            // The message about the refused value took the focus from the editor, so the view would
+            // not take it back, and the window would give it to its first control on its return:
+            // the user stays on the cell, which shows its old value again.
+            const QModelIndex cell = m_refusedCell;
+            m_refusedCell = QPersistentModelIndex();
+            QTableView::closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+            setCurrentIndex(cell);
+            setFocus(Qt::OtherFocusReason);
+            return;
+        }
         if (!m_added) {
             QTableView::closeEditor(editor, hint);
             return;
@@ -125,7 +143,9 @@ protected:
 private:
     DBGrid* m_grid;
     bool m_added = false;
+    bool m_refused = false;
     QPersistentModelIndex m_addedCell;
+    QPersistentModelIndex m_refusedCell;
 };
 
 } // namespace
@@ -380,6 +400,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         if (!text.trimmed().isEmpty()) {
             const QDateTime dt = readDateTime(text);
             if (!dt.isValid()) {
+                m_grid->d->view->noteRefused();
                 Platform::current().messageBox(
                     QStringLiteral("\"%1\" is not a date and time. %2 keeps its value.")
                         .arg(text, columnName),
@@ -396,6 +417,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
             if (!ok)
                 d = text.trimmed().toDouble(&ok);
             if (!ok) {
+                m_grid->d->view->noteRefused();
                 Platform::current().messageBox(
                     QStringLiteral("\"%1\" is not a number. %2 keeps its value.").arg(text, columnName),
                     MessageIcon::Warning);

@@ -1,11 +1,16 @@
 #include "klokkfixture.h"
 
 #include "klokk/ioquery.h"
+#include "toolkit/dbgrid.h"
+#include "toolkit/listbox.h"
 #include "toolkit/platform.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRadioButton>
+#include <QTableView>
 
 #include <optional>
 
@@ -85,6 +90,8 @@ private slots:
     void sizeRoundTrips_data();
     void sizeRoundTrips();
     void exitQuestionTitleBar();
+    void refusedGridTimeKeepsCell_data();
+    void refusedGridTimeKeepsCell();
 
 private:
     /** One start of the program on dir's files: the window is shown, framed and closed untouched. */
@@ -241,6 +248,81 @@ void TestWindowManager::exitQuestionTitleBar()
     QCOMPARE(KlokkFixture::Records().size(), 1);
     QVERIFY(!KlokkFixture::Records().constFirst().out.isValid());
     QVERIFY(KlokkedIn);
+}
+
+void TestWindowManager::refusedGridTimeKeepsCell_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("endKey");
+    QTest::newRow("a time without its date, Enter") << "17:05" << int(Qt::Key_Return);
+    QTest::newRow("garbage, Enter") << "garbage" << int(Qt::Key_Return);
+    QTest::newRow("garbage, Tab") << "garbage" << int(Qt::Key_Tab);
+}
+
+// A klokk-out time typed into the grid that does not read is refused; once the message is answered
+// and the manager has made the main window active again, the user is back in the cell, which shows
+// its old value, and the next click on the grid changes nothing.
+void TestWindowManager::refusedGridTimeKeepsCell()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, endKey);
+    KlokkSetup setup;
+    setup.companyJobs = {QStringLiteral("7|Seven"), QStringLiteral("8|Eight")};
+    KlokkFixture f(setup);
+    QVERIFY(f.ok);
+    QVERIFY(f.active);
+    const QDateTime start = f.platform().clock;
+    f.win->KlokkIn(QStringLiteral("1 : One"), false);
+    f.platform().clock = start.addSecs(600);
+    f.win->KlokkIn(QStringLiteral("2 : Two"), false);
+    f.platform().clock = start.addSecs(1200);
+    const QList<StoredRecord> before = KlokkFixture::Records();
+    QCOMPARE(before.size(), 2);
+    f.platform().realBoxes = true;
+    auto* view = qobject_cast<QTableView*>(f.win->KlokkGrid->widget());
+    QVERIFY(view);
+    const QModelIndex cell = view->model()->index(0, 2);
+    const QString oldText = cell.data().toString();
+    QVERIFY(!oldText.isEmpty());
+
+    int boxes = 0;
+    ModalAnswers answers({[&](QWidget* box) {
+        if (auto* message = qobject_cast<QMessageBox*>(box)) {
+            ++boxes;
+            waitFor([&] { return Framed(message) && message->isActiveWindow(); });
+            Click(message->button(QMessageBox::Ok));
+        }
+    }});
+    const QPoint centre = view->visualRect(cell).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
+    QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != view);
+    QWidget* editor = QApplication::focusWidget();
+    if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        edit->selectAll();
+    QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, Qt::Key(endKey));
+    QTRY_COMPARE(boxes, 1);
+    QVERIFY(f.platform().messages.value(0).contains(QStringLiteral("is not a date and time")));
+    QVERIFY(waitFor([&] { return QApplication::activeWindow() == f.win->widget(); }));
+    QTest::qWait(200);
+    // Back in the edited cell, which shows its old value; the company list stays closed.
+    QCOMPARE(QApplication::focusWidget(), view);
+    QCOMPARE(view->currentIndex(), cell);
+    QCOMPARE(cell.data().toString(), oldText);
+    QVERIFY(!f.win->JobCombo->widget()->isVisible());
+    // The next click on the grid klokks in on nothing.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(1, 0)).center());
+    QTest::qWait(200);
+    const QList<StoredRecord> after = KlokkFixture::Records();
+    QCOMPARE(after.size(), before.size());
+    for (int i = 0; i < after.size(); ++i) {
+        QCOMPARE(after.at(i).id, before.at(i).id);
+        QCOMPARE(after.at(i).out, before.at(i).out);
+    }
+    QCOMPARE(CurrentJob, QStringLiteral("2 : Two"));
+    QCOMPARE(boxes, 1);
 }
 
 QTEST_MAIN(TestWindowManager)
