@@ -11,6 +11,7 @@
 #include "storage/recordset.h"
 #include "toolkit/platform.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -20,8 +21,15 @@ namespace {
 
 std::unique_ptr<KlokkWin> g_mainWindow;
 
-const QString kCannotRun = QStringLiteral(
-    "Cannot run the program!\r\nCheck shortcut 'Start In' (must point to location of Klokk.EXE)");
+// Names the directory the program file lies in, which is where it must run, and the way to start it there.
+QString CannotRunText()
+{
+    const QString exe = tk::Platform::current().executableName();
+    return QStringLiteral("Cannot run the program!\nKlokkTime runs in its program directory, %1, which holds "
+                          "the program file \"%2\" and its blank databases. Start it from the menu entry "
+                          "\"KlokkTime\", or from a terminal in that directory.")
+        .arg(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()), exe);
+}
 
 QString PerUserLocalDb()
 {
@@ -114,7 +122,7 @@ int Main()
     tk::Platform& platform = tk::Platform::current();
     StartupDone = false;
     if (!FindProgramDirectory()) {
-        platform.messageBox(kCannotRun, tk::MessageIcon::Critical);
+        platform.messageBox(CannotRunText(), tk::MessageIcon::Critical);
         return 1;
     }
     NewLocalDatabase = false;

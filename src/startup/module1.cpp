@@ -124,7 +124,8 @@ bool OpenLocalDatabase()
     const db::SchemaUpgrade& schema = db::SchemaUpgrade::of(db::FileKind::Local);
     QString error;
     bool refused = false;
-    LocalDb = schema.open(FormDbPath, db::OpenMode::Exclusive, &error, &refused);
+    db::OpenFailure failure = db::OpenFailure::None;
+    LocalDb = schema.open(FormDbPath, db::OpenMode::Exclusive, &error, &refused, &failure);
     if (LocalDb)
         return true;
     if (!refused && !QFileInfo::exists(FormDbPath)) {
@@ -133,12 +134,16 @@ bool OpenLocalDatabase()
                                       ? FileAccess::Shared
                                       : FileAccess::Owner;
         if (db::Database::create(FormDbPath, &error, CreationPermissions(access)))
-            LocalDb = schema.open(FormDbPath, db::OpenMode::Exclusive, &error, &refused);
+            LocalDb = schema.open(FormDbPath, db::OpenMode::Exclusive, &error, &refused, &failure);
         if (LocalDb)
             return true;
     }
-    tk::Platform::current().messageBox(CannotOpenText(FormDbPath, refused ? error : QString()),
-                                       tk::MessageIcon::Critical);
+    // The user's own database is held by one copy of the program at a time, so a second start meets it
+    // held: that is told as what it is.
+    if (failure == db::OpenFailure::InUse)
+        error = QStringLiteral("KlokkTime is already running: another copy of the program holds this file. "
+                               "Use the window of the copy that runs.");
+    tk::Platform::current().messageBox(CannotOpenText(FormDbPath, error), tk::MessageIcon::Critical);
     return false;
 }
 

@@ -86,12 +86,18 @@ QString requiredTrigger(const QString& physical, bool onInsert)
 
 Database::~Database() = default;
 
-std::unique_ptr<Database> Database::open(const QString& path, OpenMode mode, bool readOnly, QString* error)
+std::unique_ptr<Database> Database::open(const QString& path, OpenMode mode, bool readOnly, QString* error,
+                                         OpenFailure* failure)
 {
+    if (failure)
+        *failure = OpenFailure::None;
     if (isServerUrl(path)) {
         auto server = ServerConnection::open(path, companySchemaText(), error);
-        if (!server)
+        if (!server) {
+            if (failure)
+                *failure = OpenFailure::Other;
             return nullptr;
+        }
         std::unique_ptr<Database> database(new Database);
         database->m_server = std::move(server);
         database->m_mode = OpenMode::Shared;
@@ -99,7 +105,7 @@ std::unique_ptr<Database> Database::open(const QString& path, OpenMode mode, boo
         return database;
     }
     QString message;
-    auto conn = Connection::acquire(path, mode, readOnly, &message);
+    auto conn = Connection::acquire(path, mode, readOnly, &message, failure);
     if (!conn) {
         if (error)
             *error = message;

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,6 +115,51 @@ private:
     }
     QString m_path;
     bool m_locked = false;
+};
+
+// Puts a directory on a small file system of its own and fills it up while it lives: the files there stay
+// as they were, and nothing more can be written. The process's current directory moves onto the mount.
+class FullDisk
+{
+public:
+    ~FullDisk()
+    {
+        if (!m_mounted)
+            return;
+        QDir::setCurrent(QStringLiteral("/"));
+        ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
+    }
+    bool fill(const QString& path)
+    {
+        m_path = path;
+        QHash<QString, QByteArray> files;
+        for (const QString& name : QDir(path).entryList(QDir::Files)) {
+            QFile f(path + QLatin1Char('/') + name);
+            if (!f.open(QIODevice::ReadOnly))
+                return false;
+            files.insert(name, f.readAll());
+        }
+        if (::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, "size=1m") != 0)
+            return false;
+        m_mounted = true;
+        QDir::setCurrent(path);
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            QFile f(path + QLatin1Char('/') + it.key());
+            if (!f.open(QIODevice::WriteOnly) || f.write(it.value()) != it.value().size())
+                return false;
+        }
+        QFile filler(path + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly))
+            return false;
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        return true;
+    }
+
+private:
+    QString m_path;
+    bool m_mounted = false;
 };
 
 // A program that waits for a named pipe waits for ever; from two seconds on this writes into the pipe
@@ -280,10 +327,15 @@ void TestStartup::refusesToRunOutsideItsDirectory()
     TestProgramDir dir;
     QVERIFY(QFile::remove(dir.file(QStringLiteral("klokk"))));
     QCOMPARE(Main(), 1);
-    QCOMPARE(
-        dir.platform().messages,
-        QStringList{
-            "Cannot run the program!\r\nCheck shortcut 'Start In' (must point to location of Klokk.EXE)"});
+    QCOMPARE(dir.platform().messages.size(), 1);
+    const QString message = dir.platform().messages.first();
+    // The directory of the running program file and the menu entry that starts it there.
+    QVERIFY2(
+        message.contains(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QLatin1Char(',')),
+        qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("menu entry \"KlokkTime\"")), qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("Start In")) && !message.contains(QStringLiteral(".EXE")),
+             qPrintable(message));
     QVERIFY(!LocalDb);
     QVERIFY(!QFileInfo::exists(dir.file(QStringLiteral("Klokk.mdb"))));
 }
@@ -293,15 +345,17 @@ void TestStartup::cannotOpenLocalDatabase_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
     QTest::newRow("not a database") << "garbage"
-                                    << "";
-    QTest::newRow("locked by another process") << "locked"
-                                               << "";
+                                    << "is not a database file";
+    QTest::newRow("held by a copy of the program that runs") << "locked"
+                                                             << "KlokkTime is already running";
     QTest::newRow("written by a newer version") << "newer"
                                                 << "newer version of KlokkTime";
     QTest::newRow("its journal cannot be created") << "journal"
-                                                   << "";
+                                                   << "-journal is in the way of its journal";
     QTest::newRow("the program directory cannot be written") << "folder"
-                                                             << "";
+                                                             << "that holds it cannot be written";
+    QTest::newRow("the disk is full") << "full"
+                                      << "the disk that holds it is full";
 }
 
 void TestStartup::cannotOpenLocalDatabase()
@@ -310,6 +364,7 @@ void TestStartup::cannotOpenLocalDatabase()
     QFETCH(QString, reason);
     TestProgramDir dir;
     UnwritableDirectory readOnlyDir;
+    FullDisk fullDisk;
     const QString path = dir.file(QStringLiteral("Klokk.mdb"));
     QProcess holder;
     QByteArray before;
@@ -325,6 +380,10 @@ void TestStartup::cannotOpenLocalDatabase()
         QVERIFY(dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")));
         if (!readOnlyDir.lock(dir.path()))
             QSKIP("the program directory cannot be made unwritable here");
+    } else if (kind == QLatin1String("full")) {
+        QVERIFY(dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")));
+        if (!fullDisk.fill(dir.path()))
+            QSKIP("no small file system can be mounted here");
     } else if (kind == QLatin1String("newer")) {
         QVERIFY(dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")));
         auto local = db::Database::open(path, db::OpenMode::Exclusive);
@@ -344,12 +403,9 @@ void TestStartup::cannotOpenLocalDatabase()
 
     QCOMPARE(Main(), 1);
     const QString message = dir.platform().messages.value(0);
-    if (reason.isEmpty())
-        QCOMPARE(message, QStringLiteral("Cannot open ") + path);
-    else
-        QVERIFY2(message.startsWith(QStringLiteral("Cannot open ") + path + QStringLiteral(":\n")) &&
-                     message.contains(reason),
-                 qPrintable(message));
+    QVERIFY2(message.startsWith(QStringLiteral("Cannot open ") + path + QStringLiteral(":\n")) &&
+                 message.contains(reason),
+             qPrintable(message));
     QVERIFY(!MainWindow());
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -423,7 +479,7 @@ void TestStartup::unusableRecordDatabase_data()
     QTest::newRow("a folder") << "folder"
                               << "is a folder";
     QTest::newRow("its journal cannot be created") << "journal"
-                                                   << "Cannot open|cannot be written";
+                                                   << "-journal is in the way of its journal";
 }
 
 void TestStartup::unusableRecordDatabase()
