@@ -7,6 +7,7 @@
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
+#include "startup/translations.h"
 #include "storage/database.h"
 #include "storage/recordset.h"
 #include "toolkit/platform.h"
@@ -22,14 +23,10 @@ namespace {
 std::unique_ptr<KlokkWin> g_mainWindow;
 
 // Names the directory the program file lies in, which is where it must run, and the way to start it there.
-QString CannotRunText()
-{
-    const QString exe = tk::Platform::current().executableName();
-    return QStringLiteral("Cannot run the program!\nKlokkTime runs in its program directory, %1, which holds "
-                          "the program file \"%2\" and its blank databases. Start it from the menu entry "
-                          "\"KlokkTime\", or from a terminal in that directory.")
-        .arg(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()), exe);
-}
+const char* const kCannotRun = QT_TRANSLATE_NOOP(
+    "Main", "Cannot run the program!\nKlokkTime runs in its program directory, %1, which holds the program "
+            "file \"%2\" and its blank databases. Start it from the menu entry \"KlokkTime\", or from a "
+            "terminal in that directory.");
 
 QString PerUserLocalDb()
 {
@@ -121,10 +118,17 @@ int Main()
 {
     tk::Platform& platform = tk::Platform::current();
     StartupDone = false;
+    // The catalogues lie beside the executable; the program directory is known only afterwards.
+    const QString executableDir = QCoreApplication::applicationDirPath();
+    ChooseLanguage();
+    InstallTranslations({executableDir});
     if (!FindProgramDirectory()) {
-        platform.messageBox(CannotRunText(), tk::MessageIcon::Critical);
+        platform.messageBox(QCoreApplication::translate("Main", kCannotRun)
+                                .arg(QDir::toNativeSeparators(executableDir), platform.executableName()),
+                            tk::MessageIcon::Critical);
         return 1;
     }
+    InstallTranslations({AppDir, executableDir});
     NewLocalDatabase = false;
     AppOnNetwork = IsNetworkDrive(AppDir);
     UserName = platform.loginName().trimmed().toUpper();
@@ -145,8 +149,7 @@ int Main()
         return 1;
     LocalJobs = LocalDb->openTable(QStringLiteral("Projects"), &error);
     if (!LocalJobs || !LocalJobs->setIndex(QStringLiteral("JobID"))) {
-        platform.messageBox(QStringLiteral("Cannot open ") + LocalDbPath + QStringLiteral(":\n") +
-                                (LocalJobs ? LocalJobs->lastError() : error),
+        platform.messageBox(CannotOpenText(LocalDbPath, LocalJobs ? LocalJobs->lastError() : error),
                             tk::MessageIcon::Critical);
         CloseDatabases();
         return 1;

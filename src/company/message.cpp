@@ -41,7 +41,8 @@ QStringList MessageRecipients(const QString& recipient, const QStringList& users
         const QString upper = user.toUpper();
         if (upper.isEmpty() || upper == self)
             continue;
-        if (recipient == kAll || recipient == upper)
+        // Users rows that differ only in case are one user with one inbox: one copy each.
+        if ((recipient == kAll || recipient == upper) && !to.contains(upper))
             to << upper;
     }
     return to;

@@ -25,7 +25,7 @@ QString MessageLine(const QDateTime& moment, const QString& text);
 /** The recipient a typed text names: trimmed and upper-cased; "USER" (the grid's header) means "ALL". */
 QString MessageRecipient(const QString& typed);
 
-/** The users (of users, upper-cased initials) a message to recipient goes to; never me. */
+/** The users (of users, upper-cased initials) a message to recipient goes to, each once; never me. */
 QStringList MessageRecipients(const QString& recipient, const QStringList& users, const QString& me);
 
 /**

@@ -268,7 +268,7 @@ void KlokkWin::SetUserStatus(const QString& user)
     {
         Status window;
         window.load();
-        window.setCaption(user + QStringLiteral(" Status"));
+        window.setCaption(tr("%1 Status").arg(user));
         window.showModal();
         changed = window.StatusChanged;
         if (changed)

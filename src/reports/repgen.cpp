@@ -289,22 +289,32 @@ void RepGen::MonthList_Click(int Index)
 
 int RepGen::Selection(const tk::Control* control)
 {
-    // What a day box shows is what it means, however the focus left it: an entry's own text is that
-    // entry and any other text is none. Its list position alone depends on how the text got there.
+    // What a day box shows is what it means, however the focus left it and however it was typed.
     if (const auto* box = dynamic_cast<const tk::ComboBox*>(control)) {
-        const QString text = box->text();
+        QStringList entries;
         for (int position = 0; position < box->listCount(); ++position)
-            if (box->list(position) == text)
-                return position;
-        return -1;
+            entries << box->list(position);
+        return DayBoxPosition(box->text(), entries);
     }
     bool ok = false;
     const int position = control->prop(QStringLiteral("ListIndex")).toInt(&ok);
     return ok ? position : -1;
 }
 
-void RepGen::SetRepDates()
+bool RepGen::SetRepDates()
 {
+    for (int index = 0; index < 2; ++index) {
+        if (Selection(DCombo[index]) >= 0)
+            continue;
+        tk::Platform::current().messageBox(
+            QStringLiteral("The %1 day of the period, \"%2\", is no day.\n\n"
+                           "Type a day of the month from 1 to 31, %3 or %4, or pick one from the list.")
+                .arg(index == 0 ? QStringLiteral("first") : QStringLiteral("last"), DCombo[index]->text(),
+                     DCombo[index]->list(1), DCombo[index]->list(0)),
+            tk::MessageIcon::Warning);
+        DCombo[index]->setFocus();
+        return false;
+    }
     FromYear = Selection(YearList[0]) + FirstReportYear;
     ToYear = Selection(YearList[1]) + FirstReportYear;
     FromMonth = Selection(MonthList[0]) + 1;
@@ -315,17 +325,20 @@ void RepGen::SetRepDates()
     ToDate = ComposeDate(ToYear, ToMonth, ToDay);
     Text1->setText(PeriodMomentText(QDateTime(FromDate, QTime(0, 0))));
     Text2->setText(PeriodMomentText(QDateTime(ToDate, QTime(23, 59, 59))));
+    return true;
 }
 
 void RepGen::UpdateButton_Click()
 {
-    SetRepDates();
+    if (!SetRepDates())
+        return;
     RunSummary(ReportKinds::HoursTotal, HoursTotalSql());
 }
 
 void RepGen::DailyButton_Click()
 {
-    SetRepDates();
+    if (!SetRepDates())
+        return;
     RunSummary(ReportKinds::DailyHours, DailyHoursSql());
 }
 

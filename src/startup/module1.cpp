@@ -1,6 +1,7 @@
 #include "startup/module1.h"
 
 #include "startup/globals.h"
+#include "startup/translations.h"
 #include "storage/database.h"
 #include "storage/recordset.h"
 #include "toolkit/platform.h"
@@ -47,7 +48,8 @@ bool CopyTemplate(const QString& from, const QString& to, QString* error, FileAc
     QFile source(from);
     if (!QFileInfo(from).isFile()) {
         if (error)
-            *error = QStringLiteral("The blank database \"%1\" is missing from the program directory %2.")
+            *error = QCoreApplication::translate(
+                         "Module1", "The blank database \"%1\" is missing from the program directory %2.")
                          .arg(QFileInfo(from).fileName(),
                               QDir::toNativeSeparators(QFileInfo(from).absolutePath()));
         return false;
@@ -55,12 +57,15 @@ bool CopyTemplate(const QString& from, const QString& to, QString* error, FileAc
     const QFileInfo target(to);
     if (target.exists() || target.isSymLink()) {
         if (error)
-            *error = QStringLiteral("Cannot create %1 from \"%2\": %3 of that name is in the way.\n"
+            *error = QCoreApplication::translate(
+                         "Module1", "Cannot create %1 from \"%2\": %3 of that name is in the way.\n"
                                     "Move it away or rename it, then start the program again.")
                          .arg(QDir::toNativeSeparators(to), QFileInfo(from).fileName(),
-                              target.isDir()    ? QStringLiteral("a folder")
-                              : target.isFile() ? QStringLiteral("a file that cannot be read")
-                                                : QStringLiteral("something that is not a regular file"));
+                              target.isDir() ? QCoreApplication::translate("Module1", "a folder")
+                              : target.isFile()
+                                  ? QCoreApplication::translate("Module1", "a file that cannot be read")
+                                  : QCoreApplication::translate("Module1",
+                                                                "something that is not a regular file"));
         return false;
     }
     // Written under a name of its own and renamed when whole, so that a copy cut off by a kill or a full
@@ -89,11 +94,12 @@ bool CopyTemplate(const QString& from, const QString& to, QString* error, FileAc
             failure = copy.errorString();
     }
     if (failure.isEmpty() && !QFile::rename(partial, to))
-        failure = QStringLiteral("the finished copy could not be renamed into place");
+        failure = QCoreApplication::translate("Module1", "the finished copy could not be renamed into place");
     if (!failure.isEmpty()) {
         QFile::remove(partial);
         if (error)
-            *error = QStringLiteral(
+            *error = QCoreApplication::translate(
+                         "Module1",
                          "Cannot create %1 from \"%2\": %3.\nCheck that the program directory is writable.")
                          .arg(QDir::toNativeSeparators(to), QFileInfo(from).fileName(), failure);
         return false;
@@ -115,10 +121,7 @@ QString LanguageNameOf(const QString& locale)
 
 bool OpenLocalDatabase()
 {
-    LanguageName = LanguageNameOf(tk::Platform::current().messagesLocale());
-    CapField = QStringLiteral("Cap") + LanguageName;
-    TipField = QStringLiteral("Tip") + LanguageName;
-    HelpField = QStringLiteral("Help") + LanguageName;
+    ChooseLanguage();
     FormDbPath = LocalDbPath;
 
     const db::SchemaUpgrade& schema = db::SchemaUpgrade::of(db::FileKind::Local);
@@ -141,15 +144,16 @@ bool OpenLocalDatabase()
     // The user's own database is held by one copy of the program at a time, so a second start meets it
     // held: that is told as what it is.
     if (failure == db::OpenFailure::InUse)
-        error = QStringLiteral("KlokkTime is already running: another copy of the program holds this file. "
-                               "Use the window of the copy that runs.");
+        error = QCoreApplication::translate("Module1", "KlokkTime is already running: another copy of the "
+                                                       "program holds this file. Use the window of the copy "
+                                                       "that runs.");
     tk::Platform::current().messageBox(CannotOpenText(FormDbPath, error), tk::MessageIcon::Critical);
     return false;
 }
 
 QString CannotOpenText(const QString& path, const QString& reason)
 {
-    QString text = QStringLiteral("Cannot open ") + path;
+    QString text = QCoreApplication::translate("Module1", "Cannot open %1").arg(path);
     if (!reason.isEmpty())
         text += QStringLiteral(":\n") + reason;
     return text;

@@ -4,6 +4,7 @@
 #include "storage/recordset.h"
 #include "storage/statement.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -103,6 +104,33 @@ QString WriteTestFailure(const QString& path, int code, const QString& engineTex
     return QStringLiteral("%1 cannot be written (%2).").arg(shown, engineText);
 }
 
+QHash<sqlite3*, Connection*>& connectionsByHandle()
+{
+    static QHash<sqlite3*, Connection*> byHandle;
+    return byHandle;
+}
+
+// Errors after which the handle no longer reaches the file as it is: a network share that dropped
+// its session or was mounted anew answers the old file descriptors with errors, or SQLite reads them
+// as damage, until the file is opened again.
+bool cutOffFromFile(int extendedCode)
+{
+    const int primary = extendedCode & 0xff;
+    return primary == SQLITE_IOERR || primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ||
+           primary == SQLITE_CANTOPEN || extendedCode == SQLITE_CONSTRAINT_COMMITHOOK ||
+           extendedCode == SQLITE_READONLY_DBMOVED;
+}
+
+// The first three words of a statement, upper-cased.
+QStringList leadingWords(const QString& sql)
+{
+    return sql.simplified().section(QLatin1Char(' '), 0, 2).toUpper().split(QLatin1Char(' '));
+}
+
+// A failed reopen is tried again no sooner than this, so that a poll on a share that is still away
+// does not try once for each of its statements.
+constexpr qint64 ReopenRetryMs = 1000;
+
 } // namespace
 
 std::shared_ptr<Connection> Connection::acquire(const QString& path, OpenMode mode, bool readOnly,
@@ -143,12 +171,155 @@ std::shared_ptr<Connection> Connection::acquire(const QString& path, OpenMode mo
     std::shared_ptr<Connection> conn(new Connection);
     if (!conn->open(path, mode, readOnly, error, failure))
         return nullptr;
+    conn->registerHandle();
     connections.insert(key, conn);
     return conn;
 }
 
+void Connection::registerHandle()
+{
+    connectionsByHandle().insert(m_handle, this);
+    m_tables.clear();
+    Statement tables(m_handle,
+                     QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view')"));
+    while (tables.next())
+        m_tables << tables.value(0).toString();
+    Statement version(m_handle, QStringLiteral("PRAGMA user_version"));
+    m_version = version.next() ? version.value(0).toInt() : 0;
+}
+
+sqlite3* Connection::admit(sqlite3* handle, const QString& sql, QString* why)
+{
+    Connection* conn = connectionsByHandle().value(handle);
+    if (!conn)
+        return handle;
+    if (!conn->m_broken) {
+        if (sqlite3_get_autocommit(handle) &&
+            sql.trimmed().startsWith(QLatin1String("SAVEPOINT"), Qt::CaseInsensitive))
+            conn->m_outerSavepoint = leadingWords(sql).value(1);
+        return handle;
+    }
+    if (conn->m_brokenInTransaction) {
+        // What the transaction did before the error is gone with it: nothing of it may be committed
+        // later, so its statements fail until the program ends it.
+        const QStringList words = leadingWords(sql);
+        const QString verb = words.value(0);
+        const QString savepoint =
+            words.value(1) == QLatin1String("SAVEPOINT") ? words.value(2) : words.value(1);
+        const bool ends = verb == QLatin1String("COMMIT") || verb == QLatin1String("END") ||
+                          (verb == QLatin1String("ROLLBACK") && words.value(1) != QLatin1String("TO")) ||
+                          (verb == QLatin1String("RELEASE") && !conn->m_outerSavepoint.isEmpty() &&
+                           savepoint == conn->m_outerSavepoint);
+        if (ends) {
+            conn->m_brokenInTransaction = false;
+            conn->m_outerSavepoint.clear();
+        }
+        if (why)
+            *why = conn->m_brokenError;
+        return nullptr;
+    }
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now < conn->m_nextReopenMs) {
+        if (why)
+            *why = conn->m_brokenError;
+        return nullptr;
+    }
+    QString error;
+    if (!conn->reopen(&error)) {
+        conn->m_nextReopenMs = now + ReopenRetryMs;
+        if (!error.isEmpty())
+            conn->m_brokenError = error;
+        if (why)
+            *why = conn->m_brokenError;
+        return nullptr;
+    }
+    return conn->m_handle;
+}
+
+void Connection::noteFailure(sqlite3* handle, int extendedCode, bool inTransaction)
+{
+    Connection* conn = connectionsByHandle().value(handle);
+    if (!conn || conn->m_broken || !cutOffFromFile(extendedCode))
+        return;
+    conn->m_broken = true;
+    conn->m_brokenInTransaction = inTransaction;
+    if (!inTransaction)
+        conn->m_outerSavepoint.clear();
+    conn->m_nextReopenMs = 0;
+    conn->m_brokenError =
+        QStringLiteral("The connection to %1 was lost (%2); it is opened again once the file can be reached.")
+            .arg(QDir::toNativeSeparators(conn->m_path), QString::fromUtf8(sqlite3_errstr(extendedCode)));
+}
+
+bool Connection::reopen(QString* error)
+{
+    // The old handle is closed first: on the same mount its locks (an exclusive file's above all)
+    // would keep the new one out.
+    closeHandle();
+    Connection fresh;
+    if (!fresh.open(m_path, m_mode, m_readOnly, error))
+        return false;
+    fresh.registerHandle();
+    connectionsByHandle().remove(fresh.m_handle);
+    if (!sameDatabase(fresh, error))
+        return false;
+    std::swap(m_name, fresh.m_name);
+    std::swap(m_handle, fresh.m_handle);
+    std::swap(m_fileId, fresh.m_fileId);
+    m_broken = false;
+    m_brokenInTransaction = false;
+    m_outerSavepoint.clear();
+    m_brokenError.clear();
+    registerHandle();
+    return true;
+}
+
+sqlite3* Connection::handle()
+{
+    // A reopen that failed left no handle: the next statement tries again, once a second at most.
+    if (!m_handle && m_broken && !m_brokenInTransaction) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now >= m_nextReopenMs && !reopen(nullptr))
+            m_nextReopenMs = now + ReopenRetryMs;
+    }
+    return m_handle;
+}
+
+void Connection::closeHandle()
+{
+    if (connectionsByHandle().value(m_handle) == this)
+        connectionsByHandle().remove(m_handle);
+    m_handle = nullptr;
+    if (m_name.isEmpty())
+        return;
+    {
+        QSqlDatabase qdb = QSqlDatabase::database(m_name, false);
+        qdb.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+    m_name.clear();
+}
+
+bool Connection::sameDatabase(const Connection& fresh, QString* error) const
+{
+    // A share's files carry no identity of their own across a new mount, so the file is known by
+    // what it holds: a file put in its place (a blank or an older copy) lacks tables it had.
+    bool same = fresh.m_version == m_version;
+    for (const QString& table : m_tables) {
+        if (!same)
+            break;
+        same = fresh.m_tables.contains(table, Qt::CaseInsensitive);
+    }
+    if (!same && error)
+        *error = QStringLiteral("The file %1 is no longer the database the program opened (its tables or its "
+                                "version differ), so nothing more is written to it.")
+                     .arg(QDir::toNativeSeparators(m_path));
+    return same;
+}
+
 bool Connection::open(const QString& path, OpenMode mode, bool readOnly, QString* error, OpenFailure* failure)
 {
+    m_mode = mode;
     const QFileInfo info(path);
     const QString shown = QDir::toNativeSeparators(path);
     OpenFailure kind = OpenFailure::Other;
@@ -304,14 +475,7 @@ Connection::~Connection()
     auto it = connections.find(key);
     if (it != connections.end() && it->expired())
         connections.erase(it);
-    m_handle = nullptr;
-    if (!m_name.isEmpty()) {
-        {
-            QSqlDatabase qdb = QSqlDatabase::database(m_name, false);
-            qdb.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
+    closeHandle();
 }
 
 QSqlDatabase Connection::database() const
@@ -341,6 +505,8 @@ void Connection::requeryAll()
 
 QString Connection::errorText() const
 {
+    if (m_broken && !m_brokenError.isEmpty())
+        return m_brokenError;
     return m_handle ? QString::fromUtf8(sqlite3_errmsg(m_handle)) : QString();
 }
 

@@ -365,7 +365,7 @@ bool Database::execute(const QString& sql, const QVariantList& params, QString* 
         return fail(QStringLiteral("The database is closed."));
     Statement statement(m_conn->handle(), sql);
     if (!statement.isValid())
-        return fail(statement.errorText());
+        return fail(m_conn->isBroken() ? m_conn->errorText() : statement.errorText());
     if (m_readOnly && !statement.isReadOnly())
         return fail(QStringLiteral("The database is open read-only."));
     if (!statement.exec(params))

@@ -151,6 +151,8 @@ private slots:
     void otherUsersCell();
     void messageWindowQueues_data();
     void messageWindowQueues();
+    void usersDifferingInCaseGetOneCopy_data();
+    void usersDifferingInCaseGetOneCopy();
     void messageThatCannotBeQueuedIsTold();
     void statusWindowResize_data();
     void statusWindowResize();
@@ -474,6 +476,39 @@ void TestBoardWindows::messageWindowQueues()
         QVERIFY(Inbox(user).contains(QStringLiteral("TESTER|") + row.section(QLatin1Char('|'), 1)));
     }
     QCOMPARE(window.MessageData->recordset()->recordCount(), 0);
+}
+
+void TestBoardWindows::usersDifferingInCaseGetOneCopy_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::newRow("All") << "All";
+    QTest::newRow("the row in small letters") << "gh";
+    QTest::newRow("the row in capitals") << "GH";
+}
+
+void TestBoardWindows::usersDifferingInCaseGetOneCopy()
+{
+    QFETCH(QString, to);
+    BoardFixture b;
+    QVERIFY(b.ok);
+    // Two rows of one user, as an older program or a hand edit leaves them; the inbox is one table.
+    QVERIFY(AddUser(QStringLiteral("GH"), 0));
+    QVERIFY(AddUser(QStringLiteral("gh"), 0, QVariant(), false));
+    b.f.win->Enterprise_Init();
+    Message& window = *b.f.win->MessageWindow;
+    b.f.win->RefreshTimer->setEnabled(false);
+    window.MessageTo->setText(to);
+    window.MessageText->setText(QString());
+    QTimer::singleShot(0, [&] {
+        if (QTest::qWaitForWindowExposed(window.widget()))
+            typeInto(window.MessageText->lineEdit(), QStringLiteral("Once"));
+        Click(window.OKButton->widget());
+        if (window.visible())
+            window.hide();
+    });
+    window.showModal();
+    b.f.win->Refresh_Enterprise();
+    QCOMPARE(Inbox(QStringLiteral("GH")), QStringList({QStringLiteral("TESTER|Mon 09:00 - Once")}));
 }
 
 void TestBoardWindows::messageThatCannotBeQueuedIsTold()

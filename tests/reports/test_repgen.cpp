@@ -82,6 +82,9 @@ private slots:
     void lastThenAnotherMonth();
     void typedDay_data();
     void typedDay();
+    void everyDayOfEveryMonth_data();
+    void everyDayOfEveryMonth();
+    void typedFirstDayPrinted();
     void typedDateTexts();
     void hoursTotalGrid();
     void dailyHoursGrid();
@@ -425,7 +428,7 @@ void TestRepGen::typedDay_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>(
         "press"); // "click": Hours Total clicked; "alt": Alt+H in the box; "tab": Tab, then a click
-    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("first"); // empty: the text is refused and no query runs
     QTest::newRow("an entry's text, clicked") << "8"
                                               << "click"
                                               << "2001.03.08";
@@ -441,16 +444,36 @@ void TestRepGen::typedDay_data()
     QTest::newRow("Last typed, Alt+H") << "Last"
                                        << "alt"
                                        << "2001.03.31";
-    // Anything else is no entry: the day is -1, two days before the first of March.
+    QTest::newRow("1, the day First stands for, clicked") << "1"
+                                                          << "click"
+                                                          << "2001.03.01";
+    QTest::newRow("01, Alt+H") << "01"
+                               << "alt"
+                               << "2001.03.01";
     QTest::newRow("a leading zero, clicked") << "08"
                                              << "click"
-                                             << "2001.02.27";
+                                             << "2001.03.08";
     QTest::newRow("another case, Alt+H") << "first"
                                          << "alt"
-                                         << "2001.02.27";
+                                         << "2001.03.01";
+    QTest::newRow("last in capitals, Tab away") << "LAST"
+                                                << "tab"
+                                                << "2001.03.31";
+    QTest::newRow("spaces around, clicked") << " 21 "
+                                            << "click"
+                                            << "2001.03.21";
     QTest::newRow("no day at all, Tab away") << "soon"
                                              << "tab"
-                                             << "2001.02.27";
+                                             << "";
+    QTest::newRow("day 0, clicked") << "0"
+                                    << "click"
+                                    << "";
+    QTest::newRow("day 32, Alt+H") << "32"
+                                   << "alt"
+                                   << "";
+    QTest::newRow("a sign, clicked") << "-1"
+                                     << "click"
+                                     << "";
 }
 
 void TestRepGen::typedDay()
@@ -473,8 +496,9 @@ void TestRepGen::typedDay()
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(edit, typed);
         QCOMPARE(rep->DCombo[0]->text(), typed);
-        rep->Text1->setText(QString());
+        rep->Text1->setText(QStringLiteral("before"));
         rep->ReportKind = 0;
+        fixture.platform().messages.clear();
         if (press == QLatin1String("alt")) {
             QTest::keyClick(edit, Qt::Key_H, Qt::AltModifier);
         } else {
@@ -482,11 +506,113 @@ void TestRepGen::typedDay()
                 QTest::keyClick(edit, Qt::Key_Tab);
             clickButton(rep->UpdateButton);
         }
-        // A button pressed by its access key clicks a moment later.
+        if (first.isEmpty()) {
+            // A button pressed by its access key clicks a moment later.
+            QTRY_COMPARE(fixture.platform().messages.size(), 1);
+            const QString message = fixture.platform().messages[0];
+            QVERIFY2(message.contains(QStringLiteral("\"%1\", is no day").arg(typed)), qPrintable(message));
+            QVERIFY2(message.contains(QStringLiteral("from 1 to 31, First or Last")), qPrintable(message));
+            QCOMPARE(rep->ReportKind, 0);
+            QCOMPARE(rep->Text1->text(), QStringLiteral("before"));
+            QVERIFY(edit->hasFocus());
+            continue;
+        }
         QTRY_COMPARE(rep->ReportKind, 1);
+        QVERIFY(fixture.platform().messages.isEmpty());
         QVERIFY2(rep->Text1->text() == first,
                  qPrintable(QStringLiteral("round %1: %2").arg(round).arg(rep->Text1->text())));
     }
+    QVERIFY(rep->unload());
+}
+
+void TestRepGen::everyDayOfEveryMonth_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    for (const int year : {2024, 2026})
+        for (int month = 1; month <= 12; ++month)
+            QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(year).arg(month))) << year << month;
+}
+
+void TestRepGen::everyDayOfEveryMonth()
+{
+    QFETCH(int, year);
+    QFETCH(int, month);
+    SummaryFixture fixture;
+    auto rep = openSummary();
+    choosePeriod(*rep, year, month, 1, year, month, 0);
+    const QDate firstOfMonth(year, month, 1);
+
+    // Each choice stands for a day counted from the first of the month; a day past the month's end
+    // carries into the next month, as the entries "29" to "31" do.
+    struct Choice
+    {
+        int picked; // the entry picked from the list, or -1 when the text is typed
+        QString typed;
+        int day;
+    };
+    QList<Choice> choices;
+    choices << Choice{0, QString(), firstOfMonth.daysInMonth()};
+    for (int day = 1; day <= 31; ++day) {
+        choices << Choice{day, QString(), day} << Choice{-1, QString::number(day), day}
+                << Choice{-1, QStringLiteral("0%1").arg(day), day};
+    }
+    for (const char* typed : {"First", "first", "FIRST", " 1"})
+        choices << Choice{-1, QString::fromLatin1(typed), 1};
+    for (const char* typed : {"Last", "last", "LAST"})
+        choices << Choice{-1, QString::fromLatin1(typed), firstOfMonth.daysInMonth()};
+
+    for (const Choice& choice : choices) {
+        for (tk::ComboBox* box : rep->DCombo) {
+            if (choice.picked >= 0) {
+                box->setListIndex(choice.picked);
+                continue;
+            }
+            QLineEdit* edit = qobject_cast<QComboBox*>(box->widget())->lineEdit();
+            QTest::mouseClick(edit, Qt::LeftButton);
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, choice.typed);
+        }
+        clickButton(rep->UpdateButton);
+        const QDate day = firstOfMonth.addDays(choice.day - 1);
+        const QString what = choice.picked >= 0 ? QStringLiteral("entry %1").arg(choice.picked)
+                                                : QStringLiteral("typed \"%1\"").arg(choice.typed);
+        QVERIFY2(fixture.platform().messages.isEmpty(), qPrintable(what));
+        QVERIFY2(rep->Text1->text() == day.toString(QStringLiteral("yyyy.MM.dd")),
+                 qPrintable(what + QStringLiteral(": ") + rep->Text1->text()));
+        QVERIFY2(rep->Text2->text() == day.toString(QStringLiteral("yyyy.MM.dd 23:59:59")),
+                 qPrintable(what + QStringLiteral(": ") + rep->Text2->text()));
+        QCOMPARE(FromDate, day);
+        QCOMPARE(ToDate, day);
+        // The timesheet's heading is the period shown.
+        clickButton(rep->ClipCommand);
+        QVERIFY2(tk::Clipboard::text().startsWith(
+                     QStringLiteral("TST\t%1\t%2\r\n").arg(rep->Text1->text(), rep->Text2->text())),
+                 qPrintable(what));
+    }
+    QVERIFY(rep->unload());
+}
+
+void TestRepGen::typedFirstDayPrinted()
+{
+    if (tk::Printer::hasDefaultPrinter())
+        QSKIP("a default printer is installed here, so the way without one cannot be taken");
+    SummaryFixture fixture;
+    const QString pdf = fixture.dir.file(QStringLiteral("november.pdf"));
+    fixture.platform().yesNoAnswers = {true};
+    fixture.platform().saveFileAnswers = {pdf};
+    auto rep = openSummary();
+    choosePeriod(*rep, 2026, 11, 1, 2026, 11, 30);
+    QLineEdit* edit = qobject_cast<QComboBox*>(rep->DCombo[0]->widget())->lineEdit();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, QStringLiteral("1"));
+    clickButton(rep->UpdateButton);
+    clickButton(rep->PrintCommand);
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(QStringLiteral("2026.11.01")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("2026.11.30 23:59:59")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("2026.10")), qPrintable(text));
     QVERIFY(rep->unload());
 }
 
