@@ -43,6 +43,8 @@ TEST_PKGS += cups printer-driver-cups-pdf
 TEST_PKGS += openssh-server openssh-client sshfs fuse3
 # Trying the program as a user across a daylight-saving change: the clock moved by libfaketime.
 TEST_PKGS += faketime
+# strace: the fault tests kill a program at a chosen system call
+TEST_PKGS += strace
 # The format check of `make test`.
 TEST_PKGS += clang-format
 # The company database on a private PostgreSQL server.
