@@ -252,7 +252,7 @@ void KlokkWin::UserGrid_Click()
         }
     }
     if (compose && MessageWindow) {
-        MessageWindow->MessageTo->setText(own ? QStringLiteral("All") : n);
+        MessageWindow->MessageTo->setText(own ? Message::tr("All") : n);
         MessageWindow->MessageText->setText(QString());
         RefreshTimer->setEnabled(false);
         MessageWindow->showModal();
