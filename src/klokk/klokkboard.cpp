@@ -77,6 +77,7 @@ void KlokkWin::Enterprise_Init()
     }
     UserList[i + 1].clear();
     UserCount = i;
+    UserGrid->fitColWidthToText(0);
 }
 
 void KlokkWin::Set_In()
@@ -184,6 +185,7 @@ void KlokkWin::ShowBoard(const BoardPoll& poll)
     const int row = UserGrid->row();
     const int col = UserGrid->col();
     NewMessage = false;
+    bool namesChanged = false;
     int i = 0;
     for (const BoardUser& user : poll.users) {
         ++i;
@@ -195,6 +197,7 @@ void KlokkWin::ShowBoard(const BoardPoll& poll)
             NewMessage = true;
         UserGrid->setRow(i);
         UserGrid->setCol(0);
+        namesChanged = namesChanged || UserGrid->text() != user.user;
         UserGrid->setText(user.user);
         UserGrid->setCellBackColor(PresenceColor(user.presence));
         UserGrid->setCol(1);
@@ -206,6 +209,8 @@ void KlokkWin::ShowBoard(const BoardPoll& poll)
     }
     UserGrid->setRow(row);
     UserGrid->setCol(col);
+    if (namesChanged)
+        UserGrid->fitColWidthToText(0);
     if (NewMessage)
         BlinkTimer->setEnabled(true);
 }

@@ -120,10 +120,10 @@ KlokkWin::KlokkWin()
     KlokkGrid = add<tk::DBGrid>(QStringLiteral("KlokkGrid"));
     KlokkGrid->move(60, 1140, 7215, 3135);
     KlokkGrid->setColumns({
-        {QStringLiteral("Job"), kJobID, QString(), 1095},
+        {QStringLiteral("Job"), kJobID, QString(), 1095, int(kMaxJobPartLength)},
         {QStringLiteral("KlokkInTime"), kKlokkInTime, QString(), 1980},
         {QStringLiteral("KlokkOutTime"), kKlokkOutTime, QString(), 1980},
-        {QStringLiteral("Description"), kJobName, QString(), 1800},
+        {QStringLiteral("Description"), kJobName, QString(), 1800, int(kMaxJobPartLength)},
     });
     KlokkGrid->setColumnHeaders(true);
     KlokkGrid->setAllowAddNew(false);
@@ -184,7 +184,12 @@ void KlokkWin::KlokkIn(const QString& job, bool addToPersonal)
     if (m_klokkingIn)
         return;
     const QScopedValueRollback<bool> klokkingIn(m_klokkingIn, true);
-    SearchText.clear();
+    // The company list follows its filter: an emptied filter with the old list left standing would
+    // show only the job searched before once the box is empty again.
+    if (!SearchText.isEmpty()) {
+        SearchText.clear();
+        FillJobCombo();
+    }
     // A new record while the old one cannot be closed would leave that one open for ever.
     if (KlokkedIn && !KlokkOut())
         return;
