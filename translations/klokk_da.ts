@@ -154,6 +154,18 @@ Tjek genvejens &apos;Start i&apos; (skal pege på placeringen af Klokk.EXE)</tra
 <context>
     <name>Message</name>
     <message>
+        <source>There is nobody else on the board to send the message to.</source>
+        <translation>Der er ingen andre på tavlen at sende beskeden til.</translation>
+    </message>
+    <message>
+        <source>There is no other user &quot;%1&quot; on the board: the message was not sent.
+
+Choose a recipient from the list, or &quot;All&quot;.</source>
+        <translation>Der er ingen anden bruger &quot;%1&quot; på tavlen: beskeden blev ikke sendt.
+
+Vælg en modtager på listen, eller &quot;All&quot;.</translation>
+    </message>
+    <message>
         <source>All</source>
         <translation>Alle</translation>
     </message>
@@ -344,10 +356,6 @@ Gem timesedlen som PDF-fil i stedet?</translation>
         <translation>Dette skrivebord fortæller ikke programmer, hvor længe det ikke har mærket tastatur eller mus, så tiden væk kan ikke ses her.</translation>
     </message>
     <message>
-        <source>The company database %1 is not a regular file (it is a folder, a pipe or a device). The program goes on without the company job list.</source>
-        <translation>Firmaets database %1 er ikke en almindelig fil (den er en mappe, en pipe eller en enhed). Programmet kører videre uden firmaets opgaveliste.</translation>
-    </message>
-    <message>
         <source>It could not be opened as a company database.</source>
         <translation>Den kunne ikke åbnes som firmadatabase.</translation>
     </message>
@@ -374,6 +382,10 @@ Skriv dem uden mellemrum, punktummer, skråstreger eller andre tegn.</translatio
 Please type other initials.</source>
         <translation>&quot;%1&quot; er et navn, programmet bruger til sine egne filer og tabeller.
 Skriv andre initialer.</translation>
+    </message>
+    <message>
+        <source>The company database %1 is not a regular file (it is a folder, a pipe or a device). The program goes on without the company job list.</source>
+        <translation>Firmaets database %1 er ikke en almindelig fil (den er en mappe, en pipe eller en enhed). Programmet kører videre uden firmaets opgaveliste.</translation>
     </message>
 </context>
 <context>
