@@ -173,6 +173,7 @@ private slots:
     void twoMessagesFromOneSender();
     void settingsOkLeavesTheBoardAsItWas();
     void iconBlinksBetweenPolls();
+    void iconsStayWhileTheFolderIsAway();
     void clickedCellKeepsItsColour_data();
     void clickedCellKeepsItsColour();
     void pollTimerDeliversAndFollowsOthers();
@@ -402,6 +403,28 @@ void TestBoardWindows::iconBlinksBetweenPolls()
     // Every 500 ms: about six changes in three seconds, whatever the polls in between do.
     QVERIFY2(polls >= 2, qPrintable(QString::number(polls)));
     QVERIFY2(changes >= 5, qPrintable(QStringLiteral("%1 changes in 3 s").arg(changes)));
+}
+
+void TestBoardWindows::iconsStayWhileTheFolderIsAway()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    // The program directory's icon files cannot be read, as on a share that is away.
+    for (const QString& icon :
+         {QStringLiteral("In.ico"), QStringLiteral("Out.ico"), QStringLiteral("Alert.ico")})
+        QVERIFY(QFile::remove(b.f.dir.file(icon)));
+    QVERIFY(Send(QStringLiteral("AB"), QStringLiteral("TESTER"), QStringLiteral("Lunch?")));
+    b.f.win->Refresh_Enterprise();
+    QStringList seen;
+    QVERIFY(waitFor([&] {
+        if (!b.f.win->widget()->windowIcon().isNull() && !seen.contains(b.f.win->IconName))
+            seen << b.f.win->IconName;
+        return seen.size() == 2;
+    }));
+    QVERIFY(clickGridCell(b.grid(), 1, 1));
+    b.f.win->KlokkIn(QStringLiteral("7 : Seven"), true);
+    QCOMPARE(b.f.win->IconName, QStringLiteral("In"));
+    QVERIFY(!b.f.win->widget()->windowIcon().isNull());
 }
 
 void TestBoardWindows::clickedCellKeepsItsColour_data()
