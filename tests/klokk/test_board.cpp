@@ -323,6 +323,17 @@ void TestBoardWindows::messageShowsBlinksAndIsAcknowledged()
     QCOMPARE(Inbox(QStringLiteral("TESTER")), QStringList());
     QCOMPARE(Cell(b.grid(), 1, 1), Shows(QStringLiteral("Busy"), kNormal));
     QCOMPARE(b.grid()->table()->item(1, 1)->toolTip(), QStringLiteral("Busy"));
+
+    // A message of a megabyte, in an inbox made without a length limit as another program may make it,
+    // has a tip of a readable length.
+    QVERIFY(Sql(QStringLiteral("DROP TABLE \"TESTER\"")));
+    QVERIFY(Sql(QStringLiteral("CREATE TABLE \"TESTER\" (\"From\" TEXT, \"Message\" TEXT)")));
+    const QString huge = QStringLiteral("Start ") + QString(1 << 20, QLatin1Char('w'));
+    QVERIFY(Send(QStringLiteral("AB"), QStringLiteral("TESTER"), huge));
+    b.f.win->Refresh_Enterprise();
+    const QString tip = b.grid()->table()->item(1, 1)->toolTip();
+    QCOMPARE(tip, huge.left(300) + QChar(0x2026));
+    QVERIFY(clickGridCell(b.grid(), 1, 1));
     QVERIFY(!b.f.win->NewMessage);
     QVERIFY(waitFor([&] { return !b.f.win->BlinkTimer->enabled(); }));
     QCOMPARE(b.f.win->IconName, QStringLiteral("Out"));
