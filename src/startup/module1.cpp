@@ -79,12 +79,17 @@ QString LanguageNameOf(const QString& locale)
     return QStringLiteral("English");
 }
 
-bool OpenLocalDatabase()
+void SetLanguageFields()
 {
     LanguageName = LanguageNameOf(tk::Platform::current().messagesLocale());
     CapField = QStringLiteral("Cap") + LanguageName;
     TipField = QStringLiteral("Tip") + LanguageName;
     HelpField = QStringLiteral("Help") + LanguageName;
+}
+
+bool OpenLocalDatabase()
+{
+    SetLanguageFields();
     FormDbPath = LocalDbPath;
 
     const db::SchemaUpgrade& schema = db::SchemaUpgrade::of(db::FileKind::Local);

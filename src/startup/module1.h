@@ -15,6 +15,9 @@ bool FileExists(const QString& path);
 bool IsNetworkDrive(const QString& path);
 /** The language of a locale such as "da_DK.UTF-8": "Danish" for Danish, "English" for any other. */
 QString LanguageNameOf(const QString& locale);
+/** Sets LanguageName and the property tables' column names (CapField, TipField, HelpField) from the locale.
+ */
+void SetLanguageFields();
 /** Opens LocalDbPath exclusively as LocalDb and sets the language globals; false after telling the user. */
 bool OpenLocalDatabase();
 /** "Cannot open " and the path, and the reason on a line of its own when there is one. */
