@@ -7,10 +7,12 @@
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
+#include "startup/translations.h"
 #include "storage/database.h"
 #include "storage/recordset.h"
 #include "toolkit/platform.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -20,8 +22,11 @@ namespace {
 
 std::unique_ptr<KlokkWin> g_mainWindow;
 
-const QString kCannotRun = QStringLiteral(
-    "Cannot run the program!\r\nCheck shortcut 'Start In' (must point to location of Klokk.EXE)");
+// Names the directory the program file lies in, which is where it must run, and the way to start it there.
+const char* const kCannotRun = QT_TRANSLATE_NOOP(
+    "Main", "Cannot run the program!\nKlokkTime runs in its program directory, %1, which holds the program "
+            "file \"%2\" and its blank databases. Start it from the menu entry \"KlokkTime\", or from a "
+            "terminal in that directory.");
 
 QString PerUserLocalDb()
 {
@@ -99,7 +104,8 @@ bool ChooseLocalDatabase(QString* error, bool* asked)
                 *asked = true;
         }
         if (!FileExists(LocalDbPath))
-            return CopyTemplate(AppFile(QStringLiteral("blank Klokk.mdb")), LocalDbPath, error);
+            return CopyTemplate(AppFile(QStringLiteral("blank Klokk.mdb")), LocalDbPath, error,
+                                FileAccess::Owner);
         return true;
     }
     if (FileExists(AppFile(QStringLiteral("Klokk.mdb"))))
@@ -119,10 +125,17 @@ int Main()
 {
     tk::Platform& platform = tk::Platform::current();
     StartupDone = false;
+    // The catalogues lie beside the executable; the program directory is known only afterwards.
+    const QString executableDir = QCoreApplication::applicationDirPath();
+    ChooseLanguage();
+    InstallTranslations({executableDir});
     if (!FindProgramDirectory()) {
-        platform.messageBox(kCannotRun, tk::MessageIcon::Critical);
+        platform.messageBox(QCoreApplication::translate("Main", kCannotRun)
+                                .arg(QDir::toNativeSeparators(executableDir), platform.executableName()),
+                            tk::MessageIcon::Critical);
         return 1;
     }
+    InstallTranslations({AppDir, executableDir});
     NewLocalDatabase = false;
     AppOnNetwork = IsNetworkDrive(AppDir);
     UserName = platform.loginName().trimmed().toUpper();
@@ -130,8 +143,6 @@ int Main()
     // a login of which nothing usable remains is asked for initials once the settings are read.
     if (!AppOnNetwork)
         UserName = LoginInitials(UserName);
-    // The initials window may be shown before the local database is open, in the user's language.
-    SetLanguageFields();
 
     QString error;
     bool asked = false;
@@ -145,8 +156,7 @@ int Main()
         StoreInitialsWindow();
     LocalJobs = LocalDb->openTable(QStringLiteral("Projects"), &error);
     if (!LocalJobs || !LocalJobs->setIndex(QStringLiteral("JobID"))) {
-        platform.messageBox(QStringLiteral("Cannot open ") + LocalDbPath + QStringLiteral(":\n") +
-                                (LocalJobs ? LocalJobs->lastError() : error),
+        platform.messageBox(CannotOpenText(LocalDbPath, LocalJobs ? LocalJobs->lastError() : error),
                             tk::MessageIcon::Critical);
         CloseDatabases();
         return 1;

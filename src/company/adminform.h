@@ -2,6 +2,7 @@
 
 #include "formprops/propertyform.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <functional>
@@ -20,6 +21,8 @@ class TextBox;
  */
 class AdminForm : public PropertyForm
 {
+    Q_DECLARE_TR_FUNCTIONS(AdminForm)
+
 public:
     AdminForm();
     ~AdminForm() override;
@@ -45,6 +48,8 @@ public:
 
     void Form_Load() override;
     void Form_QueryUnload(int& cancel, int unloadMode) override;
+    /** The manager's close takes the settings as OK does. */
+    void managerClosePressed() override { OKButton_Click(); }
 
     void EnterpriseMDBText_Click();
     void OKButton_Click();

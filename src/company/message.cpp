@@ -12,6 +12,7 @@
 #include "toolkit/platform.h"
 #include "toolkit/textbox.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 namespace {
@@ -30,7 +31,20 @@ QString MessageLine(const QDateTime& moment, const QString& text)
 QString MessageRecipient(const QString& typed)
 {
     const QString recipient = typed.trimmed().toUpper();
-    return recipient == QLatin1String("USER") ? kAll : recipient;
+    // The list's first entry, "All" in the user's language, means everyone.
+    const bool everyone = recipient == QLatin1String("USER") || recipient == Message::tr("All").toUpper();
+    return everyone ? kAll : recipient;
+}
+
+QString NoRecipientText(const QString& typed, bool all)
+{
+    if (all)
+        return QCoreApplication::translate("Message",
+                                           "There is nobody else on the board to send the message to.");
+    return QCoreApplication::translate(
+               "Message", "There is no other user \"%1\" on the board: the message was not sent.\n\n"
+                          "Choose a recipient from the list, or \"All\".")
+        .arg(typed);
 }
 
 QStringList MessageRecipients(const QString& recipient, const QStringList& users, const QString& me)
@@ -132,7 +146,7 @@ void Message::Form_Load()
 void Message::FillRecipients(const QStringList& users)
 {
     MessageTo->clear();
-    MessageTo->addItem(QStringLiteral("All"));
+    MessageTo->addItem(tr("All"));
     for (const QString& user : users)
         MessageTo->addItem(user);
 }
@@ -153,12 +167,22 @@ void Message::Form_GotFocus()
     MessageText->setFocus();
 }
 
-void Message::QueueMessage()
+bool Message::QueueMessage()
 {
     const QString recipient = MessageRecipient(MessageTo->text());
     const QString text = MessageText->text().trimmed();
     if (text.isEmpty())
-        return;
+        return true;
+    // One window never queues the same text for the same recipient twice (Send, then Enter or OK).
+    if (recipient == LastTo && text == LastText)
+        return true;
+    const QStringList recipients = MessageRecipients(recipient, UserList.mid(1, UserCount), UserName);
+    if (recipients.isEmpty()) {
+        // A message that reaches nobody must not look sent; the window stays open to put it right.
+        tk::Platform::current().messageBox(NoRecipientText(MessageTo->text().trimmed(), recipient == kAll),
+                                           tk::MessageIcon::Warning);
+        return false;
+    }
     LastTo = recipient;
     LastText = text;
     const QString line = MessageLine(tk::Platform::current().now(), text);
@@ -167,7 +191,6 @@ void Message::QueueMessage()
     db::Recordset* queue = data->recordset();
     if (!queue && data->refresh())
         queue = data->recordset();
-    const QStringList recipients = MessageRecipients(recipient, UserList.mid(1, UserCount), UserName);
     QStringList failed;
     QString error;
     for (const QString& to : recipients) {
@@ -187,30 +210,31 @@ void Message::QueueMessage()
     // The refresh replaces the record set; queue is not used after it.
     RefreshQueue();
     if (failed.isEmpty())
-        return;
+        return true;
     // Not queued for anyone: OK with the same text tries again.
     if (failed.size() == recipients.size()) {
         LastTo.clear();
         LastText.clear();
     }
     // A message the user believes sent must not vanish without a word.
-    tk::Platform::current().messageBox(QStringLiteral("The message to %1 could not be queued:\n%2")
-                                           .arg(failed.join(QStringLiteral(", ")), error),
-                                       tk::MessageIcon::Warning);
+    tk::Platform::current().messageBox(
+        tr("The message to %1 could not be queued:\n%2").arg(failed.join(QStringLiteral(", ")), error),
+        tk::MessageIcon::Warning);
+    return true;
 }
 
 void Message::SendButton_Click()
 {
-    QueueMessage();
+    if (!QueueMessage())
+        return;
+    // Back to the text, so that the next message is typed there and Enter means OK, not Send again.
+    MessageText->setFocus();
 }
 
 void Message::OKButton_Click()
 {
-    const QString recipient = MessageRecipient(MessageTo->text());
-    const QString text = MessageText->text().trimmed();
-    if (!text.isEmpty() && (recipient != LastTo || text != LastText))
-        QueueMessage();
-    hide();
+    if (QueueMessage())
+        hide();
 }
 
 void Message::CancelButton_Click()

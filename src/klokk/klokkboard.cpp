@@ -77,6 +77,7 @@ void KlokkWin::Enterprise_Init()
     }
     UserList[i + 1].clear();
     UserCount = i;
+    UserGrid->fitColWidthToText(0);
 }
 
 void KlokkWin::Set_In()
@@ -184,6 +185,7 @@ void KlokkWin::ShowBoard(const BoardPoll& poll)
     const int row = UserGrid->row();
     const int col = UserGrid->col();
     NewMessage = false;
+    bool namesChanged = false;
     int i = 0;
     for (const BoardUser& user : poll.users) {
         ++i;
@@ -195,6 +197,7 @@ void KlokkWin::ShowBoard(const BoardPoll& poll)
             NewMessage = true;
         UserGrid->setRow(i);
         UserGrid->setCol(0);
+        namesChanged = namesChanged || UserGrid->text() != user.user;
         UserGrid->setText(user.user);
         UserGrid->setCellBackColor(PresenceColor(user.presence));
         UserGrid->setCol(1);
@@ -206,6 +209,8 @@ void KlokkWin::ShowBoard(const BoardPoll& poll)
     }
     UserGrid->setRow(row);
     UserGrid->setCol(col);
+    if (namesChanged)
+        UserGrid->fitColWidthToText(0);
     if (NewMessage)
         BlinkTimer->setEnabled(true);
 }
@@ -231,6 +236,13 @@ void KlokkWin::UserGrid_Click()
         return;
     const int c = UserGrid->col();
     const int r = UserGrid->row();
+    if (r < UserGrid->fixedRows()) {
+        // The header names no user, whatever language it is shown in: it writes to everyone.
+        ComposeMessage(Message::tr("All"));
+        ShowKlokkIcon();
+        Refresh_Enterprise();
+        return;
+    }
     const QString n = UserGrid->textMatrix(r, 0);
     const bool own = n.compare(UserName, Qt::CaseInsensitive) == 0;
     const bool shown = r >= 0 && r < MsgShown.size() && MsgShown[r];
@@ -251,14 +263,20 @@ void KlokkWin::UserGrid_Click()
             compose = true;
         }
     }
-    if (compose && MessageWindow) {
-        MessageWindow->MessageTo->setText(own ? QStringLiteral("All") : n);
-        MessageWindow->MessageText->setText(QString());
-        RefreshTimer->setEnabled(false);
-        MessageWindow->showModal();
-    }
+    if (compose)
+        ComposeMessage(own ? Message::tr("All") : n);
     ShowKlokkIcon();
     Refresh_Enterprise();
+}
+
+void KlokkWin::ComposeMessage(const QString& to)
+{
+    if (!MessageWindow)
+        return;
+    MessageWindow->MessageTo->setText(to);
+    MessageWindow->MessageText->setText(QString());
+    RefreshTimer->setEnabled(false);
+    MessageWindow->showModal();
 }
 
 void KlokkWin::SetUserStatus(const QString& user)
@@ -268,7 +286,7 @@ void KlokkWin::SetUserStatus(const QString& user)
     {
         Status window;
         window.load();
-        window.setCaption(user + QStringLiteral(" Status"));
+        window.setCaption(tr("%1 Status").arg(user));
         window.showModal();
         changed = window.StatusChanged;
         if (changed)

@@ -3,6 +3,7 @@
 #include "company/presenceboard.h"
 #include "formprops/propertyform.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
 
@@ -39,6 +40,8 @@ class Notes;
  */
 class KlokkWin : public PropertyForm
 {
+    Q_DECLARE_TR_FUNCTIONS(KlokkWin)
+
 public:
     KlokkWin();
     ~KlokkWin() override;
@@ -120,6 +123,8 @@ public:
     void Enterprise_Init();
     /** Lets the user set the status text of user (initials) in the Status window and writes it. */
     void SetUserStatus(const QString& user);
+    /** Shows the Message window addressed to to ("All" for everyone), with an empty text. */
+    void ComposeMessage(const QString& to);
     void RefreshTimer_Timer();
     void BlinkTimer_Timer();
     void UserGrid_Click();
@@ -147,7 +152,6 @@ public:
     void TextUtil_GotFocus();
     void TextUtil_LostFocus();
     void TextUtil_KeyDown(int& keyCode, int shift);
-    void TextUtil_KeyPress(int& keyAscii);
     void TextUtil_DblClick();
 
 private:

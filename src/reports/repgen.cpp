@@ -1,6 +1,7 @@
 #include "reports/repgen.h"
 
 #include "formprops/formproperties.h"
+#include "formprops/grownextent.h"
 #include "formprops/tableproblem.h"
 #include "reports/hoursqueries.h"
 #include "reports/reportperiod.h"
@@ -39,14 +40,24 @@ const QString DropResult = QStringLiteral(R"(DROP TABLE IF EXISTS temp."RepGenRe
 const QString CreateResult = QStringLiteral(R"(CREATE TEMP TABLE "RepGenResult" AS )");
 const QString ReadResult = QStringLiteral(R"(SELECT * FROM temp."RepGenResult" ORDER BY rowid)");
 
-const QStringList MonthNames = {QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"),
-                                QStringLiteral("Apr"), QStringLiteral("May"), QStringLiteral("Jun"),
-                                QStringLiteral("Jul"), QStringLiteral("Aug"), QStringLiteral("Sep"),
-                                QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
+const char* const MonthNames[] = {QT_TRANSLATE_NOOP("RepGen", "Jan"), QT_TRANSLATE_NOOP("RepGen", "Feb"),
+                                  QT_TRANSLATE_NOOP("RepGen", "Mar"), QT_TRANSLATE_NOOP("RepGen", "Apr"),
+                                  QT_TRANSLATE_NOOP("RepGen", "May"), QT_TRANSLATE_NOOP("RepGen", "Jun"),
+                                  QT_TRANSLATE_NOOP("RepGen", "Jul"), QT_TRANSLATE_NOOP("RepGen", "Aug"),
+                                  QT_TRANSLATE_NOOP("RepGen", "Sep"), QT_TRANSLATE_NOOP("RepGen", "Oct"),
+                                  QT_TRANSLATE_NOOP("RepGen", "Nov"), QT_TRANSLATE_NOOP("RepGen", "Dec")};
+
+QStringList MonthEntries()
+{
+    QStringList months;
+    for (const char* month : MonthNames)
+        months << RepGen::tr(month);
+    return months;
+}
 
 QStringList DayEntries()
 {
-    QStringList days = {QStringLiteral("Last"), QStringLiteral("First")};
+    QStringList days = {RepGen::tr("Last"), RepGen::tr("First")};
     for (int day = 2; day <= 31; ++day)
         days << QString::number(day);
     return days;
@@ -139,7 +150,7 @@ RepGen::RepGen() : PropertyForm(QStringLiteral("RepGen"))
         auto* month = add<tk::ListBox>(QStringLiteral("MonthList"), index);
         month->move(monthPlaces[index].left, monthPlaces[index].top, monthPlaces[index].width,
                     monthPlaces[index].height);
-        month->setItems(MonthNames);
+        month->setItems(MonthEntries());
         month->onClick = [this, index] { MonthList_Click(index); };
         MonthList << month;
 
@@ -233,6 +244,17 @@ void RepGen::FitChoosersToText()
     Text1->setLeft(std::min(Text1->left(), Text2->left() - gap - Text1->width()));
 }
 
+void RepGen::Form_Resize()
+{
+    // The grid fills the window below its top, keeping its left margin at the right and at the foot,
+    // so that its last row is never cut off by a frame and more rows show in a larger window.
+    const double margin = SummaryGrid->left();
+    if (const auto h = GrownGridExtent(scaleHeight(), SummaryGrid->top(), margin))
+        SummaryGrid->setHeight(*h);
+    if (const auto w = GrownGridExtent(scaleWidth(), SummaryGrid->left(), margin))
+        SummaryGrid->setWidth(*w);
+}
+
 void RepGen::Form_Load()
 {
     LoadFormProperties(*this, PropertyTable);
@@ -262,6 +284,7 @@ void RepGen::Form_Load()
         SelectPosition(DCombo[1], 0);
 
     ReportKind = ReportKinds::None;
+    Form_Resize();
 }
 
 void RepGen::Form_QueryUnload(int& cancel, int unloadMode)
@@ -289,22 +312,32 @@ void RepGen::MonthList_Click(int Index)
 
 int RepGen::Selection(const tk::Control* control)
 {
-    // What a day box shows is what it means, however the focus left it: an entry's own text is that
-    // entry and any other text is none. Its list position alone depends on how the text got there.
+    // What a day box shows is what it means, however the focus left it and however it was typed.
     if (const auto* box = dynamic_cast<const tk::ComboBox*>(control)) {
-        const QString text = box->text();
+        QStringList entries;
         for (int position = 0; position < box->listCount(); ++position)
-            if (box->list(position) == text)
-                return position;
-        return -1;
+            entries << box->list(position);
+        return DayBoxPosition(box->text(), entries);
     }
     bool ok = false;
     const int position = control->prop(QStringLiteral("ListIndex")).toInt(&ok);
     return ok ? position : -1;
 }
 
-void RepGen::SetRepDates()
+bool RepGen::SetRepDates()
 {
+    for (int index = 0; index < 2; ++index) {
+        if (Selection(DCombo[index]) >= 0)
+            continue;
+        tk::Platform::current().messageBox(
+            tr("The %1 day of the period, \"%2\", is no day.\n\n"
+               "Type a day of the month from 1 to 31, %3 or %4, or pick one from the list.")
+                .arg(index == 0 ? tr("first") : tr("last"), DCombo[index]->text(), DCombo[index]->list(1),
+                     DCombo[index]->list(0)),
+            tk::MessageIcon::Warning);
+        DCombo[index]->setFocus();
+        return false;
+    }
     FromYear = Selection(YearList[0]) + FirstReportYear;
     ToYear = Selection(YearList[1]) + FirstReportYear;
     FromMonth = Selection(MonthList[0]) + 1;
@@ -315,17 +348,20 @@ void RepGen::SetRepDates()
     ToDate = ComposeDate(ToYear, ToMonth, ToDay);
     Text1->setText(PeriodMomentText(QDateTime(FromDate, QTime(0, 0))));
     Text2->setText(PeriodMomentText(QDateTime(ToDate, QTime(23, 59, 59))));
+    return true;
 }
 
 void RepGen::UpdateButton_Click()
 {
-    SetRepDates();
+    if (!SetRepDates())
+        return;
     RunSummary(ReportKinds::HoursTotal, HoursTotalSql());
 }
 
 void RepGen::DailyButton_Click()
 {
-    SetRepDates();
+    if (!SetRepDates())
+        return;
     RunSummary(ReportKinds::DailyHours, DailyHoursSql());
 }
 
@@ -335,7 +371,7 @@ void RepGen::RunSummary(int kind, const QString& sql)
     const QVariantList params = PeriodParameters(FromDate, ToDate);
     QString error;
     if (!RecordDb) {
-        error = QStringLiteral("It could not be opened when the program started.");
+        error = tr("It could not be opened when the program started.");
     } else {
         // Without a table of its own (a record database open read-only) the summary is read twice.
         const bool held = RecordDb->execute(CreateResult + sql, params);
@@ -350,8 +386,8 @@ void RepGen::RunSummary(int kind, const QString& sql)
     SummaryGrid->refresh();
     if (!ReportRecords) {
         tk::Platform::current().messageBox(
-            QStringLiteral("The summary could not be made.\n%1")
-                .arg(TableProblem(RecordDb.get(), RecordDbPath, QStringLiteral("record database"),
+            tr("The summary could not be made.\n%1")
+                .arg(TableProblem(RecordDb.get(), RecordDbPath, tr("record database"),
                                   QStringLiteral("Klokk"), error)),
             tk::MessageIcon::Warning);
         return;
@@ -397,22 +433,22 @@ void RepGen::PrintCommand_Click()
     QString why;
     QString question;
     if (printer.isEmpty()) {
-        question = QStringLiteral("No printer is installed.\n\nSave the timesheet as a PDF file instead?");
+        question = tr("No printer is installed.\n\nSave the timesheet as a PDF file instead?");
     } else {
         if (PrintTimesheet(printer, sheet, &why))
             return;
-        question = QStringLiteral("The timesheet did not reach the printer \"%1\":\n%2\n\n"
-                                  "Save the timesheet as a PDF file instead?")
+        question = tr("The timesheet did not reach the printer \"%1\":\n%2\n\n"
+                      "Save the timesheet as a PDF file instead?")
                        .arg(printer, why);
     }
     if (!platform.askYesNo(question))
         return;
-    const QString file = platform.askSaveFileName(QStringLiteral("Save the timesheet as a PDF file"),
-                                                  QStringLiteral("PDF files (*.pdf)"),
-                                                  QDir(AppDir).filePath(QStringLiteral("Timesheet.pdf")));
+    const QString file =
+        platform.askSaveFileName(tr("Save the timesheet as a PDF file"), tr("PDF files (*.pdf)"),
+                                 QDir(AppDir).filePath(QStringLiteral("Timesheet.pdf")));
     if (file.isEmpty())
         return;
     if (!WriteTimesheetPdf(file, sheet, &why))
-        platform.messageBox(QStringLiteral("The timesheet could not be printed into a file:\n%1").arg(why),
+        platform.messageBox(tr("The timesheet could not be printed into a file:\n%1").arg(why),
                             tk::MessageIcon::Warning);
 }

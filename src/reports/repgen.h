@@ -2,6 +2,7 @@
 
 #include "formprops/propertyform.h"
 
+#include <QCoreApplication>
 #include <QVector>
 
 #include <memory>
@@ -28,6 +29,8 @@ class Recordset;
  */
 class RepGen : public PropertyForm
 {
+    Q_DECLARE_TR_FUNCTIONS(RepGen)
+
 public:
     RepGen();
     ~RepGen() override;
@@ -52,6 +55,7 @@ public:
     std::unique_ptr<db::Recordset> ReportRecords;
 
     void Form_Load() override;
+    void Form_Resize() override;
     void Form_QueryUnload(int& cancel, int unloadMode) override;
     void Form_Unload(int& cancel) override;
 
@@ -63,12 +67,15 @@ public:
     void PrintCommand_Click();
 
     /**
-     * The list position of a list box, or of the entry whose text a combo box shows; -1 when nothing is
-     * selected or the text is no entry's.
+     * The list position of a list box, or the day box position a day box's text stands for (an entry in
+     * any case, or a day number); -1 when nothing is selected or the text is no day.
      */
     static int Selection(const tk::Control* control);
-    /** Composes the period from the six choosers into the period numbers, dates and date boxes. */
-    void SetRepDates();
+    /**
+     * Composes the period from the six choosers into the period numbers, dates and date boxes; false, with
+     * the user told why, when a day box holds no day.
+     */
+    bool SetRepDates();
 
 private:
     /** Widens the year lists and date boxes until their texts show whole in the window's font. */

@@ -2,6 +2,8 @@
 
 #include "startup/module1.h"
 
+#include <QRegularExpression>
+
 int FromYear = 0;
 int ToYear = 0;
 int FromMonth = 0;
@@ -34,6 +36,20 @@ QDate ComposeDate(int year, int month, int day)
 int DayOfDayBox(int year, int month, int position)
 {
     return position == 0 ? DaysInMonth(year, month) : position;
+}
+
+int DayBoxPosition(const QString& text, const QStringList& entries)
+{
+    const QString typed = text.trimmed();
+    for (int position = 0; position < entries.size(); ++position)
+        if (typed.compare(entries[position], Qt::CaseInsensitive) == 0)
+            return position;
+    // Digits only: a sign or a space inside is no day a user means.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,4}$"));
+    if (!digits.match(typed).hasMatch())
+        return -1;
+    const int day = typed.toInt();
+    return day >= 1 && day <= 31 ? day : -1;
 }
 
 int LastDayBoxPosition(const QDate& day)

@@ -38,6 +38,12 @@ QDate ComposeDate(int year, int month, int day);
  */
 int DayOfDayBox(int year, int month, int position);
 
+/**
+ * The day box position a day box's text stands for: an entry's text in any case, or a day number from 1
+ * to 31 written with or without leading zeros (position d is the day d); -1 when the text is no day.
+ */
+int DayBoxPosition(const QString& text, const QStringList& entries);
+
 /** The day box position that shows the last day of a period: 0 ("Last") on a month's last day, else the day.
  */
 int LastDayBoxPosition(const QDate& day);

@@ -2,11 +2,13 @@
 
 #include "toolkit/twips.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
@@ -35,7 +37,7 @@ public:
     bool paint(QString* why)
     {
         if (!m_painter.begin(&m_printer)) {
-            *why = QStringLiteral("The page could not be started.");
+            *why = QCoreApplication::translate("TimesheetPrint", "The page could not be started.");
             return false;
         }
         m_painter.setFont(tk::makeFont(QStringLiteral("MS Sans Serif"), 10));
@@ -44,11 +46,14 @@ public:
         m_page = m_printer.pageLayout().paintRectPixels(m_printer.resolution());
         layOut(fm);
 
-        // The sheet begins eight lines down and an inch in, where it always stood.
-        double y = 8 * m_line;
+        // The sheet begins eight lines down and an inch in, where it always stood; every page keeps
+        // those margins, with half an inch at the right and at the foot.
+        m_top = 8 * m_line;
+        m_bottom = m_page.height() - m_printer.resolution() / 2;
+        double y = m_top;
         const QString heading = m_sheet.userName + QStringLiteral("    ") + m_sheet.firstText +
                                 QStringLiteral("    ") + m_sheet.lastText;
-        cell(m_columns.day, m_page.width() - m_columns.day, y, heading, Qt::AlignLeft);
+        cell(m_columns.day, m_right - m_columns.day, y, heading, Qt::AlignLeft);
         y += 2 * m_line;
         y = drawHeadings(y);
 
@@ -56,11 +61,13 @@ public:
         for (const TimesheetRow& row : m_sheet.rows) {
             totalHours += row.hours;
             totalRounded += row.rounded;
-            const QRectF nameRect = m_painter.boundingRect(
-                QRectF(m_columns.description, 0, m_columns.descriptionWidth, m_page.height()), row.jobName,
-                wrapping());
-            const double height = std::max(m_line, nameRect.height());
-            if (y + height > m_page.height() && !nextPage(&y, why))
+            QTextLayout name(row.jobName, m_painter.font(), &m_printer);
+            const double nameHeight = layOutName(name);
+            const double height = std::max(m_line, nameHeight);
+            // A row goes whole onto the next page where it fits there; only a row longer than a page
+            // is carried on over pages.
+            const bool fitsOnAPage = height <= m_bottom - pageStart();
+            if (y + (fitsOnAPage ? height : m_line) > m_bottom && !nextPage(&y, why))
                 return false;
             if (m_sheet.kind != ReportKinds::HoursTotal)
                 cell(m_columns.day, m_columns.dayWidth, y, DayText(row.day), Qt::AlignRight);
@@ -71,13 +78,23 @@ public:
                  Qt::AlignRight);
             cell(m_columns.rounded, m_columns.figureWidth, y, FixedText(row.rounded, m_sheet.decimalPoint),
                  Qt::AlignRight);
-            m_painter.drawText(QRectF(m_columns.description, y, m_columns.descriptionWidth, height),
-                               row.jobName, wrapping());
+            double end = y + m_line;
+            for (int i = 0; i < name.lineCount(); ++i) {
+                const QTextLine line = name.lineAt(i);
+                if (y + line.height() > m_bottom) {
+                    if (!nextPage(&y, why))
+                        return false;
+                    end = y;
+                }
+                line.draw(&m_painter, QPointF(m_columns.description, y - line.y()));
+                y += line.height();
+                end = std::max(end, y);
+            }
             // Every row is followed by an empty line, as on the sheets filled in by hand.
-            y += height + m_line;
+            y = end + m_line;
         }
 
-        if (y + m_line > m_page.height() && !nextPage(&y, why))
+        if (y + m_line > m_bottom && !nextPage(&y, why))
             return false;
         const double rule = std::max(1.0, m_printer.resolution() / 144.0);
         m_painter.fillRect(QRectF(m_columns.hours, y - m_line / 2,
@@ -89,13 +106,31 @@ public:
              Qt::AlignRight);
 
         if (!m_painter.end()) {
-            *why = QStringLiteral("The document could not be finished.");
+            *why = QCoreApplication::translate("TimesheetPrint", "The document could not be finished.");
             return false;
         }
         return true;
     }
 
 private:
+    /** Where the rows of a continuation page begin. */
+    double pageStart() const { return m_top + 2 * m_line; }
+
+    /** Breaks a job name into the description column's lines; their height. */
+    double layOutName(QTextLayout& name) const
+    {
+        name.setTextOption(wrapping());
+        name.beginLayout();
+        double height = 0;
+        for (QTextLine line = name.createLine(); line.isValid(); line = name.createLine()) {
+            line.setLineWidth(m_columns.descriptionWidth);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        name.endLayout();
+        return height;
+    }
+
     static QTextOption wrapping()
     {
         QTextOption option(Qt::AlignLeft | Qt::AlignTop);
@@ -132,14 +167,14 @@ private:
         c.job = c.day + (c.dayWidth > 0 ? c.dayWidth + gap : 0);
         c.figureWidth = widest(
             std::max(fm.horizontalAdvance(word("Hours")), fm.horizontalAdvance(word("Rounded"))), figures);
-        // However wide the JobIDs, the figures and an inch and a half of description keep their room.
-        const double jobRoom = m_page.width() - c.job - 2 * c.figureWidth - 3 * gap - 1.5 * dpi;
+        // However wide the JobIDs, the figures and an inch of description keep their room.
+        m_right = m_page.width() - dpi / 2;
+        const double jobRoom = m_right - c.job - 2 * c.figureWidth - 3 * gap - dpi;
         c.jobWidth = std::min(widest(fm.horizontalAdvance(word("Job")), jobs), std::max(dpi, jobRoom));
         c.hours = c.job + c.jobWidth + gap;
         c.rounded = c.hours + c.figureWidth + gap;
         c.description = c.rounded + c.figureWidth + gap;
-        c.descriptionWidth =
-            std::max(fm.horizontalAdvance(word("Description")), m_page.width() - c.description);
+        c.descriptionWidth = std::max(fm.horizontalAdvance(word("Description")), m_right - c.description);
     }
 
     static QString word(const char* text) { return QString::fromLatin1(text); }
@@ -165,11 +200,11 @@ private:
     bool nextPage(double* y, QString* why)
     {
         if (!m_printer.newPage()) {
-            *why = QStringLiteral("A new page could not be started.");
+            *why = QCoreApplication::translate("TimesheetPrint", "A new page could not be started.");
             m_painter.end();
             return false;
         }
-        *y = drawHeadings(0);
+        *y = drawHeadings(m_top);
         return true;
     }
 
@@ -178,6 +213,7 @@ private:
     QPainter m_painter;
     QRectF m_page;
     double m_line = 0;
+    double m_top = 0, m_bottom = 0, m_right = 0; ///< the margins' edges on every page
     Columns m_columns;
 };
 
@@ -201,7 +237,8 @@ bool WriteTimesheetPdf(const QString& path, const TimesheetContent& sheet, QStri
     SetUp(printer, QPrinterInfo::defaultPrinterName());
     QString reason;
     if (!SheetPainter(printer, sheet).paint(&reason)) {
-        *why = QStringLiteral("The file \"%1\" cannot be written. %2").arg(path, reason);
+        *why = QCoreApplication::translate("TimesheetPrint", "The file \"%1\" cannot be written. %2")
+                   .arg(path, reason);
         return false;
     }
     return true;
@@ -214,7 +251,8 @@ bool PrintTimesheet(const QString& printerName, const TimesheetContent& sheet, Q
     // So the sheet is drawn into a file of its own, which is sent, and the queue's answer is read.
     QTemporaryDir folder;
     if (!folder.isValid()) {
-        *why = QStringLiteral("No temporary folder can be made for the print file.");
+        *why = QCoreApplication::translate("TimesheetPrint",
+                                           "No temporary folder can be made for the print file.");
         return false;
     }
     const QString file = folder.filePath(DocumentName + QStringLiteral(".pdf"));

@@ -1,10 +1,12 @@
 #include "startup/module1.h"
 
 #include "startup/globals.h"
+#include "startup/translations.h"
 #include "storage/database.h"
 #include "storage/recordset.h"
 #include "toolkit/platform.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,12 +36,20 @@ QString AppFile(const QString& name)
     return AppDir + QLatin1Char('/') + name;
 }
 
-bool CopyTemplate(const QString& from, const QString& to, QString* error)
+QFile::Permissions CreationPermissions(FileAccess access)
+{
+    if (access == FileAccess::Owner)
+        return QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    return db::Database::kNewFilePermissions;
+}
+
+bool CopyTemplate(const QString& from, const QString& to, QString* error, FileAccess access)
 {
     QFile source(from);
     if (!QFileInfo(from).isFile()) {
         if (error)
-            *error = QStringLiteral("The blank database \"%1\" is missing from the program directory %2.")
+            *error = QCoreApplication::translate(
+                         "Module1", "The blank database \"%1\" is missing from the program directory %2.")
                          .arg(QFileInfo(from).fileName(),
                               QDir::toNativeSeparators(QFileInfo(from).absolutePath()));
         return false;
@@ -47,23 +57,53 @@ bool CopyTemplate(const QString& from, const QString& to, QString* error)
     const QFileInfo target(to);
     if (target.exists() || target.isSymLink()) {
         if (error)
-            *error = QStringLiteral("Cannot create %1 from \"%2\": %3 of that name is in the way.\n"
+            *error = QCoreApplication::translate(
+                         "Module1", "Cannot create %1 from \"%2\": %3 of that name is in the way.\n"
                                     "Move it away or rename it, then start the program again.")
                          .arg(QDir::toNativeSeparators(to), QFileInfo(from).fileName(),
-                              target.isDir()    ? QStringLiteral("a folder")
-                              : target.isFile() ? QStringLiteral("a file that cannot be read")
-                                                : QStringLiteral("something that is not a regular file"));
+                              target.isDir() ? QCoreApplication::translate("Module1", "a folder")
+                              : target.isFile()
+                                  ? QCoreApplication::translate("Module1", "a file that cannot be read")
+                                  : QCoreApplication::translate("Module1",
+                                                                "something that is not a regular file"));
         return false;
     }
-    if (!source.copy(to)) {
+    // Written under a name of its own and renamed when whole, so that a copy cut off by a kill or a full
+    // disk never stands as the file. The new file asks for its own permissions: a template's mode says
+    // nothing of who may read the user's data.
+    const QString partial =
+        target.absolutePath() +
+        QStringLiteral("/.%1.%2.new").arg(target.fileName()).arg(QCoreApplication::applicationPid());
+    QFile::remove(partial);
+    QFile copy(partial);
+    QString failure;
+    if (!source.open(QIODevice::ReadOnly)) {
+        failure = source.errorString();
+    } else if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly, CreationPermissions(access))) {
+        failure = copy.errorString();
+    } else {
+        while (failure.isEmpty() && !source.atEnd()) {
+            const QByteArray chunk = source.read(1 << 16);
+            if (chunk.isEmpty())
+                failure = source.errorString();
+            else if (copy.write(chunk) != chunk.size())
+                failure = copy.errorString();
+        }
+        copy.close();
+        if (failure.isEmpty() && copy.error() != QFileDevice::NoError)
+            failure = copy.errorString();
+    }
+    if (failure.isEmpty() && !QFile::rename(partial, to))
+        failure = QCoreApplication::translate("Module1", "the finished copy could not be renamed into place");
+    if (!failure.isEmpty()) {
+        QFile::remove(partial);
         if (error)
-            *error = QStringLiteral(
+            *error = QCoreApplication::translate(
+                         "Module1",
                          "Cannot create %1 from \"%2\": %3.\nCheck that the program directory is writable.")
-                         .arg(QDir::toNativeSeparators(to), QFileInfo(from).fileName(), source.errorString());
+                         .arg(QDir::toNativeSeparators(to), QFileInfo(from).fileName(), failure);
         return false;
     }
-    // A template copied from a read-only installation must still be writable as the user's file.
-    QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
     return true;
 }
 
@@ -79,40 +119,41 @@ QString LanguageNameOf(const QString& locale)
     return QStringLiteral("English");
 }
 
-void SetLanguageFields()
-{
-    LanguageName = LanguageNameOf(tk::Platform::current().messagesLocale());
-    CapField = QStringLiteral("Cap") + LanguageName;
-    TipField = QStringLiteral("Tip") + LanguageName;
-    HelpField = QStringLiteral("Help") + LanguageName;
-}
-
 bool OpenLocalDatabase()
 {
-    SetLanguageFields();
+    ChooseLanguage();
     FormDbPath = LocalDbPath;
 
     const db::SchemaUpgrade& schema = db::SchemaUpgrade::of(db::FileKind::Local);
     QString error;
     bool refused = false;
-    LocalDb = schema.open(FormDbPath, db::OpenMode::Exclusive, &error, &refused);
+    db::OpenFailure failure = db::OpenFailure::None;
+    LocalDb = schema.open(FormDbPath, db::OpenMode::Exclusive, &error, &refused, &failure);
     if (LocalDb)
         return true;
     if (!refused && !QFileInfo::exists(FormDbPath)) {
         // The file vanished since it was chosen: start with an empty database.
-        if (db::Database::create(FormDbPath, &error))
-            LocalDb = schema.open(FormDbPath, db::OpenMode::Exclusive, &error, &refused);
+        const FileAccess access = QFileInfo(FormDbPath).fileName() == QLatin1String("Klokk.mdb")
+                                      ? FileAccess::Shared
+                                      : FileAccess::Owner;
+        if (db::Database::create(FormDbPath, &error, CreationPermissions(access)))
+            LocalDb = schema.open(FormDbPath, db::OpenMode::Exclusive, &error, &refused, &failure);
         if (LocalDb)
             return true;
     }
-    tk::Platform::current().messageBox(CannotOpenText(FormDbPath, refused ? error : QString()),
-                                       tk::MessageIcon::Critical);
+    // The user's own database is held by one copy of the program at a time, so a second start meets it
+    // held: that is told as what it is.
+    if (failure == db::OpenFailure::InUse)
+        error = QCoreApplication::translate("Module1", "KlokkTime is already running: another copy of the "
+                                                       "program holds this file. Use the window of the copy "
+                                                       "that runs.");
+    tk::Platform::current().messageBox(CannotOpenText(FormDbPath, error), tk::MessageIcon::Critical);
     return false;
 }
 
 QString CannotOpenText(const QString& path, const QString& reason)
 {
-    QString text = QStringLiteral("Cannot open ") + path;
+    QString text = QCoreApplication::translate("Module1", "Cannot open %1").arg(path);
     if (!reason.isEmpty())
         text += QStringLiteral(":\n") + reason;
     return text;

@@ -3,6 +3,7 @@
 #include "storage/database.h"
 #include "storage/schemaupgrade.h"
 
+#include <QFile>
 #include <QString>
 
 #include <memory>
@@ -15,9 +16,6 @@ bool FileExists(const QString& path);
 bool IsNetworkDrive(const QString& path);
 /** The language of a locale such as "da_DK.UTF-8": "Danish" for Danish, "English" for any other. */
 QString LanguageNameOf(const QString& locale);
-/** Sets LanguageName and the property tables' column names (CapField, TipField, HelpField) from the locale.
- */
-void SetLanguageFields();
 /** Opens LocalDbPath exclusively as LocalDb and sets the language globals; false after telling the user. */
 bool OpenLocalDatabase();
 /** "Cannot open " and the path, and the reason on a line of its own when there is one. */
@@ -32,7 +30,15 @@ std::unique_ptr<db::Database> OpenProgramDatabase(const QString& path, db::FileK
 void CloseDatabases();
 /** Days of a month of the Gregorian calendar; 0 for a month outside 1 to 12. */
 int DaysInMonth(int year, int month);
-/** Copies a template file of the program directory; false with a message for the user when it cannot. */
-bool CopyTemplate(const QString& from, const QString& to, QString* error = nullptr);
+/** Who may read and write a file the program creates: anyone the umask lets, or its owner alone. */
+enum class FileAccess { Shared, Owner };
+/** The permissions a new file asks for: 0666, or 0600 for the owner alone; the umask takes its bits off. */
+QFile::Permissions CreationPermissions(FileAccess access);
+/**
+ * Copies a template file of the program directory into a new file of the given access (never the
+ * template's own mode); false with a message for the user when it cannot.
+ */
+bool CopyTemplate(const QString& from, const QString& to, QString* error = nullptr,
+                  FileAccess access = FileAccess::Shared);
 /** The path of a file in the program directory. */
 QString AppFile(const QString& name);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -25,15 +26,18 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    /** The live connection to the file, opened or upgraded to the mode asked for; nullptr with an error text.
+    /**
+     * The live connection to the file, opened or upgraded to the mode asked for; nullptr with an error text
+     * and the kind of failure.
      */
     static std::shared_ptr<Connection> acquire(const QString& path, OpenMode mode, bool readOnly,
-                                               QString* error);
+                                               QString* error, OpenFailure* failure = nullptr);
 
     QString path() const { return m_path; }
     bool isExclusive() const { return m_exclusive; }
     bool isReadOnly() const { return m_readOnly; }
-    sqlite3* handle() const { return m_handle; }
+    /** The SQLite handle; nullptr while a connection cut off by an I/O error cannot be opened again. */
+    sqlite3* handle();
     QSqlDatabase database() const;
 
     void addRecordset(Recordset* set);
@@ -43,9 +47,26 @@ public:
 
     QString errorText() const;
 
+    /**
+     * The handle a statement about to run on handle is to use, or nullptr with the reason when it must
+     * fail without running. A connection that met an I/O error is opened again here, at the first
+     * statement after the program's transaction on it has ended, and only when the file at its path is
+     * still the database it was (the same tables and schema version); meanwhile every statement fails.
+     */
+    static sqlite3* admit(sqlite3* handle, const QString& sql, QString* why);
+    /** Tells the connection of handle that a statement failed with SQLite's extended result code. */
+    static void noteFailure(sqlite3* handle, int extendedCode, bool inTransaction);
+    /** Whether an I/O error has cut the connection off its file and it is not yet opened again. */
+    bool isBroken() const { return m_broken; }
+
 private:
     Connection() = default;
-    bool open(const QString& path, OpenMode mode, bool readOnly, QString* error);
+    bool open(const QString& path, OpenMode mode, bool readOnly, QString* error,
+              OpenFailure* failure = nullptr);
+    bool reopen(QString* error);
+    bool sameDatabase(const Connection& fresh, QString* error) const;
+    void registerHandle();
+    void closeHandle();
     bool takeExclusiveLock(QString* error);
     bool run(const QString& sql, QString* error);
 
@@ -56,7 +77,16 @@ private:
     sqlite3* m_handle = nullptr;
     bool m_exclusive = false;
     bool m_readOnly = false;
+    OpenMode m_mode = OpenMode::Shared;
     QList<Recordset*> m_recordsets;
+
+    QStringList m_tables; ///< the tables the file held when it was last opened
+    int m_version = 0;    ///< its schema version then
+    bool m_broken = false;
+    bool m_brokenInTransaction = false; ///< the program's transaction was open when the error came
+    QString m_outerSavepoint;           ///< the savepoint that began the program's transaction
+    QString m_brokenError;
+    qint64 m_nextReopenMs = 0;
 };
 
 } // namespace db

@@ -1,5 +1,6 @@
 #include "storage/statement.h"
 
+#include "storage/connection.h"
 #include "storage/datetimes.h"
 
 #include <sqlite3.h>
@@ -13,9 +14,16 @@ Statement::Statement(sqlite3* handle, const QString& sql) : m_handle(handle)
         m_error = QStringLiteral("The database is not open.");
         return;
     }
+    m_handle = Connection::admit(handle, sql, &m_error);
+    if (!m_handle) {
+        m_failed = true;
+        m_code = SQLITE_IOERR;
+        return;
+    }
+    m_inTransaction = sqlite3_get_autocommit(m_handle) == 0;
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &m_stmt, &tail);
+    const int rc = sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &m_stmt, &tail);
     if (rc != SQLITE_OK) {
         setError();
         sqlite3_finalize(m_stmt);
@@ -49,6 +57,7 @@ void Statement::setError()
     m_code = sqlite3_errcode(m_handle);
     // SQLite, or the connection's commit hook, refuses a change to a file no longer at its path.
     const int extended = sqlite3_extended_errcode(m_handle);
+    Connection::noteFailure(m_handle, extended, m_inTransaction);
     if (extended == SQLITE_CONSTRAINT_COMMITHOOK || extended == SQLITE_READONLY_DBMOVED) {
         m_error =
             QStringLiteral("The file %1 has been moved, replaced or deleted while the program was running, "

@@ -48,6 +48,7 @@ private:
     sqlite3* m_handle;
     sqlite3_stmt* m_stmt = nullptr;
     bool m_failed = false;
+    bool m_inTransaction = false; ///< a transaction was open on the handle before this statement ran
     int m_code = 0;
     QString m_error;
 };

@@ -2,6 +2,7 @@
 #include "summaryfixture.h"
 
 #include "reports/reportperiod.h"
+#include "reports/timesheetprint.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
 #include "storage/database.h"
@@ -34,30 +35,41 @@
 
 namespace {
 
-/** A word pdftotext found on a page, with its box in points. */
+/** A word pdftotext found on a page, with its box in points and its page from 0. */
 struct PdfWord
 {
     QString text;
     double xMin, yMin, xMax, yMax;
+    int page = 0;
 };
 
-/** The words of a PDF file with their places, and the width of its first page. */
-QList<PdfWord> pdfWords(const QString& path, double* pageWidth)
+/** The words of a PDF file with their places, and the width and height of its first page. */
+QList<PdfWord> pdfWords(const QString& path, double* pageWidth, double* pageHeight = nullptr)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(20000))
+    if (!p.waitForFinished(60000))
         return {};
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    const QRegularExpression page(QStringLiteral(R"x(<page width="([0-9.]+)")x"));
-    *pageWidth = page.match(html).captured(1).toDouble();
+    const QRegularExpression page(QStringLiteral(R"x(<page width="([0-9.]+)" height="([0-9.]+)")x"));
+    const QRegularExpressionMatch first = page.match(html);
+    *pageWidth = first.captured(1).toDouble();
+    if (pageHeight)
+        *pageHeight = first.captured(2).toDouble();
     const QRegularExpression word(QStringLiteral(
         R"x(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)x"));
     QList<PdfWord> words;
-    for (auto it = word.globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        words << PdfWord{m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
-                         m.captured(3).toDouble(), m.captured(4).toDouble()};
+    const QStringList pages = html.split(QStringLiteral("<page "));
+    for (qsizetype n = 1; n < pages.size(); ++n) {
+        for (auto it = word.globalMatch(pages[n]); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            words << PdfWord{m.captured(5),
+                             m.captured(1).toDouble(),
+                             m.captured(2).toDouble(),
+                             m.captured(3).toDouble(),
+                             m.captured(4).toDouble(),
+                             int(n - 1)};
+        }
     }
     return words;
 }
@@ -82,6 +94,9 @@ private slots:
     void lastThenAnotherMonth();
     void typedDay_data();
     void typedDay();
+    void everyDayOfEveryMonth_data();
+    void everyDayOfEveryMonth();
+    void typedFirstDayPrinted();
     void typedDateTexts();
     void hoursTotalGrid();
     void dailyHoursGrid();
@@ -92,6 +107,10 @@ private slots:
     void printIntoPdf();
     void printedColumnsLineUp_data();
     void printedColumnsLineUp();
+    void gridFillsTheWindow_data();
+    void gridFillsTheWindow();
+    void longDescriptionCarriesOn_data();
+    void longDescriptionCarriesOn();
     void printDeclined();
     void printFailureReported();
     void failingQueryReported_data();
@@ -425,7 +444,7 @@ void TestRepGen::typedDay_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>(
         "press"); // "click": Hours Total clicked; "alt": Alt+H in the box; "tab": Tab, then a click
-    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("first"); // empty: the text is refused and no query runs
     QTest::newRow("an entry's text, clicked") << "8"
                                               << "click"
                                               << "2001.03.08";
@@ -441,16 +460,36 @@ void TestRepGen::typedDay_data()
     QTest::newRow("Last typed, Alt+H") << "Last"
                                        << "alt"
                                        << "2001.03.31";
-    // Anything else is no entry: the day is -1, two days before the first of March.
+    QTest::newRow("1, the day First stands for, clicked") << "1"
+                                                          << "click"
+                                                          << "2001.03.01";
+    QTest::newRow("01, Alt+H") << "01"
+                               << "alt"
+                               << "2001.03.01";
     QTest::newRow("a leading zero, clicked") << "08"
                                              << "click"
-                                             << "2001.02.27";
+                                             << "2001.03.08";
     QTest::newRow("another case, Alt+H") << "first"
                                          << "alt"
-                                         << "2001.02.27";
+                                         << "2001.03.01";
+    QTest::newRow("last in capitals, Tab away") << "LAST"
+                                                << "tab"
+                                                << "2001.03.31";
+    QTest::newRow("spaces around, clicked") << " 21 "
+                                            << "click"
+                                            << "2001.03.21";
     QTest::newRow("no day at all, Tab away") << "soon"
                                              << "tab"
-                                             << "2001.02.27";
+                                             << "";
+    QTest::newRow("day 0, clicked") << "0"
+                                    << "click"
+                                    << "";
+    QTest::newRow("day 32, Alt+H") << "32"
+                                   << "alt"
+                                   << "";
+    QTest::newRow("a sign, clicked") << "-1"
+                                     << "click"
+                                     << "";
 }
 
 void TestRepGen::typedDay()
@@ -473,8 +512,9 @@ void TestRepGen::typedDay()
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(edit, typed);
         QCOMPARE(rep->DCombo[0]->text(), typed);
-        rep->Text1->setText(QString());
+        rep->Text1->setText(QStringLiteral("before"));
         rep->ReportKind = 0;
+        fixture.platform().messages.clear();
         if (press == QLatin1String("alt")) {
             QTest::keyClick(edit, Qt::Key_H, Qt::AltModifier);
         } else {
@@ -482,11 +522,113 @@ void TestRepGen::typedDay()
                 QTest::keyClick(edit, Qt::Key_Tab);
             clickButton(rep->UpdateButton);
         }
-        // A button pressed by its access key clicks a moment later.
+        if (first.isEmpty()) {
+            // A button pressed by its access key clicks a moment later.
+            QTRY_COMPARE(fixture.platform().messages.size(), 1);
+            const QString message = fixture.platform().messages[0];
+            QVERIFY2(message.contains(QStringLiteral("\"%1\", is no day").arg(typed)), qPrintable(message));
+            QVERIFY2(message.contains(QStringLiteral("from 1 to 31, First or Last")), qPrintable(message));
+            QCOMPARE(rep->ReportKind, 0);
+            QCOMPARE(rep->Text1->text(), QStringLiteral("before"));
+            QVERIFY(edit->hasFocus());
+            continue;
+        }
         QTRY_COMPARE(rep->ReportKind, 1);
+        QVERIFY(fixture.platform().messages.isEmpty());
         QVERIFY2(rep->Text1->text() == first,
                  qPrintable(QStringLiteral("round %1: %2").arg(round).arg(rep->Text1->text())));
     }
+    QVERIFY(rep->unload());
+}
+
+void TestRepGen::everyDayOfEveryMonth_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    for (const int year : {2024, 2026})
+        for (int month = 1; month <= 12; ++month)
+            QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(year).arg(month))) << year << month;
+}
+
+void TestRepGen::everyDayOfEveryMonth()
+{
+    QFETCH(int, year);
+    QFETCH(int, month);
+    SummaryFixture fixture;
+    auto rep = openSummary();
+    choosePeriod(*rep, year, month, 1, year, month, 0);
+    const QDate firstOfMonth(year, month, 1);
+
+    // Each choice stands for a day counted from the first of the month; a day past the month's end
+    // carries into the next month, as the entries "29" to "31" do.
+    struct Choice
+    {
+        int picked; // the entry picked from the list, or -1 when the text is typed
+        QString typed;
+        int day;
+    };
+    QList<Choice> choices;
+    choices << Choice{0, QString(), firstOfMonth.daysInMonth()};
+    for (int day = 1; day <= 31; ++day) {
+        choices << Choice{day, QString(), day} << Choice{-1, QString::number(day), day}
+                << Choice{-1, QStringLiteral("0%1").arg(day), day};
+    }
+    for (const char* typed : {"First", "first", "FIRST", " 1"})
+        choices << Choice{-1, QString::fromLatin1(typed), 1};
+    for (const char* typed : {"Last", "last", "LAST"})
+        choices << Choice{-1, QString::fromLatin1(typed), firstOfMonth.daysInMonth()};
+
+    for (const Choice& choice : choices) {
+        for (tk::ComboBox* box : rep->DCombo) {
+            if (choice.picked >= 0) {
+                box->setListIndex(choice.picked);
+                continue;
+            }
+            QLineEdit* edit = qobject_cast<QComboBox*>(box->widget())->lineEdit();
+            QTest::mouseClick(edit, Qt::LeftButton);
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, choice.typed);
+        }
+        clickButton(rep->UpdateButton);
+        const QDate day = firstOfMonth.addDays(choice.day - 1);
+        const QString what = choice.picked >= 0 ? QStringLiteral("entry %1").arg(choice.picked)
+                                                : QStringLiteral("typed \"%1\"").arg(choice.typed);
+        QVERIFY2(fixture.platform().messages.isEmpty(), qPrintable(what));
+        QVERIFY2(rep->Text1->text() == day.toString(QStringLiteral("yyyy.MM.dd")),
+                 qPrintable(what + QStringLiteral(": ") + rep->Text1->text()));
+        QVERIFY2(rep->Text2->text() == day.toString(QStringLiteral("yyyy.MM.dd 23:59:59")),
+                 qPrintable(what + QStringLiteral(": ") + rep->Text2->text()));
+        QCOMPARE(FromDate, day);
+        QCOMPARE(ToDate, day);
+        // The timesheet's heading is the period shown.
+        clickButton(rep->ClipCommand);
+        QVERIFY2(tk::Clipboard::text().startsWith(
+                     QStringLiteral("TST\t%1\t%2\r\n").arg(rep->Text1->text(), rep->Text2->text())),
+                 qPrintable(what));
+    }
+    QVERIFY(rep->unload());
+}
+
+void TestRepGen::typedFirstDayPrinted()
+{
+    if (tk::Printer::hasDefaultPrinter())
+        QSKIP("a default printer is installed here, so the way without one cannot be taken");
+    SummaryFixture fixture;
+    const QString pdf = fixture.dir.file(QStringLiteral("november.pdf"));
+    fixture.platform().yesNoAnswers = {true};
+    fixture.platform().saveFileAnswers = {pdf};
+    auto rep = openSummary();
+    choosePeriod(*rep, 2026, 11, 1, 2026, 11, 30);
+    QLineEdit* edit = qobject_cast<QComboBox*>(rep->DCombo[0]->widget())->lineEdit();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, QStringLiteral("1"));
+    clickButton(rep->UpdateButton);
+    clickButton(rep->PrintCommand);
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(QStringLiteral("2026.11.01")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("2026.11.30 23:59:59")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("2026.10")), qPrintable(text));
     QVERIFY(rep->unload());
 }
 
@@ -740,6 +882,118 @@ void TestRepGen::printedColumnsLineUp()
                                      QStringLiteral("\t04.25\t04.00\t")));
     QVERIFY(clipboardBefore.contains(QStringLiteral("P") + QString(18, QLatin1Char(' ')) +
                                      QStringLiteral("\t02.25")));
+}
+
+void TestRepGen::gridFillsTheWindow_data()
+{
+    QTest::addColumn<QSizeF>("size"); // the window's, in twips; empty for the designed size
+    QTest::newRow("as designed") << QSizeF();
+    QTest::newRow("larger") << QSizeF(9600, 8400);
+    QTest::newRow("smaller") << QSizeF(7000, 5000);
+}
+
+void TestRepGen::gridFillsTheWindow()
+{
+    QFETCH(QSizeF, size);
+    SummaryFixture fixture;
+    for (int day = 1; day <= 28; ++day)
+        fixture.addRecord(QStringLiteral("P%1").arg(day), QStringLiteral("Job"),
+                          QStringLiteral("2001-02-%1 08:00:00+01:00").arg(day, 2, 10, QLatin1Char('0')),
+                          QStringLiteral("2001-02-%1 09:00:00+01:00").arg(day, 2, 10, QLatin1Char('0')));
+    auto rep = openSummary();
+    if (size.isValid()) {
+        rep->setWidth(size.width());
+        rep->setHeight(size.height());
+        QVERIFY(waitFor([&] { return std::abs(rep->width() - size.width()) < 16; }));
+    }
+    choosePeriod(*rep, 2001, 2, 1, 2001, 2, 0);
+    clickButton(rep->DailyButton);
+    tk::DBGrid* grid = rep->SummaryGrid;
+    const double margin = grid->left();
+    QVERIFY2(
+        waitFor([&] { return std::abs(grid->top() + grid->height() + margin - rep->scaleHeight()) < 16; }),
+        qPrintable(QStringLiteral("grid %1 + %2 in a window %3 high")
+                       .arg(grid->top())
+                       .arg(grid->height())
+                       .arg(rep->scaleHeight())));
+    QVERIFY(std::abs(grid->left() + grid->width() + margin - rep->scaleWidth()) < 16);
+    // The last row shown lies wholly inside the window.
+    QWidget* view = grid->widget();
+    const QRect inWindow(view->mapTo(rep->widget(), QPoint(0, 0)), view->size());
+    QVERIFY(rep->widget()->rect().contains(inWindow));
+    QVERIFY(rep->unload());
+}
+
+void TestRepGen::longDescriptionCarriesOn_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("Hours Total") << int(ReportKinds::HoursTotal);
+    QTest::newRow("Daily Hours") << int(ReportKinds::DailyHours);
+}
+
+void TestRepGen::longDescriptionCarriesOn()
+{
+    QFETCH(int, kind);
+    // A description of 40,000 characters from an older file: numbered words, so that a lost or
+    // doubled piece shows, followed by a short row that must come after it.
+    QStringList words;
+    QString longName;
+    for (int n = 1; longName.size() < 40000; ++n) {
+        words << QStringLiteral("w%1").arg(n, 5, 10, QLatin1Char('0'));
+        longName += words.last() + QLatin1Char(' ');
+    }
+    TimesheetContent sheet;
+    sheet.kind = kind;
+    sheet.userName = QStringLiteral("TST");
+    sheet.firstText = QStringLiteral("2026.11.01");
+    sheet.lastText = QStringLiteral("2026.11.30 23:59:59");
+    sheet.rows = {TimesheetRow{3, QStringLiteral("P100"), 7.3, 7.5, longName},
+                  TimesheetRow{4, QStringLiteral("P200"), 1, 1, QStringLiteral("Afterwards")}};
+    TestProgramDir dir;
+    const QString pdf = dir.file(QStringLiteral("long.pdf"));
+    QString why;
+    QVERIFY2(WriteTimesheetPdf(pdf, sheet, &why), qPrintable(why));
+
+    double pageWidth = 0, pageHeight = 0;
+    const QList<PdfWord> printed = pdfWords(pdf, &pageWidth, &pageHeight);
+    QVERIFY(pageWidth > 0 && pageHeight > 0);
+    QStringList found;
+    int pages = 0;
+    QMap<int, double> topOfPage, bottomOfPage, leftOfPage;
+    for (const PdfWord& w : printed) {
+        if (w.text.startsWith(QLatin1Char('w')))
+            found << w.text;
+        pages = std::max(pages, w.page + 1);
+        topOfPage[w.page] = topOfPage.contains(w.page) ? std::min(topOfPage[w.page], w.yMin) : w.yMin;
+        bottomOfPage[w.page] = std::max(bottomOfPage.value(w.page), w.yMax);
+        leftOfPage[w.page] = leftOfPage.contains(w.page) ? std::min(leftOfPage[w.page], w.xMin) : w.xMin;
+        // Half an inch at the right, and more: the printable area lies inside the paper's edge.
+        QVERIFY2(
+            w.xMax <= pageWidth - 36,
+            qPrintable(QStringLiteral("%1 ends at %2 of %3 points").arg(w.text).arg(w.xMax).arg(pageWidth)));
+    }
+    // Every word once, in order, however many pages it took.
+    QCOMPARE(found, words);
+    QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+    for (int page = 0; page < pages; ++page) {
+        QVERIFY2(std::abs(topOfPage[page] - topOfPage[0]) < 20 || (page == 0),
+                 qPrintable(QStringLiteral("page %1 starts at %2, the first at %3")
+                                .arg(page + 1)
+                                .arg(topOfPage[page])
+                                .arg(topOfPage[0])));
+        QVERIFY2(topOfPage[page] > 72, qPrintable(QString::number(topOfPage[page])));
+        QVERIFY2(bottomOfPage[page] <= pageHeight - 36, qPrintable(QString::number(bottomOfPage[page])));
+        QVERIFY2(leftOfPage[page] > 72, qPrintable(QString::number(leftOfPage[page])));
+    }
+    // Each continuation page repeats the column headings; the next row and the totals follow.
+    const auto onPage = [&printed](const QString& text, int page) {
+        return std::any_of(printed.begin(), printed.end(),
+                           [&](const PdfWord& w) { return w.text == text && w.page == page; });
+    };
+    for (int page = 0; page < pages; ++page)
+        QVERIFY2(onPage(QStringLiteral("Description"), page), qPrintable(QString::number(page + 1)));
+    QVERIFY(onPage(QStringLiteral("Afterwards"), pages - 1));
+    QVERIFY(onPage(QStringLiteral("08.30"), pages - 1));
 }
 
 void TestRepGen::printDeclined()

@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -161,17 +162,26 @@ bool SshfsMount::start(QString* error)
         QThread::msleep(20);
     }
 
+    m_port = port;
+    m_clientKey = clientKey;
+    return mountExport(error);
+}
+
+bool SshfsMount::mountExport(QString* error)
+{
+    // reconnect: a session that drops is set up again at the next request, as a share's client does.
     const QString options =
         QStringLiteral("IdentityFile=%1,StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,"
-                       "BatchMode=yes,allow_other")
-            .arg(clientKey);
+                       "BatchMode=yes,allow_other,reconnect")
+            .arg(m_clientKey);
     // In the foreground, so that this object knows the process that serves the mount.
     m_sshfs = std::make_unique<QProcess>();
     m_sshfs->setProcessChannelMode(QProcess::MergedChannels);
     m_sshfs->start(QStringLiteral("sshfs"),
-                   {QStringLiteral("-f"), QStringLiteral("-p"), QString::number(port), QStringLiteral("-o"),
+                   {QStringLiteral("-f"), QStringLiteral("-p"), QString::number(m_port), QStringLiteral("-o"),
                     options, QStringLiteral("root@127.0.0.1:") + exportDir(), mountPoint()});
-    waited.restart();
+    QElapsedTimer waited;
+    waited.start();
     while (!MountedSshfs(mountPoint())) {
         if (m_sshfs->state() == QProcess::NotRunning || waited.elapsed() > 20000) {
             *error = QStringLiteral("sshfs does not mount %1: %2")
@@ -182,6 +192,47 @@ bool SshfsMount::start(QString* error)
     }
     m_mounted = true;
     return true;
+}
+
+bool SshfsMount::dropSession()
+{
+    if (!m_sshfs || m_sshfs->state() == QProcess::NotRunning)
+        return false;
+    // sshfs starts its ssh detached from itself: it is known by this mount's own key on its command line.
+    const QByteArray key = QFile::encodeName(m_clientKey);
+    bool killed = false;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const int id = entry.toInt(&number);
+        if (!number)
+            continue;
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(id));
+        if (!command.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> arguments = command.readAll().split('\0');
+        const bool ssh = !arguments.isEmpty() && (arguments[0] == "ssh" || arguments[0].endsWith("/ssh"));
+        bool ours = false;
+        for (const QByteArray& argument : arguments)
+            ours = ours || argument.contains(key);
+        if (ssh && ours && ::kill(id, SIGKILL) == 0)
+            killed = true;
+    }
+    return killed;
+}
+
+bool SshfsMount::remount(QString* error)
+{
+    if (!run(QStringLiteral("fusermount3"), {QStringLiteral("-u"), QStringLiteral("-z"), mountPoint()},
+             error))
+        return false;
+    m_mounted = false;
+    if (m_sshfs && m_sshfs->state() != QProcess::NotRunning) {
+        m_sshfs->terminate();
+        if (!m_sshfs->waitForFinished(5000))
+            m_sshfs->kill();
+        m_sshfs->waitForFinished(5000);
+    }
+    return mountExport(error);
 }
 
 void SshfsMount::cutConnection()

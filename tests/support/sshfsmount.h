@@ -28,15 +28,22 @@ public:
     void stop();
     /** Ends the sshfs process serving the mount, as a network that goes away: the files stop answering. */
     void cutConnection();
+    /** Kills the ssh session under the mount; sshfs sets up a new one at the next request. */
+    bool dropSession();
+    /** Unmounts lazily (files held open stay on the old mount) and mounts the export again. */
+    bool remount(QString* error);
 
     QString mountPoint() const; ///< the mounted folder (on fuse.sshfs)
     QString exportDir() const;  ///< the same folder as the server sees it, on the local disk
 
 private:
     bool run(const QString& program, const QStringList& arguments, QString* error, int timeoutMs = 20000);
+    bool mountExport(QString* error);
 
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_sshd;
     std::unique_ptr<QProcess> m_sshfs;
     bool m_mounted = false;
+    int m_port = 0;
+    QString m_clientKey;
 };
