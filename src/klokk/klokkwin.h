@@ -122,6 +122,8 @@ public:
     void SetUserStatus(const QString& user);
     void RefreshTimer_Timer();
     void BlinkTimer_Timer();
+    /** False while polls cannot read the company database; the board's header then says so. */
+    bool BoardIsCurrent() const;
     void UserGrid_Click();
 
     // Event handlers.
@@ -154,9 +156,11 @@ private:
     void ShowKlokkIcon();
     void WireBoard();
     void WritePresence(Presence presence);
+    void TellUnwrittenOff();
     void WriteComment(const QString& user, const QString& text);
     void GrowBoardArrays(int size);
     void ShowBoard(const BoardPoll& poll);
+    void ShowBoardCurrent(bool current);
     void FollowCompanyJobs(int jobCount);
     void FollowUsers(const QVector<BoardUser>& users);
     void RefreshKlokkGrid();
@@ -170,6 +174,7 @@ private:
     std::unique_ptr<CompanyJobList> m_companyJobs;
     PresenceBoard m_board;
     std::optional<Presence> m_unwrittenPresence; ///< a state write that failed, tried again by the poll
+    QString m_presenceError;                     ///< why the last state write failed
     struct UnwrittenComment
     {
         QString user;
@@ -177,4 +182,5 @@ private:
     };
     std::optional<UnwrittenComment> m_unwrittenComment; ///< a status text that could not be written yet
     std::unique_ptr<KlokkRecords> m_records;
+    QDateTime m_boardStaleSince; ///< when polls began to fail; invalid while the board is current
 };

@@ -457,6 +457,12 @@ void Database::refreshCache()
         m_conn->requeryAll();
 }
 
+void Database::setBusyTimeout(int ms)
+{
+    if (m_conn)
+        m_conn->setBusyTimeout(ms);
+}
+
 int Database::schemaVersion() const
 {
     if (m_server)

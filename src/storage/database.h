@@ -105,6 +105,12 @@ public:
 
     int schemaVersion() const; ///< PRAGMA user_version
 
+    /**
+     * How long a statement on a shared file waits for another program's lock before it fails (5 s from
+     * the open); every handle of this process on the file shares it.
+     */
+    void setBusyTimeout(int ms);
+
 private:
     Database() = default;
     friend class Recordset;
