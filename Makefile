@@ -9,6 +9,8 @@
 #   make screenshot   start the program under Xvfb in a scratch directory and write docs/klokk.png
 #   make bench  build and run the benchmarks
 #   make tidy   clang-tidy's bugprone and performance checks (.clang-tidy) over src/; fails on a finding
+#   make translations   bring translations/klokk_da.ts up to date with the texts of the sources (new
+#                  texts come in untranslated: translate them in the file, e.g. with Qt Linguist)
 #   make install   lay out the program directory (PROGRAM_DIR, default ~/.local/share/KlokkTime) with a
 #                  desktop entry and icon for the user who runs it
 
@@ -35,8 +37,10 @@ PKGS    += faketime
 # The format check of `make test`.
 PKGS    += clang-format
 PKGS    += postgresql libqt6sql6-psql
+# The Danish texts: lrelease builds the program's catalogue, Qt's own catalogue translates its dialogs.
+PKGS    += qt6-l10n-tools qt6-translations-l10n
 
-.PHONY: all deps configure build run test format-check check asan-test fuzz-build fuzz-smoke fuzz soak screenshot bench tidy install clean
+.PHONY: translations all deps configure build run test format-check check asan-test fuzz-build fuzz-smoke fuzz soak screenshot bench tidy install clean
 
 all: build
 
@@ -108,6 +112,10 @@ tidy: build
 # Never replaces a database file already in the program directory.
 install: build
 	PROGRAM_DIR="$(PROGRAM_DIR)" tools/install.sh "$(BUILD)/KlokkTime" "$(BUILD)/desktop"
+
+translations: deps
+	/usr/lib/qt6/bin/lupdate -no-obsolete -locations none -source-language en -target-language da src \
+	  -ts translations/klokk_da.ts
 
 # Removes build products only: the user's database files in the program directory stay.
 clean:

@@ -2,8 +2,8 @@
 # Lays out KlokkTime's program directory for the user who runs it, with a desktop entry and the
 # launcher icon: tools/install.sh BUILT_PROGRAM_DIR LAUNCHER_ICON_DIR
 #   PROGRAM_DIR   where the program directory goes (default: ~/.local/share/KlokkTime)
-# The program, the three blank databases and the icons are copied; a database file already in the
-# program directory (the user's own, or a blank one) is never replaced.
+# The program, the three blank databases, the icons and the Danish catalogues are copied; a database
+# file already in the program directory (the user's own, or a blank one) is never replaced.
 set -euo pipefail
 
 if [ $# -ne 2 ]; then
@@ -19,7 +19,7 @@ case $target in
   *$'\n'* | *$'\t'*) echo "install: a program directory with a tab or line break in its name cannot be launched" >&2; exit 1 ;;
 esac
 
-program_files=(klokk "blank Klokk.mdb" blank.mdb "Blank Jobs.mdb" In.ico Out.ico Alert.ico)
+program_files=(klokk "blank Klokk.mdb" blank.mdb "Blank Jobs.mdb" In.ico Out.ico Alert.ico klokk_da.qm qtbase_da.qm)
 for f in "${program_files[@]}"; do
   [ -f "$built/$f" ] || { echo "install: $built/$f is missing; build first" >&2; exit 1; }
 done

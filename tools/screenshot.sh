@@ -7,7 +7,7 @@ out=$(realpath -m "${2:-klokk.png}")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-cp "$program_dir/klokk" "$program_dir"/*.ico "$program_dir/blank Klokk.mdb" "$program_dir/blank.mdb" \
+cp "$program_dir/klokk" "$program_dir"/*.ico "$program_dir"/*.qm "$program_dir/blank Klokk.mdb" "$program_dir/blank.mdb" \
    "$program_dir/Blank Jobs.mdb" "$scratch/"
 user=$(id -un | tr '[:lower:]' '[:upper:]')
 cp "$program_dir/blank.mdb" "$scratch/$user.mdb"
@@ -32,7 +32,7 @@ export QT_QPA_PLATFORM=xcb
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   ./klokk & pid=$!
   for i in $(seq 1 50); do
-    id=$(xwininfo -root -tree 2>/dev/null | grep -E "\"(Klokk|.*Klokked Out)\"" | head -n1 | awk "{print \$1}")
+    id=$(xwininfo -root -tree 2>/dev/null | grep -E "\"(Klokk|.*Klokked Out|.*Klokket ud)\"" | head -n1 | awk "{print \$1}")
     [ -n "$id" ] && break
     sleep 0.2
   done

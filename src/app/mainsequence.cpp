@@ -7,10 +7,12 @@
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
+#include "startup/translations.h"
 #include "storage/database.h"
 #include "storage/recordset.h"
 #include "toolkit/platform.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -20,8 +22,8 @@ namespace {
 
 std::unique_ptr<KlokkWin> g_mainWindow;
 
-const QString kCannotRun = QStringLiteral(
-    "Cannot run the program!\r\nCheck shortcut 'Start In' (must point to location of Klokk.EXE)");
+const char* const kCannotRun = QT_TRANSLATE_NOOP(
+    "Main", "Cannot run the program!\r\nCheck shortcut 'Start In' (must point to location of Klokk.EXE)");
 
 QString PerUserLocalDb()
 {
@@ -112,10 +114,15 @@ int Main()
 {
     tk::Platform& platform = tk::Platform::current();
     StartupDone = false;
+    // The catalogues lie beside the executable; the program directory is known only afterwards.
+    const QString executableDir = QCoreApplication::applicationDirPath();
+    ChooseLanguage();
+    InstallTranslations({executableDir});
     if (!FindProgramDirectory()) {
-        platform.messageBox(kCannotRun, tk::MessageIcon::Critical);
+        platform.messageBox(QCoreApplication::translate("Main", kCannotRun), tk::MessageIcon::Critical);
         return 1;
     }
+    InstallTranslations({AppDir, executableDir});
     NewLocalDatabase = false;
     AppOnNetwork = IsNetworkDrive(AppDir);
     UserName = platform.loginName().trimmed().toUpper();
@@ -136,8 +143,7 @@ int Main()
         return 1;
     LocalJobs = LocalDb->openTable(QStringLiteral("Projects"), &error);
     if (!LocalJobs || !LocalJobs->setIndex(QStringLiteral("JobID"))) {
-        platform.messageBox(QStringLiteral("Cannot open ") + LocalDbPath + QStringLiteral(":\n") +
-                                (LocalJobs ? LocalJobs->lastError() : error),
+        platform.messageBox(CannotOpenText(LocalDbPath, LocalJobs ? LocalJobs->lastError() : error),
                             tk::MessageIcon::Critical);
         CloseDatabases();
         return 1;

@@ -81,6 +81,7 @@ void KlokkWin::Enterprise_Init()
     }
     UserList[i + 1].clear();
     UserCount = i;
+    UserGrid->fitColWidthToText(0);
 }
 
 void KlokkWin::Set_In()
@@ -232,6 +233,7 @@ void KlokkWin::ShowBoard(const BoardPoll& poll)
     const int row = UserGrid->row();
     const int col = UserGrid->col();
     NewMessage = false;
+    bool namesChanged = false;
     int i = 0;
     for (const BoardUser& user : poll.users) {
         ++i;
@@ -243,6 +245,7 @@ void KlokkWin::ShowBoard(const BoardPoll& poll)
             NewMessage = true;
         UserGrid->setRow(i);
         UserGrid->setCol(0);
+        namesChanged = namesChanged || UserGrid->text() != user.user;
         UserGrid->setText(user.user);
         UserGrid->setCellBackColor(PresenceColor(user.presence));
         UserGrid->setCol(1);
@@ -254,6 +257,8 @@ void KlokkWin::ShowBoard(const BoardPoll& poll)
     }
     UserGrid->setRow(row);
     UserGrid->setCol(col);
+    if (namesChanged)
+        UserGrid->fitColWidthToText(0);
     if (NewMessage)
         BlinkTimer->setEnabled(true);
 }
@@ -316,7 +321,7 @@ void KlokkWin::SetUserStatus(const QString& user)
     {
         Status window;
         window.load();
-        window.setCaption(user + QStringLiteral(" Status"));
+        window.setCaption(tr("%1 Status").arg(user));
         window.showModal();
         changed = window.StatusChanged;
         if (changed)

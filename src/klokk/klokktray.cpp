@@ -26,13 +26,13 @@ QString TrayToolTip(bool klokkedIn, const QString& job, qint64 secondsIn, const 
     if (!klokkedIn)
         return outCaption;
     if (secondsIn < 0)
-        return job + QStringLiteral("\nKlokked in");
+        return job + QLatin1Char('\n') + QCoreApplication::translate("KlokkTray", "Klokked in");
     const qint64 minutes = secondsIn / 60;
-    const QString span =
-        minutes < 60
-            ? QStringLiteral("%1 min").arg(minutes)
-            : QStringLiteral("%1 h %2 min").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
-    return job + QStringLiteral("\nKlokked in for ") + span;
+    const QString span = minutes < 60 ? QCoreApplication::translate("KlokkTray", "%1 min").arg(minutes)
+                                      : QCoreApplication::translate("KlokkTray", "%1 h %2 min")
+                                            .arg(minutes / 60)
+                                            .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return job + QLatin1Char('\n') + QCoreApplication::translate("KlokkTray", "Klokked in for %1").arg(span);
 }
 
 KlokkTray::KlokkTray(KlokkWin& win)
@@ -101,20 +101,20 @@ void KlokkTray::FillMenu()
     }
     if (jobs > 0)
         m_menu->addSeparator();
-    QAction* out = m_menu->addAction(QStringLiteral("Klokk out"));
+    QAction* out = m_menu->addAction(QCoreApplication::translate("KlokkTray", "Klokk out"));
     out->setEnabled(free && KlokkedIn);
     connect(out, &QAction::triggered, this, [this] {
         if (KlokkedIn)
             m_win.InOutButton_Click();
     });
-    QAction* summary = m_menu->addAction(QStringLiteral("Summary"));
+    QAction* summary = m_menu->addAction(QCoreApplication::translate("KlokkTray", "Summary"));
     summary->setEnabled(free);
     connect(summary, &QAction::triggered, this, [this] {
         ShowMainWindow();
         m_win.SummaryButton_Click();
     });
     m_menu->addSeparator();
-    QAction* quit = m_menu->addAction(QStringLiteral("Quit"));
+    QAction* quit = m_menu->addAction(QCoreApplication::translate("KlokkTray", "Quit"));
     quit->setEnabled(free);
     connect(quit, &QAction::triggered, this, [this] { m_win.widget()->close(); });
 }

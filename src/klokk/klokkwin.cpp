@@ -120,10 +120,10 @@ KlokkWin::KlokkWin()
     KlokkGrid = add<tk::DBGrid>(QStringLiteral("KlokkGrid"));
     KlokkGrid->move(60, 1140, 7215, 3135);
     KlokkGrid->setColumns({
-        {QStringLiteral("Job"), kJobID, QString(), 1095},
+        {QStringLiteral("Job"), kJobID, QString(), 1095, int(kMaxJobPartLength)},
         {QStringLiteral("KlokkInTime"), kKlokkInTime, QString(), 1980},
         {QStringLiteral("KlokkOutTime"), kKlokkOutTime, QString(), 1980},
-        {QStringLiteral("Description"), kJobName, QString(), 1800},
+        {QStringLiteral("Description"), kJobName, QString(), 1800, int(kMaxJobPartLength)},
     });
     KlokkGrid->setColumnHeaders(true);
     KlokkGrid->setAllowAddNew(false);
@@ -184,7 +184,12 @@ void KlokkWin::KlokkIn(const QString& job, bool addToPersonal)
     if (m_klokkingIn)
         return;
     const QScopedValueRollback<bool> klokkingIn(m_klokkingIn, true);
-    SearchText.clear();
+    // The company list follows its filter: an emptied filter with the old list left standing would
+    // show only the job searched before once the box is empty again.
+    if (!SearchText.isEmpty()) {
+        SearchText.clear();
+        FillJobCombo();
+    }
     // A new record while the old one cannot be closed would leave that one open for ever.
     if (KlokkedIn && !KlokkOut())
         return;
@@ -207,8 +212,7 @@ void KlokkWin::KlokkIn(const QString& job, bool addToPersonal)
 
     if (!m_records->klokkIn(parts, NowToTheSecond())) {
         QString text =
-            QStringLiteral("The klokk record for \"%1\" could not be stored, so you are not klokked in.")
-                .arg(job);
+            tr("The klokk record for \"%1\" could not be stored, so you are not klokked in.").arg(job);
         if (!m_records->lastError().isEmpty())
             text += QStringLiteral("\n\n") + m_records->lastError();
         tk::Platform::current().messageBox(text, tk::MessageIcon::Warning);
@@ -239,11 +243,10 @@ bool KlokkWin::KlokkOutAt(const QDateTime& time)
         // The record stays open, so the user is still klokked in on it and must see that.
         KlokkInLook();
         RefreshKlokkGrid();
-        tk::Platform::current().messageBox(
-            QStringLiteral("The klokk-out time could not be stored in the last klokk "
-                           "record, so you are still klokked in.\n\n") +
-                m_records->lastError(),
-            tk::MessageIcon::Warning);
+        tk::Platform::current().messageBox(tr("The klokk-out time could not be stored in the last klokk "
+                                              "record, so you are still klokked in.\n\n") +
+                                               m_records->lastError(),
+                                           tk::MessageIcon::Warning);
         return false;
     }
     // Shown only now: a program killed before the record is stored must not have shown a klokk-out.
@@ -261,7 +264,7 @@ void KlokkWin::ShowCurrentJob()
 void KlokkWin::KlokkInLook()
 {
     KlokkedIn = true;
-    InOutButton->setCaption(QStringLiteral("Klokk &OUT"));
+    InOutButton->setCaption(tr("Klokk &OUT"));
     setBackColor(kKlokkedInColor);
     ShowKlokkIcon();
     setCaption(CurrentJob);
@@ -270,10 +273,10 @@ void KlokkWin::KlokkInLook()
 void KlokkWin::KlokkOutLook()
 {
     KlokkedIn = false;
-    InOutButton->setCaption(QStringLiteral("Klokk &IN"));
+    InOutButton->setCaption(tr("Klokk &IN"));
     setBackColor(kKlokkedOutColor);
     ShowKlokkIcon();
-    setCaption(UserName + QStringLiteral(" Klokked Out"));
+    setCaption(tr("%1 Klokked Out").arg(UserName));
 }
 
 void KlokkWin::ShowKlokkIcon()
@@ -376,7 +379,7 @@ bool KlokkWin::Check_Job(const QString& text, db::Recordset& table, tk::Control&
             error = table.lastError();
         table.cancelUpdate();
         tk::Platform::current().messageBox(
-            QStringLiteral("The job \"%1\" could not be added to the job list.\n\n%2").arg(parts.id, error),
+            tr("The job \"%1\" could not be added to the job list.\n\n%2").arg(parts.id, error),
             tk::MessageIcon::Warning);
         return false;
     }
@@ -504,9 +507,8 @@ void KlokkWin::HandleSearchBoxLeft()
     if (JobCombo->listCount() != 0 || !typed.contains(QStringLiteral(" : ")))
         return;
     if (EnterpriseOn && !CanAddJobs) {
-        tk::Platform::current().messageBox(
-            QStringLiteral("Use Admin button to get access to the Enterprise Job list"),
-            tk::MessageIcon::Information);
+        tk::Platform::current().messageBox(tr("Use Admin button to get access to the Enterprise Job list"),
+                                           tk::MessageIcon::Information);
         return;
     }
     if ((EnterpriseOn || CompanyLocal) && CompanyJobs) {
@@ -578,12 +580,11 @@ void KlokkWin::Form_Load()
         KlokkGrid->refresh();
     } else if (!RecordDbPath.isEmpty()) {
         // The rest of the program works without the records, so the user is told and it goes on.
-        tk::Platform::current().messageBox(
-            QStringLiteral("Your klokk records cannot be used: %1\n\nThe program goes "
-                           "on, but you cannot klokk in or out until the file is "
-                           "mended or moved away.")
-                .arg(m_records->problem()),
-            tk::MessageIcon::Warning);
+        tk::Platform::current().messageBox(tr("Your klokk records cannot be used: %1\n\nThe program goes "
+                                              "on, but you cannot klokk in or out until the file is "
+                                              "mended or moved away.")
+                                               .arg(m_records->problem()),
+                                           tk::MessageIcon::Warning);
     }
 
     KlokkOutLook();

@@ -3,6 +3,7 @@
 #include "company/presenceboard.h"
 #include "formprops/propertyform.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
 
@@ -39,6 +40,8 @@ class Notes;
  */
 class KlokkWin : public PropertyForm
 {
+    Q_DECLARE_TR_FUNCTIONS(KlokkWin)
+
 public:
     KlokkWin();
     ~KlokkWin() override;

@@ -1,6 +1,7 @@
 #include "reports/repgen.h"
 
 #include "formprops/formproperties.h"
+#include "formprops/grownextent.h"
 #include "formprops/tableproblem.h"
 #include "reports/hoursqueries.h"
 #include "reports/reportperiod.h"
@@ -233,6 +234,17 @@ void RepGen::FitChoosersToText()
     Text1->setLeft(std::min(Text1->left(), Text2->left() - gap - Text1->width()));
 }
 
+void RepGen::Form_Resize()
+{
+    // The grid fills the window below its top, keeping its left margin at the right and at the foot,
+    // so that its last row is never cut off by a frame and more rows show in a larger window.
+    const double margin = SummaryGrid->left();
+    if (const auto h = GrownGridExtent(scaleHeight(), SummaryGrid->top(), margin))
+        SummaryGrid->setHeight(*h);
+    if (const auto w = GrownGridExtent(scaleWidth(), SummaryGrid->left(), margin))
+        SummaryGrid->setWidth(*w);
+}
+
 void RepGen::Form_Load()
 {
     LoadFormProperties(*this, PropertyTable);
@@ -262,6 +274,7 @@ void RepGen::Form_Load()
         SelectPosition(DCombo[1], 0);
 
     ReportKind = ReportKinds::None;
+    Form_Resize();
 }
 
 void RepGen::Form_QueryUnload(int& cancel, int unloadMode)

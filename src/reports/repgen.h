@@ -52,6 +52,7 @@ public:
     std::unique_ptr<db::Recordset> ReportRecords;
 
     void Form_Load() override;
+    void Form_Resize() override;
     void Form_QueryUnload(int& cancel, int unloadMode) override;
     void Form_Unload(int& cancel) override;
 

@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
@@ -44,11 +45,14 @@ public:
         m_page = m_printer.pageLayout().paintRectPixels(m_printer.resolution());
         layOut(fm);
 
-        // The sheet begins eight lines down and an inch in, where it always stood.
-        double y = 8 * m_line;
+        // The sheet begins eight lines down and an inch in, where it always stood; every page keeps
+        // those margins, with half an inch at the right and at the foot.
+        m_top = 8 * m_line;
+        m_bottom = m_page.height() - m_printer.resolution() / 2;
+        double y = m_top;
         const QString heading = m_sheet.userName + QStringLiteral("    ") + m_sheet.firstText +
                                 QStringLiteral("    ") + m_sheet.lastText;
-        cell(m_columns.day, m_page.width() - m_columns.day, y, heading, Qt::AlignLeft);
+        cell(m_columns.day, m_right - m_columns.day, y, heading, Qt::AlignLeft);
         y += 2 * m_line;
         y = drawHeadings(y);
 
@@ -56,11 +60,13 @@ public:
         for (const TimesheetRow& row : m_sheet.rows) {
             totalHours += row.hours;
             totalRounded += row.rounded;
-            const QRectF nameRect = m_painter.boundingRect(
-                QRectF(m_columns.description, 0, m_columns.descriptionWidth, m_page.height()), row.jobName,
-                wrapping());
-            const double height = std::max(m_line, nameRect.height());
-            if (y + height > m_page.height() && !nextPage(&y, why))
+            QTextLayout name(row.jobName, m_painter.font(), &m_printer);
+            const double nameHeight = layOutName(name);
+            const double height = std::max(m_line, nameHeight);
+            // A row goes whole onto the next page where it fits there; only a row longer than a page
+            // is carried on over pages.
+            const bool fitsOnAPage = height <= m_bottom - pageStart();
+            if (y + (fitsOnAPage ? height : m_line) > m_bottom && !nextPage(&y, why))
                 return false;
             if (m_sheet.kind != ReportKinds::HoursTotal)
                 cell(m_columns.day, m_columns.dayWidth, y, DayText(row.day), Qt::AlignRight);
@@ -71,13 +77,23 @@ public:
                  Qt::AlignRight);
             cell(m_columns.rounded, m_columns.figureWidth, y, FixedText(row.rounded, m_sheet.decimalPoint),
                  Qt::AlignRight);
-            m_painter.drawText(QRectF(m_columns.description, y, m_columns.descriptionWidth, height),
-                               row.jobName, wrapping());
+            double end = y + m_line;
+            for (int i = 0; i < name.lineCount(); ++i) {
+                const QTextLine line = name.lineAt(i);
+                if (y + line.height() > m_bottom) {
+                    if (!nextPage(&y, why))
+                        return false;
+                    end = y;
+                }
+                line.draw(&m_painter, QPointF(m_columns.description, y - line.y()));
+                y += line.height();
+                end = std::max(end, y);
+            }
             // Every row is followed by an empty line, as on the sheets filled in by hand.
-            y += height + m_line;
+            y = end + m_line;
         }
 
-        if (y + m_line > m_page.height() && !nextPage(&y, why))
+        if (y + m_line > m_bottom && !nextPage(&y, why))
             return false;
         const double rule = std::max(1.0, m_printer.resolution() / 144.0);
         m_painter.fillRect(QRectF(m_columns.hours, y - m_line / 2,
@@ -96,6 +112,24 @@ public:
     }
 
 private:
+    /** Where the rows of a continuation page begin. */
+    double pageStart() const { return m_top + 2 * m_line; }
+
+    /** Breaks a job name into the description column's lines; their height. */
+    double layOutName(QTextLayout& name) const
+    {
+        name.setTextOption(wrapping());
+        name.beginLayout();
+        double height = 0;
+        for (QTextLine line = name.createLine(); line.isValid(); line = name.createLine()) {
+            line.setLineWidth(m_columns.descriptionWidth);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        name.endLayout();
+        return height;
+    }
+
     static QTextOption wrapping()
     {
         QTextOption option(Qt::AlignLeft | Qt::AlignTop);
@@ -132,14 +166,14 @@ private:
         c.job = c.day + (c.dayWidth > 0 ? c.dayWidth + gap : 0);
         c.figureWidth = widest(
             std::max(fm.horizontalAdvance(word("Hours")), fm.horizontalAdvance(word("Rounded"))), figures);
-        // However wide the JobIDs, the figures and an inch and a half of description keep their room.
-        const double jobRoom = m_page.width() - c.job - 2 * c.figureWidth - 3 * gap - 1.5 * dpi;
+        // However wide the JobIDs, the figures and an inch of description keep their room.
+        m_right = m_page.width() - dpi / 2;
+        const double jobRoom = m_right - c.job - 2 * c.figureWidth - 3 * gap - dpi;
         c.jobWidth = std::min(widest(fm.horizontalAdvance(word("Job")), jobs), std::max(dpi, jobRoom));
         c.hours = c.job + c.jobWidth + gap;
         c.rounded = c.hours + c.figureWidth + gap;
         c.description = c.rounded + c.figureWidth + gap;
-        c.descriptionWidth =
-            std::max(fm.horizontalAdvance(word("Description")), m_page.width() - c.description);
+        c.descriptionWidth = std::max(fm.horizontalAdvance(word("Description")), m_right - c.description);
     }
 
     static QString word(const char* text) { return QString::fromLatin1(text); }
@@ -169,7 +203,7 @@ private:
             m_painter.end();
             return false;
         }
-        *y = drawHeadings(0);
+        *y = drawHeadings(m_top);
         return true;
     }
 
@@ -178,6 +212,7 @@ private:
     QPainter m_painter;
     QRectF m_page;
     double m_line = 0;
+    double m_top = 0, m_bottom = 0, m_right = 0; ///< the margins' edges on every page
     Columns m_columns;
 };
 

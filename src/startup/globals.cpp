@@ -1,5 +1,6 @@
 #include "startup/globals.h"
 
+#include "startup/translations.h"
 #include "storage/database.h"
 #include "storage/recordset.h"
 
@@ -79,6 +80,7 @@ void ResetGlobals()
     CapField = QStringLiteral("CapEnglish");
     TipField = QStringLiteral("TipEnglish");
     HelpField = QStringLiteral("HelpEnglish");
+    InstallTranslations({}); // English: takes away the catalogues of an earlier choice
     UserList.clear();
     MsgShown.clear();
     UserCount = 0;

@@ -1,10 +1,12 @@
 #include "startup/module1.h"
 
 #include "startup/globals.h"
+#include "startup/translations.h"
 #include "storage/database.h"
 #include "storage/recordset.h"
 #include "toolkit/platform.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,7 +41,8 @@ bool CopyTemplate(const QString& from, const QString& to, QString* error)
     QFile source(from);
     if (!QFileInfo(from).isFile()) {
         if (error)
-            *error = QStringLiteral("The blank database \"%1\" is missing from the program directory %2.")
+            *error = QCoreApplication::translate(
+                         "Module1", "The blank database \"%1\" is missing from the program directory %2.")
                          .arg(QFileInfo(from).fileName(),
                               QDir::toNativeSeparators(QFileInfo(from).absolutePath()));
         return false;
@@ -47,17 +50,21 @@ bool CopyTemplate(const QString& from, const QString& to, QString* error)
     const QFileInfo target(to);
     if (target.exists() || target.isSymLink()) {
         if (error)
-            *error = QStringLiteral("Cannot create %1 from \"%2\": %3 of that name is in the way.\n"
+            *error = QCoreApplication::translate(
+                         "Module1", "Cannot create %1 from \"%2\": %3 of that name is in the way.\n"
                                     "Move it away or rename it, then start the program again.")
                          .arg(QDir::toNativeSeparators(to), QFileInfo(from).fileName(),
-                              target.isDir()    ? QStringLiteral("a folder")
-                              : target.isFile() ? QStringLiteral("a file that cannot be read")
-                                                : QStringLiteral("something that is not a regular file"));
+                              target.isDir() ? QCoreApplication::translate("Module1", "a folder")
+                              : target.isFile()
+                                  ? QCoreApplication::translate("Module1", "a file that cannot be read")
+                                  : QCoreApplication::translate("Module1",
+                                                                "something that is not a regular file"));
         return false;
     }
     if (!source.copy(to)) {
         if (error)
-            *error = QStringLiteral(
+            *error = QCoreApplication::translate(
+                         "Module1",
                          "Cannot create %1 from \"%2\": %3.\nCheck that the program directory is writable.")
                          .arg(QDir::toNativeSeparators(to), QFileInfo(from).fileName(), source.errorString());
         return false;
@@ -81,10 +88,7 @@ QString LanguageNameOf(const QString& locale)
 
 bool OpenLocalDatabase()
 {
-    LanguageName = LanguageNameOf(tk::Platform::current().messagesLocale());
-    CapField = QStringLiteral("Cap") + LanguageName;
-    TipField = QStringLiteral("Tip") + LanguageName;
-    HelpField = QStringLiteral("Help") + LanguageName;
+    ChooseLanguage();
     FormDbPath = LocalDbPath;
 
     const db::SchemaUpgrade& schema = db::SchemaUpgrade::of(db::FileKind::Local);
@@ -107,7 +111,7 @@ bool OpenLocalDatabase()
 
 QString CannotOpenText(const QString& path, const QString& reason)
 {
-    QString text = QStringLiteral("Cannot open ") + path;
+    QString text = QCoreApplication::translate("Module1", "Cannot open %1").arg(path);
     if (!reason.isEmpty())
         text += QStringLiteral(":\n") + reason;
     return text;

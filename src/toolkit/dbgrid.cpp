@@ -12,9 +12,11 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <algorithm>
@@ -55,6 +57,35 @@ QLocale plainLocale()
     loc.setNumberOptions(QLocale::OmitGroupSeparator);
     return loc;
 }
+
+/** The text cut to at most `most` characters (none when 0), never between a surrogate pair. */
+QString cutToLength(const QString& text, int most)
+{
+    if (most <= 0 || text.size() <= most)
+        return text;
+    return text.left(text.at(most - 1).isHighSurrogate() ? most - 1 : most);
+}
+
+/** Cell editors that take no more characters than their column keeps. */
+class LengthDelegate : public QStyledItemDelegate
+{
+public:
+    LengthDelegate(DBGrid* grid, QObject* parent) : QStyledItemDelegate(parent), m_grid(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        const int most =
+            index.column() < m_grid->columnCount() ? m_grid->column(index.column()).maxLength : 0;
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && most > 0)
+            line->setMaxLength(most);
+        return editor;
+    }
+
+private:
+    DBGrid* m_grid;
+};
 
 /** A view that deletes the selected rows with the Delete key. */
 class GridView : public QTableView
@@ -427,7 +458,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         }
         break;
     default:
-        stored = text;
+        // Text set in code (a paste, a script) is held to the column's length as typing is.
+        stored = cutToLength(text, m_grid->column(index.column()).maxLength);
         break;
     }
     if (newRow) {
@@ -458,6 +490,7 @@ DBGrid::DBGrid(Form* form, const QString& name, int index)
     d->model = new GridModel(this);
     d->model->setParent(d->view);
     d->view->setModel(d->model);
+    d->view->setItemDelegate(new LengthDelegate(this, d->view));
     d->view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     d->view->setSelectionBehavior(QAbstractItemView::SelectItems);
     d->view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

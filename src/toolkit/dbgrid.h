@@ -22,6 +22,7 @@ struct GridColumn
     QString dataField;
     QString numberFormat; ///< "", "General Number", "Fixed"
     double width = 1215;  ///< twips
+    int maxLength = 0;    ///< the most characters a text cell takes; 0 for no limit
 };
 
 /**

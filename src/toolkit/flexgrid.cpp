@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
+#include <cmath>
+
 namespace tk {
 
 namespace {
@@ -22,10 +24,27 @@ Qt::Alignment qtAlignment(int alignment)
     }
 }
 
-const QColor& fixedColor()
+/** The relative luminance of a colour, as contrast ratios use it. */
+double luminance(const QColor& c)
 {
-    static const QColor grey(0xC0, 0xC0, 0xC0);
-    return grey;
+    const auto linear = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+/** The preferred text colour where it can be read on back, else black or white, whichever reads better. */
+QColor readableOn(const QColor& back, const QColor& preferred)
+{
+    if (contrast(back, preferred) >= 3)
+        return preferred;
+    return contrast(back, Qt::black) >= contrast(back, Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
 }
 } // namespace
 
@@ -71,7 +90,7 @@ QTableWidgetItem* FlexGrid::cell(int row, int col, bool create) const
         const bool fixed = row < m_fixedRows || col < m_fixedCols;
         item->setFlags(fixed ? Qt::ItemIsEnabled : (Qt::ItemIsEnabled | Qt::ItemIsSelectable));
         if (fixed)
-            item->setBackground(fixedColor());
+            paintFixed(item);
         item->setTextAlignment(qtAlignment(colAlignment(col)));
         t->setItem(row, col, item);
     }
@@ -89,12 +108,34 @@ void FlexGrid::styleFixed()
                 continue;
             item = cell(r, c, true);
             item->setFlags(fixed ? Qt::ItemIsEnabled : (Qt::ItemIsEnabled | Qt::ItemIsSelectable));
-            if (fixed)
-                item->setBackground(fixedColor());
-            else if (item->background().color() == fixedColor())
+            if (fixed) {
+                paintFixed(item);
+            } else if (item->background().color() == fixedColor()) {
                 item->setBackground(QBrush());
+                item->setData(Qt::ForegroundRole, QVariant());
+            }
         }
     }
+}
+
+QColor FlexGrid::fixedColor() const
+{
+    return table()->palette().color(QPalette::Button);
+}
+
+void FlexGrid::paintFixed(QTableWidgetItem* item) const
+{
+    // Header cells take the palette's button colours, so that they read under a dark palette too.
+    item->setBackground(fixedColor());
+    item->setForeground(table()->palette().color(QPalette::ButtonText));
+}
+
+void FlexGrid::fitColWidthToText(int col)
+{
+    if (col < 0 || col >= cols())
+        return;
+    // The view's own measure counts the style's cell margins, which a text width alone leaves out.
+    table()->resizeColumnToContents(col);
 }
 
 int FlexGrid::rows() const
@@ -196,10 +237,17 @@ void FlexGrid::setCellBackColor(quint32 bgr)
         return;
     const bool fixed = m_row < m_fixedRows || m_col < m_fixedCols;
     // Colour 0 gives the cell back the grid's normal colour.
-    if (bgr == 0)
-        item->setBackground(fixed ? QBrush(fixedColor()) : QBrush());
-    else
-        item->setBackground(colorFromBgr(bgr));
+    if (bgr == 0 && fixed) {
+        paintFixed(item);
+    } else if (bgr == 0) {
+        item->setBackground(QBrush());
+        item->setData(Qt::ForegroundRole, QVariant());
+    } else {
+        // A cell of its own colour keeps the palette's text colour where that can be read on it.
+        const QColor back = colorFromBgr(bgr);
+        item->setBackground(back);
+        item->setForeground(readableOn(back, table()->palette().color(QPalette::Text)));
+    }
 }
 
 QString FlexGrid::cellToolTip() const

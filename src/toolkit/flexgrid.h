@@ -2,6 +2,7 @@
 
 #include "toolkit/control.h"
 
+#include <QColor>
 #include <QList>
 
 class QTableWidget;
@@ -36,6 +37,8 @@ public:
     void setCellToolTip(const QString& text);
     double colWidth(int col) const; ///< twips
     void setColWidth(int col, double twips);
+    /** Makes a column as wide as the widest text in it, its header's included. */
+    void fitColWidthToText(int col);
     QString formatString() const;
     void setFormatString(const QString& format);
     int fixedRows() const { return m_fixedRows; }
@@ -62,6 +65,8 @@ protected:
 private:
     QTableWidgetItem* cell(int row, int col, bool create) const;
     void styleFixed();
+    QColor fixedColor() const;
+    void paintFixed(QTableWidgetItem* item) const;
     int m_row = 1, m_col = 0;
     int m_fixedRows = 1, m_fixedCols = 0;
     int m_mouseRow = -1, m_mouseCol = -1;

@@ -15,11 +15,13 @@ check() { local what=$1; shift; "$@" || fail "$what"; }
 # The build's program directory as `make run` leaves it: with the developer's own databases in it.
 source_dir="$scratch/built"
 mkdir "$source_dir"
-cp "$built/klokk" "$built/blank Klokk.mdb" "$built/blank.mdb" "$built/Blank Jobs.mdb" "$built"/*.ico "$source_dir/"
+cp "$built/klokk" "$built/blank Klokk.mdb" "$built/blank.mdb" "$built/Blank Jobs.mdb" "$built"/*.ico "$built"/*.qm \
+  "$source_dir/"
 echo "developer's records" > "$source_dir/DEV.mdb"
 echo "developer's local database" > "$source_dir/Klokk.mdb"
 
-expected_files=$(printf '%s\n' "Alert.ico" "Blank Jobs.mdb" "In.ico" "Out.ico" "blank Klokk.mdb" "blank.mdb" "klokk")
+expected_files=$(printf '%s\n' "Alert.ico" "Blank Jobs.mdb" "In.ico" "Out.ico" "blank Klokk.mdb" "blank.mdb" "klokk" \
+  "klokk_da.qm" "qtbase_da.qm")
 
 run_install() { env -u XDG_DATA_HOME HOME="$1" ${2:+PROGRAM_DIR="$2"} "$install_script" "$source_dir" "$icons" > /dev/null; }
 
@@ -31,10 +33,10 @@ mkdir "$home"
 run_install "$home" ""
 program="$home/.local/share/KlokkTime"
 entry="$home/.local/share/applications/klokktime.desktop"
-check "program directory holds exactly the program, the blank databases and the icons" \
+check "program directory holds exactly the program, the blank databases, the icons and the catalogues" \
   test "$(cd "$program" && ls -A | sort)" = "$(sort <<< "$expected_files")"
 check "klokk is executable" test -x "$program/klokk"
-for f in klokk "blank Klokk.mdb" blank.mdb "Blank Jobs.mdb" In.ico Out.ico Alert.ico; do
+for f in klokk "blank Klokk.mdb" blank.mdb "Blank Jobs.mdb" In.ico Out.ico Alert.ico klokk_da.qm qtbase_da.qm; do
   check "$f is the built one" cmp -s "$program/$f" "$built/$f"
 done
 check "desktop entry written" test -f "$entry"

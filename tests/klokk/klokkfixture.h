@@ -5,6 +5,7 @@
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
+#include "startup/translations.h"
 #include "storage/database.h"
 #include "storage/datetimes.h"
 #include "storage/recordset.h"
@@ -47,7 +48,8 @@ struct KlokkSetup
     QStringList companyJobs;  ///< "id|name" rows of the company Projects table
     QStringList personalJobs; ///< "id|name" rows of the local Projects table
     bool brokenRecordDb = false;
-    QList<StoredRecord> records; ///< klokk records already in the record database
+    QList<StoredRecord> records;                ///< klokk records already in the record database
+    QString locale = QStringLiteral("C.UTF-8"); ///< the user's locale, which chooses the language
 };
 
 /**
@@ -92,6 +94,9 @@ public:
                 broken.write("this is not a database file, and it cannot be opened as one");
         }
         LocalDbPath = dir.file(QStringLiteral("Klokk.mdb"));
+        platform().locale = setup.locale;
+        ChooseLanguage();
+        InstallTranslations({AppDir});
         ok = OpenLocalDatabase();
         if (ok) {
             LocalJobs = LocalDb->openTable(QStringLiteral("Projects"));

@@ -14,11 +14,15 @@
 #include "toolkit/textbox.h"
 #include "toolkit/timer.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QStyle>
 #include <QTableWidget>
+
+#include <cmath>
 
 namespace {
 
@@ -132,6 +136,29 @@ struct BoardFixture
     bool ok = false;
 };
 
+/** How many pixels of a cell, as painted, stand out from its background enough to be read. */
+int ReadablePixels(QTableWidget* table, int row, int col)
+{
+    const QRect rect = table->visualRect(table->model()->index(row, col)).adjusted(2, 2, -2, -2);
+    const QImage image = table->viewport()->grab(rect).toImage();
+    const QColor back = image.pixelColor(1, 1);
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    int readable = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const double a = luminance(image.pixelColor(x, y)), b = luminance(back);
+            if ((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= 3)
+                ++readable;
+        }
+    }
+    return readable;
+}
+
 } // namespace
 
 class TestBoardWindows : public QObject
@@ -160,7 +187,68 @@ private slots:
     void boardSaysWhenItIsNotCurrent();
     void offThatCannotBeWrittenIsTold();
     void lockedCompanyFileNeverDelaysAKlokk();
+    void userColumnShowsWholeNames_data();
+    void userColumnShowsWholeNames();
+    void cellsReadUnderADarkPalette();
 };
+
+void TestBoardWindows::userColumnShowsWholeNames_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QStringList>("users");
+    QTest::newRow("four-letter initials") << "User" << QStringList{"ANNE", "ROOT", "WWWW"};
+    QTest::newRow("Danish header") << "Bruger" << QStringList{"AH"};
+    QTest::newRow("long initials") << "User" << QStringList{"MMMMMMMMMMMMMMMMMMMM"};
+}
+
+void TestBoardWindows::userColumnShowsWholeNames()
+{
+    QFETCH(QString, header);
+    QFETCH(QStringList, users);
+    KlokkFixture f(BoardFixture::SharedSetup());
+    QVERIFY(f.ok && EnterpriseOn);
+    for (const QString& user : users)
+        QVERIFY(AddUser(user, 0));
+    f.win->UserGrid->setFormatString(header + QStringLiteral("|Status and Messages"));
+    f.win->Enterprise_Init();
+    f.win->Set_Out();
+    f.win->Refresh_Enterprise();
+    QTableWidget* table = f.win->UserGrid->table();
+    const QFontMetrics fm(table->font());
+    const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const QString text = f.win->UserGrid->textMatrix(r, 0);
+        QVERIFY2(fm.horizontalAdvance(text) + margins <= table->columnWidth(0),
+                 qPrintable(QStringLiteral("\"%1\" needs %2 pixels in a column of %3")
+                                .arg(text)
+                                .arg(fm.horizontalAdvance(text) + margins)
+                                .arg(table->columnWidth(0))));
+    }
+    QCOMPARE(f.win->UserGrid->textMatrix(0, 0), header);
+}
+
+void TestBoardWindows::cellsReadUnderADarkPalette()
+{
+    const QPalette before = QApplication::palette();
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    QApplication::setPalette(dark);
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    BoardFixture b;
+    QVERIFY(b.ok);
+    QTableWidget* table = b.grid()->table();
+    QVERIFY(QTest::qWaitForWindowExposed(table->window()));
+    // The header, a klokked-out user's cyan cell and a shut-down user's red one can all be read.
+    for (const auto& [row, col] : {std::pair{0, 0}, std::pair{0, 1}, std::pair{2, 0}, std::pair{3, 0}})
+        QVERIFY2(ReadablePixels(table, row, col) > 10,
+                 qPrintable(QStringLiteral("row %1, column %2").arg(row).arg(col)));
+    QCOMPARE(Cell(b.grid(), 2, 0), Shows(QStringLiteral("CD"), kCyan));
+}
 
 void TestBoardWindows::gridShowsUsersByState()
 {

@@ -46,6 +46,7 @@ private slots:
     void searchBox_data();
     void searchBox();
     void searchTextEqualToCurrentJobDoesNotRefill();
+    void emptySearchBoxShowsEveryJobAfterAKlokkIn();
     void companyListPlacedUnderSearchBox();
     void companyListFollowsItsTable();
     void newCompanyJob_data();
@@ -586,6 +587,25 @@ void TestKlokkWin::searchTextEqualToCurrentJobDoesNotRefill()
     f.win->TextUtil->setText(QStringLiteral("1 : One"));
     QCOMPARE(f.win->SearchText, QStringLiteral("2"));
     QCOMPARE(ListOf(f.win->JobCombo), QStringList{"2 : Two"});
+}
+
+void TestKlokkWin::emptySearchBoxShowsEveryJobAfterAKlokkIn()
+{
+    KlokkSetup setup;
+    setup.companyJobs = {"600|Other", "012|Alpha", "300|Box 12", "412|Delta", "500|Boxes"};
+    KlokkFixture f(setup);
+    QVERIFY(f.ok);
+    FocusSearchBox(*f.win);
+    QTest::keyClicks(f.win->TextUtil->widget(), QStringLiteral("box 1"));
+    QCOMPARE(ListOf(f.win->JobCombo), QStringList{"300 : Box 12"});
+    QVERIFY(ClickRow(f.win->JobCombo->widget(), 0));
+    QVERIFY(waitFor([] { return CurrentJob == QLatin1String("300 : Box 12"); }));
+    QVERIFY(waitFor([&] { return !f.win->JobCombo->visible(); }));
+    QCOMPARE(f.win->TextUtil->text(), QString());
+    FocusSearchBox(*f.win);
+    QVERIFY(f.win->JobCombo->visible());
+    QCOMPARE(ListOf(f.win->JobCombo),
+             (QStringList{"012 : Alpha", "300 : Box 12", "412 : Delta", "500 : Boxes", "600 : Other"}));
 }
 
 void TestKlokkWin::companyListPlacedUnderSearchBox()

@@ -10,6 +10,7 @@
 #include "toolkit/dbgrid.h"
 #include "toolkit/flexgrid.h"
 #include "toolkit/form.h"
+#include "toolkit/printer.h"
 #include "toolkit/textbox.h"
 #include "toolkit/timer.h"
 
@@ -37,6 +38,8 @@ private slots:
     void exitQuestionAfterNewJob();
     void gridEditAndDelete();
     void gridRefusesNonDateEdit();
+    void gridTextsKeepTheirLength_data();
+    void gridTextsKeepTheirLength();
     void gridRowClickedStaysCurrent_data();
     void gridRowClickedStaysCurrent();
     void klokkOutAfterGridDelete();
@@ -453,6 +456,45 @@ void TestMainWindow::gridRowClickedStaysCurrent()
     QVERIFY(waitFor([] { return KlokkFixture::Records()[0].name == QLatin1String("X"); }));
     QCOMPARE(KlokkFixture::Records()[2].name, QStringLiteral("Three"));
     QCOMPARE(KlokkFixture::Records()[1].name, QStringLiteral("Two"));
+}
+
+void TestMainWindow::gridTextsKeepTheirLength_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("pasted");
+    QTest::newRow("Job typed") << 0 << false;
+    QTest::newRow("Description typed") << 3 << false;
+    QTest::newRow("Description pasted") << 3 << true;
+}
+
+void TestMainWindow::gridTextsKeepTheirLength()
+{
+    QFETCH(int, column);
+    QFETCH(bool, pasted);
+    KlokkFixture f;
+    QTableView* view = GridWithThreeRecords(f);
+    QVERIFY(view);
+    const QRect cell = view->visualRect(view->model()->index(0, column));
+    QVERIFY(cell.isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    const QString text = QStringLiteral("abcdefghij").repeated(30);
+    if (pasted) {
+        tk::Clipboard::setText(text);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QTest::keyClicks(editor, text);
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    const auto stored = [&] {
+        const StoredRecord r = KlokkFixture::Records()[0];
+        return column == 0 ? r.id : r.name;
+    };
+    QVERIFY2(waitFor([&] { return stored().size() == 255; }), qPrintable(QString::number(stored().size())));
+    QCOMPARE(stored(), text.left(255));
 }
 
 void TestMainWindow::gridRefusesNonDateEdit()

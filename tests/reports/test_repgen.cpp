@@ -2,6 +2,7 @@
 #include "summaryfixture.h"
 
 #include "reports/reportperiod.h"
+#include "reports/timesheetprint.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
 #include "storage/database.h"
@@ -34,30 +35,41 @@
 
 namespace {
 
-/** A word pdftotext found on a page, with its box in points. */
+/** A word pdftotext found on a page, with its box in points and its page from 0. */
 struct PdfWord
 {
     QString text;
     double xMin, yMin, xMax, yMax;
+    int page = 0;
 };
 
-/** The words of a PDF file with their places, and the width of its first page. */
-QList<PdfWord> pdfWords(const QString& path, double* pageWidth)
+/** The words of a PDF file with their places, and the width and height of its first page. */
+QList<PdfWord> pdfWords(const QString& path, double* pageWidth, double* pageHeight = nullptr)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(20000))
+    if (!p.waitForFinished(60000))
         return {};
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    const QRegularExpression page(QStringLiteral(R"x(<page width="([0-9.]+)")x"));
-    *pageWidth = page.match(html).captured(1).toDouble();
+    const QRegularExpression page(QStringLiteral(R"x(<page width="([0-9.]+)" height="([0-9.]+)")x"));
+    const QRegularExpressionMatch first = page.match(html);
+    *pageWidth = first.captured(1).toDouble();
+    if (pageHeight)
+        *pageHeight = first.captured(2).toDouble();
     const QRegularExpression word(QStringLiteral(
         R"x(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)x"));
     QList<PdfWord> words;
-    for (auto it = word.globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        words << PdfWord{m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
-                         m.captured(3).toDouble(), m.captured(4).toDouble()};
+    const QStringList pages = html.split(QStringLiteral("<page "));
+    for (qsizetype n = 1; n < pages.size(); ++n) {
+        for (auto it = word.globalMatch(pages[n]); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            words << PdfWord{m.captured(5),
+                             m.captured(1).toDouble(),
+                             m.captured(2).toDouble(),
+                             m.captured(3).toDouble(),
+                             m.captured(4).toDouble(),
+                             int(n - 1)};
+        }
     }
     return words;
 }
@@ -95,6 +107,10 @@ private slots:
     void printIntoPdf();
     void printedColumnsLineUp_data();
     void printedColumnsLineUp();
+    void gridFillsTheWindow_data();
+    void gridFillsTheWindow();
+    void longDescriptionCarriesOn_data();
+    void longDescriptionCarriesOn();
     void printDeclined();
     void printFailureReported();
     void failingQueryReported_data();
@@ -866,6 +882,118 @@ void TestRepGen::printedColumnsLineUp()
                                      QStringLiteral("\t04.25\t04.00\t")));
     QVERIFY(clipboardBefore.contains(QStringLiteral("P") + QString(18, QLatin1Char(' ')) +
                                      QStringLiteral("\t02.25")));
+}
+
+void TestRepGen::gridFillsTheWindow_data()
+{
+    QTest::addColumn<QSizeF>("size"); // the window's, in twips; empty for the designed size
+    QTest::newRow("as designed") << QSizeF();
+    QTest::newRow("larger") << QSizeF(9600, 8400);
+    QTest::newRow("smaller") << QSizeF(7000, 5000);
+}
+
+void TestRepGen::gridFillsTheWindow()
+{
+    QFETCH(QSizeF, size);
+    SummaryFixture fixture;
+    for (int day = 1; day <= 28; ++day)
+        fixture.addRecord(QStringLiteral("P%1").arg(day), QStringLiteral("Job"),
+                          QStringLiteral("2001-02-%1 08:00:00+01:00").arg(day, 2, 10, QLatin1Char('0')),
+                          QStringLiteral("2001-02-%1 09:00:00+01:00").arg(day, 2, 10, QLatin1Char('0')));
+    auto rep = openSummary();
+    if (size.isValid()) {
+        rep->setWidth(size.width());
+        rep->setHeight(size.height());
+        QVERIFY(waitFor([&] { return std::abs(rep->width() - size.width()) < 16; }));
+    }
+    choosePeriod(*rep, 2001, 2, 1, 2001, 2, 0);
+    clickButton(rep->DailyButton);
+    tk::DBGrid* grid = rep->SummaryGrid;
+    const double margin = grid->left();
+    QVERIFY2(
+        waitFor([&] { return std::abs(grid->top() + grid->height() + margin - rep->scaleHeight()) < 16; }),
+        qPrintable(QStringLiteral("grid %1 + %2 in a window %3 high")
+                       .arg(grid->top())
+                       .arg(grid->height())
+                       .arg(rep->scaleHeight())));
+    QVERIFY(std::abs(grid->left() + grid->width() + margin - rep->scaleWidth()) < 16);
+    // The last row shown lies wholly inside the window.
+    QWidget* view = grid->widget();
+    const QRect inWindow(view->mapTo(rep->widget(), QPoint(0, 0)), view->size());
+    QVERIFY(rep->widget()->rect().contains(inWindow));
+    QVERIFY(rep->unload());
+}
+
+void TestRepGen::longDescriptionCarriesOn_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("Hours Total") << int(ReportKinds::HoursTotal);
+    QTest::newRow("Daily Hours") << int(ReportKinds::DailyHours);
+}
+
+void TestRepGen::longDescriptionCarriesOn()
+{
+    QFETCH(int, kind);
+    // A description of 40,000 characters from an older file: numbered words, so that a lost or
+    // doubled piece shows, followed by a short row that must come after it.
+    QStringList words;
+    QString longName;
+    for (int n = 1; longName.size() < 40000; ++n) {
+        words << QStringLiteral("w%1").arg(n, 5, 10, QLatin1Char('0'));
+        longName += words.last() + QLatin1Char(' ');
+    }
+    TimesheetContent sheet;
+    sheet.kind = kind;
+    sheet.userName = QStringLiteral("TST");
+    sheet.firstText = QStringLiteral("2026.11.01");
+    sheet.lastText = QStringLiteral("2026.11.30 23:59:59");
+    sheet.rows = {TimesheetRow{3, QStringLiteral("P100"), 7.3, 7.5, longName},
+                  TimesheetRow{4, QStringLiteral("P200"), 1, 1, QStringLiteral("Afterwards")}};
+    TestProgramDir dir;
+    const QString pdf = dir.file(QStringLiteral("long.pdf"));
+    QString why;
+    QVERIFY2(WriteTimesheetPdf(pdf, sheet, &why), qPrintable(why));
+
+    double pageWidth = 0, pageHeight = 0;
+    const QList<PdfWord> printed = pdfWords(pdf, &pageWidth, &pageHeight);
+    QVERIFY(pageWidth > 0 && pageHeight > 0);
+    QStringList found;
+    int pages = 0;
+    QMap<int, double> topOfPage, bottomOfPage, leftOfPage;
+    for (const PdfWord& w : printed) {
+        if (w.text.startsWith(QLatin1Char('w')))
+            found << w.text;
+        pages = std::max(pages, w.page + 1);
+        topOfPage[w.page] = topOfPage.contains(w.page) ? std::min(topOfPage[w.page], w.yMin) : w.yMin;
+        bottomOfPage[w.page] = std::max(bottomOfPage.value(w.page), w.yMax);
+        leftOfPage[w.page] = leftOfPage.contains(w.page) ? std::min(leftOfPage[w.page], w.xMin) : w.xMin;
+        // Half an inch at the right, and more: the printable area lies inside the paper's edge.
+        QVERIFY2(
+            w.xMax <= pageWidth - 36,
+            qPrintable(QStringLiteral("%1 ends at %2 of %3 points").arg(w.text).arg(w.xMax).arg(pageWidth)));
+    }
+    // Every word once, in order, however many pages it took.
+    QCOMPARE(found, words);
+    QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+    for (int page = 0; page < pages; ++page) {
+        QVERIFY2(std::abs(topOfPage[page] - topOfPage[0]) < 20 || (page == 0),
+                 qPrintable(QStringLiteral("page %1 starts at %2, the first at %3")
+                                .arg(page + 1)
+                                .arg(topOfPage[page])
+                                .arg(topOfPage[0])));
+        QVERIFY2(topOfPage[page] > 72, qPrintable(QString::number(topOfPage[page])));
+        QVERIFY2(bottomOfPage[page] <= pageHeight - 36, qPrintable(QString::number(bottomOfPage[page])));
+        QVERIFY2(leftOfPage[page] > 72, qPrintable(QString::number(leftOfPage[page])));
+    }
+    // Each continuation page repeats the column headings; the next row and the totals follow.
+    const auto onPage = [&printed](const QString& text, int page) {
+        return std::any_of(printed.begin(), printed.end(),
+                           [&](const PdfWord& w) { return w.text == text && w.page == page; });
+    };
+    for (int page = 0; page < pages; ++page)
+        QVERIFY2(onPage(QStringLiteral("Description"), page), qPrintable(QString::number(page + 1)));
+    QVERIFY(onPage(QStringLiteral("Afterwards"), pages - 1));
+    QVERIFY(onPage(QStringLiteral("08.30"), pages - 1));
 }
 
 void TestRepGen::printDeclined()

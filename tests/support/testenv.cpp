@@ -77,8 +77,8 @@ TestProgramDir::TestProgramDir()
 {
     ResetGlobals();
     const QString src = buildProgramDir();
-    for (const char* name :
-         {"blank Klokk.mdb", "blank.mdb", "Blank Jobs.mdb", "In.ico", "Out.ico", "Alert.ico"})
+    for (const char* name : {"blank Klokk.mdb", "blank.mdb", "Blank Jobs.mdb", "In.ico", "Out.ico",
+                             "Alert.ico", "klokk_da.qm", "qtbase_da.qm"})
         QFile::copy(src + QLatin1Char('/') + QLatin1String(name), file(QLatin1String(name)));
     // The program knows its directory by its own executable file there.
     QFile exe(file(QStringLiteral("klokk")));

@@ -432,9 +432,11 @@ private slots:
         g->setCellBackColor(0);
         QCOMPARE(g->cellBackColor(), 0u);
         QCOMPARE(g->table()->item(2, 1)->background().style(), Qt::NoBrush);
-        // The header row is fixed: grey and not selectable.
+        // The header row is fixed: in the palette's button colours and not selectable.
         QVERIFY(!(g->table()->item(0, 0)->flags() & Qt::ItemIsSelectable));
-        QCOMPARE(g->table()->item(0, 0)->background().color(), QColor(0xC0, 0xC0, 0xC0));
+        QCOMPARE(g->table()->item(0, 0)->background().color(), g->table()->palette().color(QPalette::Button));
+        QCOMPARE(g->table()->item(0, 0)->foreground().color(),
+                 g->table()->palette().color(QPalette::ButtonText));
         // Reading row 0 back gives the texts the saved format string is made of.
         g->setRow(0);
         QStringList header;
