@@ -115,8 +115,8 @@ void KlokkWin::TellUnwrittenOff()
     if (m_unwrittenPresence != Presence::Off)
         return;
     QString text =
-        QStringLiteral("The company database could not be written, so your colleagues' boards do not "
-                       "show that you closed the program; they will once you start it again.");
+        tr("The company database could not be written, so your colleagues' boards do not show that "
+           "you closed the program; they will once you start it again.");
     if (!m_presenceError.isEmpty())
         text += QStringLiteral("\n\n") + m_presenceError;
     tk::Platform::current().messageBox(text, tk::MessageIcon::Warning);
@@ -177,8 +177,8 @@ void KlokkWin::ShowBoardCurrent(bool current)
     m_boardStaleSince = current ? QDateTime() : tk::Platform::current().now();
     const QString tip =
         current ? QString()
-                : QStringLiteral("Not current: the company database could not be read since %1. The board "
-                                 "shows what it read last, and what you do is written once it can be read.")
+                : tr("Not current: the company database could not be read since %1. The board shows what it "
+                     "read last, and what you do is written once it can be read.")
                       .arg(QLocale().toString(m_boardStaleSince.time(), QLocale::ShortFormat));
     const int row = UserGrid->row();
     const int col = UserGrid->col();
