@@ -168,7 +168,6 @@ KlokkWin::KlokkWin()
     TextUtil->onGotFocus = [this] { TextUtil_GotFocus(); };
     TextUtil->onLostFocus = [this] { TextUtil_LostFocus(); };
     TextUtil->onKeyDown = [this](int& keyCode, int shift) { TextUtil_KeyDown(keyCode, shift); };
-    TextUtil->onKeyPress = [this](int& keyAscii) { TextUtil_KeyPress(keyAscii); };
     TextUtil->onDblClick = [this] { TextUtil_DblClick(); };
     WireBoard();
 }
@@ -530,25 +529,6 @@ void KlokkWin::TextUtil_KeyDown(int& keyCode, int shift)
             InOutButton->setFocus();
         TextUtil->setText(QString());
         break;
-    default:
-        break;
-    }
-}
-
-void KlokkWin::TextUtil_KeyPress(int& keyAscii)
-{
-    // The keys that carry æ, ø and å on a Danish keyboard type the capitals; every other character
-    // stays as typed, whatever key code its layout gives it.
-    switch (keyAscii) {
-    case 0xE6:
-        keyAscii = 0xC6;
-        break; // æ → Æ
-    case 0xF8:
-        keyAscii = 0xD8;
-        break; // ø → Ø
-    case 0xE5:
-        keyAscii = 0xC5;
-        break; // å → Å
     default:
         break;
     }

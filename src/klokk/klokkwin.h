@@ -152,7 +152,6 @@ public:
     void TextUtil_GotFocus();
     void TextUtil_LostFocus();
     void TextUtil_KeyDown(int& keyCode, int shift);
-    void TextUtil_KeyPress(int& keyAscii);
     void TextUtil_DblClick();
 
 private:

@@ -553,9 +553,13 @@ void TestKlokkWin::searchBox_data()
     QTest::newRow("12 : x filters by 12") << "12 : x" << twelve;
     QTest::newRow("lower case name") << "box" << QStringList{"300 : Box 12", "500 : Boxes"};
     QTest::newRow("nothing") << "zz" << QStringList{};
-    QTest::newRow("emptied") << ""
-                             << QStringList{"012 : Alpha", "300 : Box 12", "412 : Delta", "500 : Boxes",
-                                            "600 : Other"};
+    const QStringList aeroe = {"702 : Kørsel på Ærø", "703 : ÆRØ FÆRGE"};
+    QTest::newRow("Danish lower case finds both cases") << "ærø" << aeroe;
+    QTest::newRow("Danish capitals find both cases") << "ÆRØ" << aeroe;
+    QTest::newRow("Danish mixed case") << "kØrSeL" << QStringList{"702 : Kørsel på Ærø"};
+    QTest::newRow("emptied") << "" << QStringList{"012 : Alpha",    "300 : Box 12", "412 : Delta",
+                                                  "500 : Boxes",    "600 : Other",  "702 : Kørsel på Ærø",
+                                                  "703 : ÆRØ FÆRGE"};
 }
 
 void TestKlokkWin::searchBox()
@@ -563,13 +567,15 @@ void TestKlokkWin::searchBox()
     QFETCH(QString, typed);
     QFETCH(QStringList, shown);
     KlokkSetup setup;
-    setup.companyJobs = {"600|Other", "012|Alpha", "300|Box 12", "412|Delta", "500|Boxes"};
+    setup.companyJobs = {"600|Other", "012|Alpha",         "300|Box 12",   "412|Delta",
+                         "500|Boxes", "702|Kørsel på Ærø", "703|ÆRØ FÆRGE"};
     KlokkFixture f(setup);
     QVERIFY(f.ok);
     FocusSearchBox(*f.win);
     QTest::keyClicks(f.win->TextUtil->widget(), QStringLiteral("1"));
     QTest::keyClick(f.win->TextUtil->widget(), Qt::Key_Backspace);
     QTest::keyClicks(f.win->TextUtil->widget(), typed);
+    QCOMPARE(f.win->TextUtil->text(), typed);
     QCOMPARE(ListOf(f.win->JobCombo), shown);
     QCOMPARE(f.win->SearchText, typed.section(QStringLiteral(" :"), 0, 0));
     QVERIFY(KlokkFixture::Records().isEmpty());
@@ -653,16 +659,27 @@ void TestKlokkWin::newCompanyJob_data()
 {
     QTest::addColumn<int>("company");
     QTest::addColumn<bool>("canAddJobs");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("name"); // typed as "id : name"
     QTest::addColumn<bool>("added");
-    QTest::newRow("local company database") << int(KlokkSetup::Company::Local) << false << true;
-    QTest::newRow("shared, may add jobs") << int(KlokkSetup::Company::Shared) << true << true;
-    QTest::newRow("shared, may not add jobs") << int(KlokkSetup::Company::Shared) << false << false;
+    QTest::newRow("local company database") << int(KlokkSetup::Company::Local) << false << "777"
+                                            << "Test" << true;
+    QTest::newRow("shared, may add jobs") << int(KlokkSetup::Company::Shared) << true << "777"
+                                          << "Test" << true;
+    QTest::newRow("shared, may not add jobs") << int(KlokkSetup::Company::Shared) << false << "777"
+                                              << "Test" << false;
+    QTest::newRow("Danish letters as typed, local") << int(KlokkSetup::Company::Local) << false << "702"
+                                                    << "Kørsel på Ærø" << true;
+    QTest::newRow("Danish letters as typed, shared") << int(KlokkSetup::Company::Shared) << true << "æøå"
+                                                     << "blåbærgrød ÆØÅ" << true;
 }
 
 void TestKlokkWin::newCompanyJob()
 {
     QFETCH(int, company);
     QFETCH(bool, canAddJobs);
+    QFETCH(QString, id);
+    QFETCH(QString, name);
     QFETCH(bool, added);
     KlokkSetup setup;
     setup.company = KlokkSetup::Company(company);
@@ -673,8 +690,10 @@ void TestKlokkWin::newCompanyJob()
     QCOMPARE(CompanyLocal, setup.company == KlokkSetup::Company::Local);
     CanAddJobs = canAddJobs;
 
+    const QString entry = id + QStringLiteral(" : ") + name;
     FocusSearchBox(*f.win);
-    QTest::keyClicks(f.win->TextUtil->widget(), QStringLiteral("777 : Test"));
+    QTest::keyClicks(f.win->TextUtil->widget(), entry);
+    QCOMPARE(f.win->TextUtil->text(), entry);
     QCOMPARE(f.win->JobCombo->listCount(), 0);
     Click(f.win->KlokkGrid->widget());
     QVERIFY(waitFor([&] { return !f.win->JobCombo->visible(); }));
@@ -682,24 +701,25 @@ void TestKlokkWin::newCompanyJob()
 
     const QStringList companyJobs = KlokkFixture::Jobs(CompanyDb.get());
     if (added) {
-        QCOMPARE(companyJobs, (QStringList{"100|Hundred", "777|Test"}));
+        QCOMPARE(companyJobs, (QStringList{"100|Hundred", id + QLatin1Char('|') + name}));
         QVERIFY(f.platform().messages.isEmpty());
-        QCOMPARE(ListOf(f.win->JobCombo), (QStringList{"100 : Hundred", "777 : Test"}));
+        QCOMPARE(ListOf(f.win->JobCombo), (QStringList{"100 : Hundred", entry}));
         QVERIFY(f.win->TextUtil->text().isEmpty());
         QVERIFY(f.win->SearchText.isEmpty());
         QVERIFY(KlokkedIn);
-        QCOMPARE(CurrentJob, QStringLiteral("777 : Test"));
+        QCOMPARE(CurrentJob, entry);
         QCOMPARE(KlokkFixture::Records().size(), 1);
-        QCOMPARE(KlokkFixture::Records()[0].id, QStringLiteral("777"));
+        QCOMPARE(KlokkFixture::Records()[0].id, id);
+        QCOMPARE(KlokkFixture::Records()[0].name, name);
         // A job taken from the company list joins the personal list.
-        QCOMPARE(KlokkFixture::Jobs(LocalDb.get()), QStringList{"777|Test"});
+        QCOMPARE(KlokkFixture::Jobs(LocalDb.get()), QStringList{id + QLatin1Char('|') + name});
     } else {
         QCOMPARE(companyJobs, QStringList{"100|Hundred"});
         QCOMPARE(f.platform().messages,
                  QStringList{"Use Admin button to get access to the Enterprise Job list"});
         QVERIFY(!KlokkedIn);
         QVERIFY(KlokkFixture::Records().isEmpty());
-        QCOMPARE(f.win->TextUtil->text(), QStringLiteral("777 : Test"));
+        QCOMPARE(f.win->TextUtil->text(), entry);
     }
 }
 

@@ -167,7 +167,7 @@ void TestWindowUse::searchBoxKeepsPunctuation_data()
     QTest::newRow("backquote and braces") << "a`b {c} \"d\""
                                           << "a`b {c} \"d\"";
     QTest::newRow("Danish letters") << "æ ø å"
-                                    << "Æ Ø Å";
+                                    << "æ ø å";
     QTest::newRow("Danish capitals") << "Æ Ø Å"
                                      << "Æ Ø Å";
     QTest::newRow("signs and digits") << "12:30 #4+5% ;=,."
