@@ -463,6 +463,13 @@ void Database::setBusyTimeout(int ms)
         m_conn->setBusyTimeout(ms);
 }
 
+bool Database::inTransaction() const
+{
+    if (m_server)
+        return m_server->inTransaction();
+    return m_conn && m_conn->handle() && sqlite3_get_autocommit(m_conn->handle()) == 0;
+}
+
 int Database::schemaVersion() const
 {
     if (m_server)
