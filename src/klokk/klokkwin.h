@@ -163,6 +163,8 @@ private:
     void TellUnwrittenOff();
     void WriteComment(const QString& user, const QString& text);
     void GrowBoardArrays(int size);
+    /** Forgets the messages on show, and shows none until the next poll finds them again. */
+    void ForgetShownMessages();
     void ShowBoard(const BoardPoll& poll);
     void ShowBoardCurrent(bool current);
     void FollowCompanyJobs(int jobCount);

@@ -1,12 +1,14 @@
 #include "klokkfixture.h"
 
 #include "company/adminform.h"
+#include "company/message.h"
 #include "klokk/ioquery.h"
 #include "toolkit/checkbox.h"
 #include "toolkit/commandbutton.h"
 #include "toolkit/dbgrid.h"
 #include "toolkit/listbox.h"
 #include "toolkit/platform.h"
+#include "toolkit/textbox.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -117,6 +119,7 @@ private slots:
     void exitQuestionTitleBar();
     void refusedGridTimeKeepsCell_data();
     void settingsCloseFromTitleBar();
+    void messageCloseFromTitleBar();
     void refusedGridTimeKeepsCell();
 
 private:
@@ -376,6 +379,30 @@ void TestWindowManager::settingsCloseFromTitleBar()
     // The main window works on.
     QVERIFY(f.win->isLoaded());
     QVERIFY(waitFor([&] { return QApplication::activeModalWidget() == nullptr; }));
+}
+
+// The Message window's close box in its title bar closes it as Cancel does, the queue kept as it is.
+void TestWindowManager::messageCloseFromTitleBar()
+{
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    QVERIFY(AtRest(f.win->widget()));
+    Message& window = *f.win->MessageWindow;
+    window.MessageText->setText(QStringLiteral("Not this one"));
+    bool closed = false;
+    ModalAnswers answers({[&](QWidget* dialog) {
+        QVERIFY(AtRest(dialog));
+        QProcess::execute(QStringLiteral("wmctrl"),
+                          {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(dialog->winId())});
+        closed = waitFor([&] { return !dialog->isVisible(); }, 3000);
+        if (!closed)
+            window.hide();
+    }});
+    window.showModal();
+    QCOMPARE(answers.answered(), 1);
+    QVERIFY(closed);
+    QCOMPARE(window.MessageText->text(), QString());
+    QVERIFY(f.win->isLoaded());
 }
 
 QTEST_MAIN(TestWindowManager)
