@@ -169,6 +169,8 @@ private:
     void GrowBoardArrays(int size);
     /** Forgets the messages on show, and shows none until the next poll finds them again. */
     void ForgetShownMessages();
+    /** Notes the initials, as stored, of the user of a grid row. */
+    void SetRowUser(int row, const QString& user);
     void ShowBoard(const BoardPoll& poll);
     void ShowBoardCurrent(bool current);
     void FollowCompanyJobs(int jobCount);
@@ -194,4 +196,5 @@ private:
     std::unique_ptr<KlokkRecords> m_records;
     QDateTime m_boardStaleSince;   ///< when polls began to fail; invalid while the board is current
     QHash<QString, QIcon> m_icons; ///< by name, each as first read
+    QStringList m_rowUsers;        ///< by grid row, the initials as stored in Users
 };
