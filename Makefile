@@ -20,10 +20,10 @@
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 # What the program needs to build and run (make run, make install): the compiler and CMake, Qt with its
-# SQLite and PostgreSQL drivers, SQLite, the X screen-saver extension for the idle time, CUPS for hearing
+# SQLite and PostgreSQL drivers, SQLite and libpq, the X screen-saver extension for the idle time, CUPS for hearing
 # whether a print queue took a timesheet, the font, and lrelease with Qt's own Danish catalogue.
 PROGRAM_PKGS := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql \
-           qt6-qpa-plugins libsqlite3-dev fonts-dejavu-core libxss-dev libcups2-dev qt6-l10n-tools \
+           qt6-qpa-plugins libsqlite3-dev libpq-dev fonts-dejavu-core libxss-dev libcups2-dev qt6-l10n-tools \
            qt6-translations-l10n
 # What the tests, checks and benchmarks need besides (make test, make check and the rest).
 TEST_PKGS := sqlite3 xvfb xauth x11-utils imagemagick xclip poppler-utils

@@ -1,6 +1,8 @@
 #include "storage/serverconnection.h"
 
 #include <QAtomicInt>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -9,16 +11,108 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
+
+#include <libpq-fe.h>
+#include <sys/socket.h>
 
 namespace db {
 
 namespace {
 
-// A server that does not answer keeps the program from starting for at most this long.
-constexpr int ConnectTimeoutSeconds = 5;
-// A statement waits this long for another program's lock, as a shared file's busy timeout does.
-constexpr int LockTimeoutMs = 5000;
+// A server that does not answer keeps a window waiting for at most this long (libpq's least).
+constexpr int ConnectTimeoutSeconds = 2;
+// No round trip keeps a window waiting longer than this: the server's own limits below end a slow
+// statement first, and a server that does not answer at all has its connection cut then.
+constexpr int RoundTripLimitMs = 2000;
+constexpr int StatementTimeoutMs = 1500;
+// A statement waits this long for another program's lock; what meets one is written by a later poll.
+constexpr int LockTimeoutMs = 1000;
+// After a server did not answer, statements fail at once for this long instead of each waiting.
+constexpr qint64 QuietAfterTimeoutMs = 5000;
+
+/**
+ * Cuts a round trip to the server that takes longer than its limit, by shutting the connection's
+ * socket down. A server whose processes are stopped still has its kernel accept and acknowledge what
+ * is sent, so neither TCP keepalives nor a user timeout end that wait; this is the one thread beside
+ * the window's, and it touches nothing but that socket.
+ */
+class RoundTripWatch
+{
+public:
+    static RoundTripWatch& instance()
+    {
+        static RoundTripWatch watch;
+        return watch;
+    }
+    void arm(int socket, int ms)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_socket = socket;
+        m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        m_armed = true;
+        m_fired = false;
+        m_wake.notify_one();
+    }
+    /** Ends the watch of the round trip; true when it was cut. */
+    bool disarm()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_armed = false;
+        return m_fired;
+    }
+
+private:
+    RoundTripWatch() : m_thread([this] { watch(); }) {}
+    ~RoundTripWatch()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    void watch()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_quit) {
+            if (!m_armed) {
+                m_wake.wait(lock);
+                continue;
+            }
+            if (m_wake.wait_until(lock, m_deadline) == std::cv_status::timeout && m_armed &&
+                std::chrono::steady_clock::now() >= m_deadline) {
+                // The socket stays open (the window's thread closes it), so its number cannot be reused.
+                ::shutdown(m_socket, SHUT_RDWR);
+                m_fired = true;
+                m_armed = false;
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    int m_socket = -1;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_armed = false;
+    bool m_fired = false;
+    bool m_quit = false;
+    std::thread m_thread;
+};
+
+int socketOf(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return -1;
+    PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+    return conn ? PQsocket(conn) : -1;
+}
 
 // SQLite's NOCASE as a collation of the server's: text compares, sorts and is found without case.
 constexpr const char* ServerNoCase = "klokk_nocase";
@@ -198,7 +292,13 @@ std::shared_ptr<ServerConnection> ServerConnection::open(const QString& url, con
     QStringList options{
         QStringLiteral("connect_timeout=%1").arg(ConnectTimeoutSeconds),
         QStringLiteral("application_name=KlokkTime"),
-        QStringLiteral("options='-c client_min_messages=warning -c lock_timeout=%1'").arg(LockTimeoutMs)};
+        // Keepalives and a user timeout end a connection whose network went away.
+        QStringLiteral("keepalives=1"), QStringLiteral("keepalives_idle=5"),
+        QStringLiteral("keepalives_interval=2"), QStringLiteral("keepalives_count=2"),
+        QStringLiteral("tcp_user_timeout=%1").arg(RoundTripLimitMs * 2),
+        QStringLiteral("options='-c client_min_messages=warning -c lock_timeout=%1 -c statement_timeout=%2'")
+            .arg(LockTimeoutMs)
+            .arg(StatementTimeoutMs)};
     for (const auto& item : QUrlQuery(parsed).queryItems(QUrl::FullyDecoded))
         options << item.first + QLatin1Char('=') + item.second;
     conn->m_db.setConnectOptions(options.join(QLatin1Char(';')));
@@ -278,8 +378,21 @@ bool ServerConnection::initialise(const QString& schemaText, QString* error)
 
 bool ServerConnection::run(const QString& sql, const QVariantList& params, ServerRows* rows, QString* error)
 {
-    if (m_broken && !connect(error))
+    if (m_broken && QDateTime::currentMSecsSinceEpoch() < m_quietUntilMs) {
+        if (error)
+            *error = m_quietReason;
         return false;
+    }
+    if (m_broken) {
+        QElapsedTimer connecting;
+        connecting.start();
+        if (!connect(error)) {
+            // A connect that waited out its time: the server is there but does not answer.
+            if (connecting.elapsed() >= RoundTripLimitMs - 100)
+                beQuiet(error ? *error : QString());
+            return false;
+        }
+    }
     // SQLite lets a savepoint begin a transaction, which its release then commits; PostgreSQL wants a BEGIN.
     static const QRegularExpression command(QStringLiteral("^\\s*(\\w+)(?:\\s+(\\w+))?(?:\\s+(\\w+))?"));
     const QRegularExpressionMatch words = command.match(sql);
@@ -309,6 +422,9 @@ bool ServerConnection::execute(const QString& sql, const QVariantList& params, S
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     const QString text = toServerSql(sql);
+    const int socket = socketOf(m_db);
+    if (socket >= 0)
+        RoundTripWatch::instance().arm(socket, RoundTripLimitMs);
     bool ok;
     if (params.isEmpty()) {
         ok = query.exec(text);
@@ -321,15 +437,23 @@ bool ServerConnection::execute(const QString& sql, const QVariantList& params, S
         }
         ok = ok && query.exec();
     }
-    if (!ok) {
+    const bool cut = socket >= 0 && RoundTripWatch::instance().disarm();
+    if (!ok || cut) {
         const QSqlError failure = query.lastError();
-        if (lostConnection(failure)) {
+        if (cut || lostConnection(failure)) {
             m_broken = true;
             m_inTransaction = false;
             m_outerSavepoint.clear();
         }
+        const QString reason =
+            cut ? QStringLiteral("The database server %1 did not answer within %2 seconds.")
+                      .arg(withoutPassword(m_url))
+                      .arg(RoundTripLimitMs / 1000)
+                : failure.text();
+        if (cut)
+            beQuiet(reason);
         if (error)
-            *error = failure.text();
+            *error = reason;
         return false;
     }
     static const QRegularExpression begins(QStringLiteral("^\\s*(BEGIN|START)\\b"),
@@ -356,6 +480,12 @@ bool ServerConnection::execute(const QString& sql, const QVariantList& params, S
         }
     }
     return true;
+}
+
+void ServerConnection::beQuiet(const QString& reason)
+{
+    m_quietUntilMs = QDateTime::currentMSecsSinceEpoch() + QuietAfterTimeoutMs;
+    m_quietReason = reason;
 }
 
 QString ServerConnection::tableName(const QString& name)

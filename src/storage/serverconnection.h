@@ -79,6 +79,7 @@ private:
     bool connect(QString* error);
     bool initialise(const QString& schemaText, QString* error);
     bool execute(const QString& sql, const QVariantList& params, ServerRows* rows, QString* error);
+    void beQuiet(const QString& reason);
 
     QString m_url;
     QString m_name;
@@ -86,6 +87,8 @@ private:
     bool m_broken = false;
     bool m_inTransaction = false;
     QString m_outerSavepoint; ///< the savepoint that began the transaction, whose release commits it
+    qint64 m_quietUntilMs = 0; ///< after a server that did not answer, no statement waits until then
+    QString m_quietReason;
 };
 
 } // namespace db

@@ -4,6 +4,7 @@
 #include "sshfsmount.h"
 #include "testenv.h"
 #include "testserver.h"
+#include "windowdriver.h"
 
 #include "company/adminform.h"
 #include "startup/globals.h"
@@ -19,7 +20,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+
+#include <signal.h>
 
 namespace {
 
@@ -90,6 +94,7 @@ public:
     }
 
     QStringList messages() const { return m_messages; }
+    QString dir() const { return m_dir.path(); }
 
 private:
     QString readLine()
@@ -158,6 +163,7 @@ private slots:
     void twoProgramsOnOneSharedDatabase();
     void programsRecoverAfterTheShareBlips_data();
     void programsRecoverAfterTheShareBlips();
+    void stoppedServerNeverFreezesTheWindow();
 };
 
 void TestBoardProcesses::twoProgramsOnOneSharedDatabase_data()
@@ -316,6 +322,63 @@ void TestBoardProcesses::programsRecoverAfterTheShareBlips()
     QVERIFY(ab.finish());
     QVERIFY2(cd.waitForGrid([](const QString& g) { return RowIn(g, "AB").startsWith("AB#ff|"); }, &grid),
              qPrintable(grid));
+    QVERIFY(cd.finish());
+    QCOMPARE(ab.messages() + cd.messages(), QStringList());
+}
+
+void TestBoardProcesses::stoppedServerNeverFreezesTheWindow()
+{
+    // A server of this test's own, since its processes are stopped.
+    TestServer::PrivateServer server;
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    const QString company = TestServer::newDatabase();
+    QVERIFY(!company.isEmpty());
+    Peer ab(QStringLiteral("ab"), company);
+    Peer cd(QStringLiteral("cd"), company);
+    QVERIFY(ab.ok() && cd.ok());
+    QVERIFY(ab.start());
+    QVERIFY(cd.start());
+    QString grid;
+    QVERIFY2(cd.waitForGrid([](const QString& g) { return RowIn(g, "AB").startsWith("AB#ffff00|"); }, &grid),
+             qPrintable(grid));
+
+    QVERIFY2(server.signal(SIGSTOP), "the server's processes could not be stopped");
+    // The click, and every answer of the window after it, within the round trip limit (and a margin
+    // for the driver); the klokk-in is in the record file at once.
+    QElapsedTimer timer;
+    timer.start();
+    const QString clicked = ab.command(QStringLiteral("in 7 : Seven"));
+    const qint64 clickMs = timer.elapsed();
+    qint64 slowestMs = 0;
+    QString answer;
+    while (timer.elapsed() < 10000) {
+        QElapsedTimer one;
+        one.start();
+        answer = ab.command(QStringLiteral("grid"));
+        slowestMs = std::max(slowestMs, one.elapsed());
+        QTest::qWait(200);
+    }
+    QStringList records;
+    const QString copy = ab.dir() + QStringLiteral("/records-copy.mdb");
+    // The record file is held by the running program: a copy holds every committed change.
+    const QStringList recordFile = QDir(ab.dir()).entryList({QStringLiteral("AB.mdb")}, QDir::Files);
+    if (recordFile.size() == 1 && QFile::copy(ab.dir() + QLatin1Char('/') + recordFile[0], copy)) {
+        if (auto file = db::Database::open(copy, db::OpenMode::Shared))
+            records =
+                queryRows(file.get(), QStringLiteral("SELECT \"JobID\", \"KlokkOutTime\" FROM \"Klokk\""));
+    }
+    QVERIFY(server.signal(SIGCONT));
+    QCOMPARE(clicked, QStringLiteral("done in"));
+    QVERIFY2(clickMs < 2500, qPrintable(QString::number(clickMs)));
+    QVERIFY2(answer.startsWith(QLatin1String("grid")), qPrintable(answer));
+    QVERIFY2(slowestMs < 2500, qPrintable(QString::number(slowestMs)));
+    QCOMPARE(records, QStringList({QStringLiteral("7|<null>")}));
+
+    // Once the server answers, the klokk-in reaches the other program.
+    QVERIFY2(cd.waitForGrid([](const QString& g) { return RowIn(g, "AB").startsWith("AB#0|"); }, &grid),
+             qPrintable(grid));
+    QVERIFY(ab.finish());
     QVERIFY(cd.finish());
     QCOMPARE(ab.messages() + cd.messages(), QStringList());
 }

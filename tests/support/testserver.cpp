@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <signal.h>
+
 namespace {
 
 QString baseUrl()
@@ -152,6 +154,35 @@ bool PrivateServer::start(QString* error)
     qputenv("KLOKK_TEST_SERVER_DIR", QFile::encodeName(m_state));
     qputenv("PGPASSFILE", QFile::encodeName(m_state + QStringLiteral("/pgpass")));
     return true;
+}
+
+bool PrivateServer::signal(int number) const
+{
+    QFile cluster(m_state + QStringLiteral("/cluster"));
+    if (!m_started || !cluster.open(QIODevice::ReadOnly))
+        return false;
+    QFile pidFile(QString::fromLocal8Bit(cluster.readAll()).trimmed() +
+                  QStringLiteral("/data/postmaster.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return false;
+    const int postmaster = pidFile.readLine().trimmed().toInt();
+    if (postmaster <= 0)
+        return false;
+    QList<int> processes{postmaster};
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // The parent's pid is the second field after the command name, which may hold blanks.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toInt() == postmaster)
+            processes << entry.toInt();
+    }
+    bool all = true;
+    for (const int pid : processes)
+        all = ::kill(pid, number) == 0 && all;
+    return all;
 }
 
 } // namespace TestServer

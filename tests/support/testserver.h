@@ -31,6 +31,8 @@ public:
     PrivateServer(const PrivateServer&) = delete;
     PrivateServer& operator=(const PrivateServer&) = delete;
     bool start(QString* error);
+    /** Sends the signal number to the server's processes (the postmaster and every process under it). */
+    bool signal(int number) const;
 
 private:
     QString m_state;
