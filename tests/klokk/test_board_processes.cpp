@@ -378,6 +378,7 @@ void TestBoardProcesses::stoppedServerNeverFreezesTheWindow()
     // Once the server answers, the klokk-in reaches the other program.
     QVERIFY2(cd.waitForGrid([](const QString& g) { return RowIn(g, "AB").startsWith("AB#0|"); }, &grid),
              qPrintable(grid));
+    QCOMPARE(ab.command(QStringLiteral("out")), QStringLiteral("done out"));
     QVERIFY(ab.finish());
     QVERIFY(cd.finish());
     QCOMPARE(ab.messages() + cd.messages(), QStringList());
