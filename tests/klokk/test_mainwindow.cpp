@@ -36,6 +36,8 @@ private slots:
     void exitQuestion_data();
     void exitQuestion();
     void exitQuestionTimeThatDoesNotRead();
+    void exitQuestionAcrossClockChange_data();
+    void exitQuestionAcrossClockChange();
     void exitQuestionOkWithNoChoice();
     void exitQuestionAfterNewJob();
     void gridEditAndDelete();
@@ -343,6 +345,56 @@ void TestMainWindow::exitQuestionTimeThatDoesNotRead()
     QVERIFY(rows && rows->moveFirst());
     QCOMPARE(MomentOf(rows->value("KlokkOutTime").value_or(QVariant())),
              QDateTime(QDate(2026, 3, 2), QTime(9, 45, 0)));
+}
+
+void TestMainWindow::exitQuestionAcrossClockChange_data()
+{
+    QTest::addColumn<QString>("in"); // UTC instants of the klokk-in and of the clock at the question
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<QStringList>("typed"); // typed in turn, each answered with OK
+    QTest::addColumn<QString>("told");      // a part of the first message
+    QTest::addColumn<QString>("stored");    // the klokk-out time as stored
+    QTest::newRow("a time the clocks skip, then one after")
+        << "2026-03-29T00:30:00"
+        << "2026-03-29T01:40:00" << QStringList{"29 Mar 2026 02:30", "29 Mar 2026 03:30"}
+        << "at 02:00 on 29 Mar 2026 the clocks go forward to 03:00"
+        << "2026-03-29 03:30:00+02:00";
+    QTest::newRow("a repeated time after an in of the second hour")
+        << "2026-10-25T01:20:00"
+        << "2026-10-25T01:50:00" << QStringList{"25 Oct 2026 02:35"} << "taken as the second time"
+        << "2026-10-25 02:35:00+01:00";
+}
+
+void TestMainWindow::exitQuestionAcrossClockChange()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, now);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, told);
+    QFETCH(QString, stored);
+    ScopedTimeZone zone("Europe/Copenhagen");
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    f.platform().clock = Utc(in);
+    f.win->KlokkIn("1 : One", false);
+    f.platform().clock = Utc(now);
+    ModalAnswers answers({[&](QWidget* dialog) {
+        QLineEdit* box = TimeBox(dialog);
+        for (const QString& text : typed) {
+            box->selectAll();
+            QTest::keyClicks(box, text);
+            Click(OkButton(dialog));
+            QTest::qWait(50);
+        }
+    }});
+    f.win->unload();
+    QCOMPARE(answers.answered(), 1);
+    QVERIFY(!f.platform().messages.isEmpty());
+    QVERIFY2(f.platform().messages[0].contains(told), qPrintable(f.platform().messages[0]));
+    auto records = db::Database::open(f.dir.file("TESTER.mdb"), db::OpenMode::Exclusive);
+    auto rows = records->openQuery("SELECT \"KlokkOutTime\" FROM \"Klokk\"");
+    QVERIFY(rows && rows->moveFirst());
+    QCOMPARE(rows->value("KlokkOutTime").value_or(QVariant()).toString(), stored);
 }
 
 void TestMainWindow::exitQuestionOkWithNoChoice()
