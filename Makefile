@@ -34,6 +34,8 @@ PKGS    += cups printer-driver-cups-pdf libcups2-dev
 PKGS    += openssh-server openssh-client sshfs fuse3
 # Trying the program as a user across a daylight-saving change: the clock moved by libfaketime.
 PKGS    += faketime
+# strace: the fault tests kill a program at a chosen system call
+PKGS    += strace
 # The format check of `make test`.
 PKGS    += clang-format
 PKGS    += postgresql libqt6sql6-psql

@@ -93,6 +93,21 @@ Tjek genvejens &apos;Start i&apos; (skal pege på placeringen af Klokk.EXE)</tra
     </message>
 </context>
 <context>
+    <name>Message</name>
+    <message>
+        <source>There is nobody else on the board to send the message to.</source>
+        <translation>Der er ingen andre på tavlen at sende beskeden til.</translation>
+    </message>
+    <message>
+        <source>There is no other user &quot;%1&quot; on the board: the message was not sent.
+
+Choose a recipient from the list, or &quot;All&quot;.</source>
+        <translation>Der er ingen anden bruger &quot;%1&quot; på tavlen: beskeden blev ikke sendt.
+
+Vælg en modtager på listen, eller &quot;All&quot;.</translation>
+    </message>
+</context>
+<context>
     <name>Module1</name>
     <message>
         <source>The blank database &quot;%1&quot; is missing from the program directory %2.</source>

@@ -45,6 +45,8 @@ public:
 
     void Form_Load() override;
     void Form_QueryUnload(int& cancel, int unloadMode) override;
+    /** The manager's close takes the settings as OK does. */
+    void managerClosePressed() override { OKButton_Click(); }
 
     void EnterpriseMDBText_Click();
     void OKButton_Click();

@@ -457,6 +457,13 @@ void Database::refreshCache()
         m_conn->requeryAll();
 }
 
+bool Database::inTransaction() const
+{
+    if (m_server)
+        return m_server->inTransaction();
+    return m_conn && m_conn->handle() && sqlite3_get_autocommit(m_conn->handle()) == 0;
+}
+
 int Database::schemaVersion() const
 {
     if (m_server)

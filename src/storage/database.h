@@ -105,6 +105,12 @@ public:
 
     int schemaVersion() const; ///< PRAGMA user_version
 
+    /**
+     * Whether a transaction is open. SQLite ends a transaction by itself when a statement in it meets an
+     * I/O error or a full disk, so a caller that goes on after a failed statement asks here first.
+     */
+    bool inTransaction() const;
+
 private:
     Database() = default;
     friend class Recordset;

@@ -236,8 +236,10 @@ void FormWidget::closeEvent(QCloseEvent* event)
     event->ignore();
     // A window manager may offer a close button on any window; a window without a control box is
     // closed only by its own buttons.
-    if (!m_form->m_controlBox && event->spontaneous())
+    if (!m_form->m_controlBox && event->spontaneous()) {
+        m_form->managerClosePressed();
         return;
+    }
     // The close box unloads the form; a cancelled unload keeps the window.
     m_form->unload(UnloadMode::ControlMenu);
 }

@@ -165,6 +165,8 @@ public:
         (void)x;
         (void)y;
     }
+    /** The window manager's close was pressed on a window without a control box; it stays by default. */
+    virtual void managerClosePressed() {}
 
 private:
     void adopt(Control* control, Control* container);

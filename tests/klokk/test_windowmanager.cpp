@@ -1,6 +1,9 @@
 #include "klokkfixture.h"
 
+#include "company/adminform.h"
 #include "klokk/ioquery.h"
+#include "toolkit/checkbox.h"
+#include "toolkit/commandbutton.h"
 #include "toolkit/dbgrid.h"
 #include "toolkit/listbox.h"
 #include "toolkit/platform.h"
@@ -9,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 
@@ -37,6 +41,27 @@ std::optional<StoredPlace> StoredWindowPlace(const QString& path, const QString&
         return row->value(QLatin1String(column)).value_or(QVariant()).toDouble();
     };
     return StoredPlace{number("Left"), number("Top"), number("Width"), number("Height")};
+}
+
+/** Clicks the centre of a widget with the X server's own pointer, as the user's mouse does. */
+bool XClick(QWidget* widget)
+{
+    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    return QProcess::execute(QStringLiteral("xdotool"),
+                             {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                              QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}) == 0;
+}
+
+/** Waits until the window manager has framed the window and stopped moving it. */
+bool AtRest(QWidget* window)
+{
+    if (!waitFor([&] { return window->isVisible() && window->frameGeometry().size() != window->size(); }))
+        return false;
+    return waitFor([&] {
+        const QRect before = window->frameGeometry();
+        QTest::qWait(200);
+        return window->frameGeometry() == before;
+    });
 }
 
 /** The window manager has put its frame around the window. */
@@ -91,6 +116,7 @@ private slots:
     void sizeRoundTrips();
     void exitQuestionTitleBar();
     void refusedGridTimeKeepsCell_data();
+    void settingsCloseFromTitleBar();
     void refusedGridTimeKeepsCell();
 
 private:
@@ -323,6 +349,33 @@ void TestWindowManager::refusedGridTimeKeepsCell()
     }
     QCOMPARE(CurrentJob, QStringLiteral("2 : Two"));
     QCOMPARE(boxes, 1);
+}
+
+// The settings window's close box in its title bar takes the settings and closes it, as OK does.
+void TestWindowManager::settingsCloseFromTitleBar()
+{
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    QVERIFY(AtRest(f.win->widget()));
+    QVERIFY(!AutoUpdateJobs);
+    bool closed = false;
+    ModalAnswers answers({[&](QWidget* dialog) {
+        QVERIFY(AtRest(dialog));
+        QVERIFY(XClick(f.win->Admin->AutoCheck->widget()));
+        QVERIFY(waitFor([&] { return f.win->Admin->AutoCheck->value() != 0; }));
+        QProcess::execute(QStringLiteral("wmctrl"),
+                          {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(dialog->winId())});
+        closed = waitFor([&] { return !dialog->isVisible(); }, 3000);
+        if (!closed)
+            Click(qobject_cast<QPushButton*>(f.win->Admin->OKButton->widget()));
+    }});
+    QVERIFY(XClick(f.win->AdmButton->widget()));
+    QVERIFY(waitFor([&] { return answers.answered() == 1 && !f.win->Admin->visible(); }));
+    QVERIFY(closed);
+    QVERIFY(AutoUpdateJobs);
+    // The main window works on.
+    QVERIFY(f.win->isLoaded());
+    QVERIFY(waitFor([&] { return QApplication::activeModalWidget() == nullptr; }));
 }
 
 QTEST_MAIN(TestWindowManager)
