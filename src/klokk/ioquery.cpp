@@ -13,6 +13,8 @@
 #include "toolkit/printer.h"
 #include "toolkit/textbox.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 IOQuery::IOQuery(KlokkWin& main, KlokkRecords& records)
@@ -149,7 +151,7 @@ void IOQuery::Form_Unload(int& cancel)
         if (reading.kind == tk::DateTimeReading::Kind::NotDateTime ||
             reading.kind == tk::DateTimeReading::Kind::Skipped) {
             platform.messageBox(
-                QStringLiteral("%1 Please write the klokk-out time like this: %2")
+                QCoreApplication::translate("IOQuery", "%1 Please write the klokk-out time like this: %2")
                     .arg(tk::dateTimeProblem(reading, Texts[0]->text()), tk::formatDateTime(platform.now())),
                 tk::MessageIcon::Warning);
             cancel = 1;

@@ -2,9 +2,11 @@
 
 #include "storage/datetimes.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -41,6 +43,35 @@ QString withoutZone(QString format)
 {
     format.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
     return format;
+}
+
+QString withTimeSeparator(QString format, QChar separator)
+{
+    static const QRegularExpression time(QStringLiteral("([Hh]{1,2})[:.](mm)(?:[:.](ss))?"));
+    const QRegularExpressionMatch m = time.match(format);
+    if (!m.hasMatch())
+        return format;
+    QString written = m.captured(1) + separator + m.captured(2);
+    if (m.capturedLength(3) > 0)
+        written += separator + m.captured(3);
+    return format.replace(m.capturedStart(), m.capturedLength(), written);
+}
+
+// The ways a user writes a form of the region: with either separator in the time, ":" or ".", and with
+// a two-digit year where the region writes four.
+QStringList typedVariants(const QString& format)
+{
+    QStringList variants;
+    QString shortYear = format;
+    shortYear.replace(QStringLiteral("yyyy"), QStringLiteral("yy"));
+    for (const QString& year : {format, shortYear}) {
+        for (const QString& variant :
+             {year, withTimeSeparator(year, QLatin1Char(':')), withTimeSeparator(year, QLatin1Char('.'))}) {
+            if (!variants.contains(variant))
+                variants << variant;
+        }
+    }
+    return variants;
 }
 
 bool hasTime(const QString& format)
@@ -124,17 +155,13 @@ WallTime readWallTime(const QString& text)
     const QString written = dateTimeFormat();
     const QString shortFormat = locale.dateTimeFormat(QLocale::ShortFormat);
     const QString longFormat = locale.dateTimeFormat(QLocale::LongFormat);
-    const QString formats[] = {written,
-                               withoutSeconds(written),
-                               withSeconds(shortFormat),
-                               withoutSeconds(shortFormat),
-                               longFormat,
-                               withoutZone(longFormat),
-                               withoutSeconds(withoutZone(longFormat)),
-                               QStringLiteral("yyyy-MM-dd HH:mm:ss"),
-                               QStringLiteral("yyyy-MM-dd HH:mm"),
-                               QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
-                               QStringLiteral("yyyy-MM-ddTHH:mm")};
+    QStringList formats;
+    for (const QString& regional :
+         {written, withoutSeconds(written), withSeconds(shortFormat), withoutSeconds(shortFormat)})
+        formats << typedVariants(regional);
+    formats << longFormat << withoutZone(longFormat) << withoutSeconds(withoutZone(longFormat))
+            << QStringLiteral("yyyy-MM-dd HH:mm:ss") << QStringLiteral("yyyy-MM-dd HH:mm")
+            << QStringLiteral("yyyy-MM-ddTHH:mm:ss") << QStringLiteral("yyyy-MM-ddTHH:mm");
     for (const QString& format : formats) {
         if (!hasTime(format))
             continue;
@@ -235,10 +262,11 @@ QDateTime readDateTime(const QString& text)
 QString dateTimeProblem(const DateTimeReading& reading, const QString& text)
 {
     if (reading.kind != DateTimeReading::Kind::Skipped)
-        return QStringLiteral("\"%1\" is not a date and time.").arg(text);
+        return QCoreApplication::translate("DateTimeText", "\"%1\" is not a date and time.").arg(text);
     const ClockChange change = clockChangeNear(reading.date, reading.time);
-    return QStringLiteral("\"%1\" is not on the clock: at %2 on %3 the clocks go forward to %4, "
-                          "so the times from %2 to %4 do not come that day.")
+    return QCoreApplication::translate("DateTimeText",
+                                       "\"%1\" is not on the clock: at %2 on %3 the clocks go forward to %4, "
+                                       "so the times from %2 to %4 do not come that day.")
         .arg(text, clockTime(change.from), QLocale().toString(reading.date, QLocale::ShortFormat),
              clockTime(change.to));
 }
@@ -249,11 +277,16 @@ QString repeatedTimeNote(const DateTimeReading& reading, const QDateTime& chosen
     const bool first = chosen == reading.moment;
     const QDateTime other = first ? reading.later : reading.moment;
     const QString bare = QLocale().toString(chosen, dateTimeFormat());
-    return QStringLiteral("%1 comes twice that day: at %2 the clocks go back to %3. It is taken as the %4 "
-                          "time, %5; type %6 to mean the %7.")
-        .arg(bare, clockTime(change.from), clockTime(change.to),
-             first ? QStringLiteral("first") : QStringLiteral("second"), formatDateTime(chosen),
-             formatDateTime(other), first ? QStringLiteral("second") : QStringLiteral("first"));
+    const char* note =
+        first ? QT_TRANSLATE_NOOP("DateTimeText",
+                                  "%1 comes twice that day: at %2 the clocks go back to %3. It is "
+                                  "taken as the first time, %4; type %5 to mean the second.")
+              : QT_TRANSLATE_NOOP("DateTimeText",
+                                  "%1 comes twice that day: at %2 the clocks go back to %3. It is "
+                                  "taken as the second time, %4; type %5 to mean the first.");
+    return QCoreApplication::translate("DateTimeText", note)
+        .arg(bare, clockTime(change.from), clockTime(change.to), formatDateTime(chosen),
+             formatDateTime(other));
 }
 
 } // namespace tk

@@ -33,9 +33,10 @@ struct DateTimeReading
 };
 
 /**
- * Reads a date-time the user wrote: the written form, also without seconds, the regional short form
- * (a two-digit year is one of 2000 to 2099) and long form, ISO 8601 and the stored form, each with or
- * without a UTC offset ("+01:00") after it.
+ * Reads a date-time the user wrote: the written form, also without seconds, and the regional short
+ * form, each with ":" or "." between hours and minutes and with a four- or two-digit year (one of 2000
+ * to 2099); the regional long form, ISO 8601 and the stored form; each with or without a UTC offset
+ * ("+01:00") after it.
  */
 DateTimeReading readDateTimeText(const QString& text);
 

@@ -10,6 +10,7 @@
 #include "toolkit/twips.h"
 
 #include <QAbstractTableModel>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -438,9 +439,9 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
             if (reading.kind == DateTimeReading::Kind::NotDateTime ||
                 reading.kind == DateTimeReading::Kind::Skipped) {
                 m_grid->d->view->noteRefused();
-                Platform::current().messageBox(
-                    QStringLiteral("%1 %2 keeps its value.").arg(dateTimeProblem(reading, text), columnName),
-                    MessageIcon::Warning);
+                Platform::current().messageBox(QCoreApplication::translate("DBGrid", "%1 %2 keeps its value.")
+                                                   .arg(dateTimeProblem(reading, text), columnName),
+                                               MessageIcon::Warning);
                 return false;
             }
             QDateTime moment = reading.moment;
@@ -463,7 +464,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
             if (!ok) {
                 m_grid->d->view->noteRefused();
                 Platform::current().messageBox(
-                    QStringLiteral("\"%1\" is not a number. %2 keeps its value.").arg(text, columnName),
+                    QCoreApplication::translate("DBGrid", "\"%1\" is not a number. %2 keeps its value.")
+                        .arg(text, columnName),
                     MessageIcon::Warning);
                 return false;
             }

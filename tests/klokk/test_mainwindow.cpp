@@ -44,6 +44,8 @@ private slots:
     void gridRefusesNonDateEdit();
     void gridClockChanges_data();
     void gridClockChanges();
+    void gridDanishForms_data();
+    void gridDanishForms();
     void gridTextsKeepTheirLength_data();
     void gridTextsKeepTheirLength();
     void gridRowClickedStaysCurrent_data();
@@ -674,6 +676,67 @@ void TestMainWindow::gridClockChanges()
     QTRY_COMPARE(tk::readDateTime(f.win->KlokkGrid->cellText(0, column)), moment);
     const StoredRecord record = KlokkFixture::Records()[0];
     QCOMPARE(column == 1 ? record.in : record.out, moment);
+}
+
+void TestMainWindow::gridDanishForms_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // the klokk-out time stored after the edit; empty: refused
+    QTest::newRow("a colon in the time") << "21.12.2026 10:30"
+                                         << "2026-12-21 10:30:00+01:00";
+    QTest::newRow("a two-digit year") << "21.12.26 10.31"
+                                      << "2026-12-21 10:31:00+01:00";
+    QTest::newRow("as the grid writes it") << "21.12.2026 10.32.05"
+                                           << "2026-12-21 10:32:05+01:00";
+    QTest::newRow("no date and time") << "i morgen"
+                                      << "";
+}
+
+void TestMainWindow::gridDanishForms()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    ScopedTimeZone zone("Europe/Copenhagen");
+    struct RegionBack
+    {
+        ~RegionBack() { QLocale::setDefault(QLocale::c()); }
+    } regionBack;
+    QLocale::setDefault(QLocale(QStringLiteral("da_DK")));
+    KlokkSetup setup;
+    setup.locale = QStringLiteral("da_DK.UTF-8");
+    KlokkFixture f(setup);
+    QVERIFY(f.ok);
+    f.platform().clock = Utc(QStringLiteral("2026-12-21T07:00:00"));
+    f.win->KlokkIn(QStringLiteral("1 : One"), false);
+    f.platform().clock = Utc(QStringLiteral("2026-12-21T08:00:00"));
+    QVERIFY(f.win->KlokkOut());
+    QTableView* view = GridView(*f.win);
+    QVERIFY(view);
+    QCOMPARE(f.win->KlokkGrid->cellText(0, 2), QStringLiteral("21.12.2026 09.00.00"));
+    f.platform().messages.clear();
+
+    view->setFocus();
+    QVERIFY(TypeIntoCell(*view, view->model()->index(0, 2), typed));
+    const auto storedOut = [] {
+        auto rows = RecordDb->openQuery(QStringLiteral("SELECT \"KlokkOutTime\" FROM \"Klokk\""));
+        return rows && rows->moveFirst()
+                   ? rows->value(QStringLiteral("KlokkOutTime")).value_or(QVariant()).toString()
+                   : QString();
+    };
+    if (!stored.isEmpty()) {
+        QTRY_COMPARE(storedOut(), stored);
+        QVERIFY2(f.platform().messages.isEmpty(), qPrintable(f.platform().messages.join(QLatin1Char('\n'))));
+        return;
+    }
+    QTRY_COMPARE(f.platform().messages.size(), 1);
+    // The refusal is Danish throughout, the column's name too.
+    const QString message = f.platform().messages[0];
+    QVERIFY2(message.contains(QString::fromUtf8("\"i morgen\" er ikke en dato og et klokkeslæt.")),
+             qPrintable(message));
+    QVERIFY2(message.contains(QString::fromUtf8("beholder sin værdi")), qPrintable(message));
+    for (const char* english : {"is not", "keeps", "value", "KlokkOutTime"})
+        QVERIFY2(!message.contains(QLatin1String(english)), qPrintable(message));
+    QCOMPARE(storedOut(), QStringLiteral("2026-12-21 09:00:00+01:00"));
 }
 
 void TestMainWindow::klokkOutAfterGridDelete()

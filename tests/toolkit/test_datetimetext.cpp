@@ -59,6 +59,31 @@ void TestDateTimeText::reads_data()
     QTest::newRow("da_DK short") << "da_DK"
                                  << "21.12.2026 17.05"
                                  << "2026-12-21T17:05:00";
+    // A Danish user writes the time with a colon as often as with a dot, and a two-digit year.
+    QTest::newRow("da_DK short with a colon") << "da_DK"
+                                              << "21.12.2026 10:30"
+                                              << "2026-12-21T10:30:00";
+    QTest::newRow("da_DK written with colons") << "da_DK"
+                                               << "21.12.2026 10:30:15"
+                                               << "2026-12-21T10:30:15";
+    QTest::newRow("da_DK two-digit year") << "da_DK"
+                                          << "21.12.26 10.31"
+                                          << "2026-12-21T10:31:00";
+    QTest::newRow("da_DK two-digit year, colon, seconds") << "da_DK"
+                                                          << "21.12.26 10:31:05"
+                                                          << "2026-12-21T10:31:05";
+    QTest::newRow("de_DE with a dot") << "de_DE"
+                                      << "21.12.2026 10.30"
+                                      << "2026-12-21T10:30:00";
+    QTest::newRow("en_GB two-digit year") << "en_GB"
+                                          << "21/12/26 10:30"
+                                          << "2026-12-21T10:30:00";
+    QTest::newRow("da_DK a day that is none") << "da_DK"
+                                              << "32.12.26 10.31"
+                                              << "";
+    QTest::newRow("da_DK three-digit year") << "da_DK"
+                                            << "21.12.202 10.31"
+                                            << "";
     QTest::newRow("de_DE written") << "de_DE"
                                    << "21.12.2026 17:05:09"
                                    << "2026-12-21T17:05:09";
