@@ -151,7 +151,7 @@ void IOQuery::Form_Unload(int& cancel)
         if (reading.kind == tk::DateTimeReading::Kind::NotDateTime ||
             reading.kind == tk::DateTimeReading::Kind::Skipped) {
             platform.messageBox(
-                QCoreApplication::translate("IOQuery", "%1 Please write the klokk-out time like this: %2")
+                tr("%1 Please write the klokk-out time like this: %2")
                     .arg(tk::dateTimeProblem(reading, Texts[0]->text()), tk::formatDateTime(platform.now())),
                 tk::MessageIcon::Warning);
             cancel = 1;
@@ -163,13 +163,12 @@ void IOQuery::Form_Unload(int& cancel)
             platform.messageBox(tk::repeatedTimeNote(reading, time), tk::MessageIcon::Information);
         }
         if (time > ToTheSecond(platform.now()))
-            platform.messageBox(QStringLiteral("You are klokking out in the FUTURE! (but that's ok)"),
+            platform.messageBox(tr("You are klokking out in the FUTURE! (but that's ok)"),
                                 tk::MessageIcon::Information);
         const QDateTime in = OpenRecordKlokkInTime();
         if (in.isValid() && time < ToTheSecond(in))
-            platform.messageBox(
-                QStringLiteral("You are klokking out EARLIER than IN! (if I could turn back time...)"),
-                tk::MessageIcon::Information);
+            platform.messageBox(tr("You are klokking out EARLIER than IN! (if I could turn back time...)"),
+                                tk::MessageIcon::Information);
         m_main.KlokkOutAt(time);
     } else if (Options[3]->value()) {
         m_main.KlokkOutAt(ToTheSecond(platform.now()));
