@@ -57,6 +57,8 @@ FlexGrid::FlexGrid(Form* form, const QString& name, int index)
     t->horizontalHeader()->hide();
     t->verticalHeader()->hide();
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the grid for the next control; the arrows move between cells.
+    t->setTabKeyNavigation(false);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setSelectionBehavior(QAbstractItemView::SelectItems);
     t->verticalHeader()->setDefaultSectionSize(qMax(16, t->fontMetrics().height() + 4));
