@@ -12,40 +12,58 @@
 #   make translations   bring translations/klokk_da.ts up to date with the texts of the sources (new
 #                  texts come in untranslated: translate them in the file, e.g. with Qt Linguist)
 #   make install   lay out the program directory (PROGRAM_DIR, default ~/.local/share/KlokkTime) with a
-#                  desktop entry and icon for the user who runs it
+#                  desktop entry and icon for the user who runs it; needs only the program's packages
+#                  (PROGRAM_PKGS), builds only the program
+#   make uninstall remove what install laid out, except the database files, which it names
+# make run and make install install PROGRAM_PKGS when they are missing; every other target also TEST_PKGS.
 
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
-PKGS    := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins \
-           libsqlite3-dev sqlite3 fonts-dejavu-core xvfb xauth x11-utils imagemagick xclip poppler-utils
+# What the program needs to build and run (make run, make install): the compiler and CMake, Qt with its
+# SQLite and PostgreSQL drivers, SQLite, the X screen-saver extension for the idle time, CUPS for hearing
+# whether a print queue took a timesheet, the font, and lrelease with Qt's own Danish catalogue.
+PROGRAM_PKGS := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql \
+           qt6-qpa-plugins libsqlite3-dev fonts-dejavu-core libxss-dev libcups2-dev qt6-l10n-tools \
+           qt6-translations-l10n
+# What the tests, checks and benchmarks need besides (make test, make check and the rest).
+TEST_PKGS := sqlite3 xvfb xauth x11-utils imagemagick xclip poppler-utils
 # Window-manager tests: a private Xvfb with openbox; xprop (x11-utils) reads what the manager allows,
 # wmctrl asks the manager to close a window as its close button does.
-PKGS    += openbox xvfb x11-utils wmctrl
-PKGS    += clang-tidy
-PKGS    += libxss-dev dbus-daemon desktop-file-utils xdotool openbox trayer
+TEST_PKGS += openbox wmctrl
+TEST_PKGS += clang-tidy
+TEST_PKGS += dbus-daemon desktop-file-utils xdotool trayer
 # Fuzzing (clang's libFuzzer) and the crash tests, which drive the program through X11 input.
-PKGS    += clang libclang-rt-14-dev python3
+TEST_PKGS += clang libclang-rt-14-dev python3
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
 SOAK_KILLS ?= 3000
 # A real print queue for the timesheet tests (a private cupsd that the test starts and stops).
-PKGS    += cups printer-driver-cups-pdf libcups2-dev
+TEST_PKGS += cups printer-driver-cups-pdf
 # The board test and benchmark mount the company file over sshfs from a loopback sshd.
-PKGS    += openssh-server openssh-client sshfs fuse3
+TEST_PKGS += openssh-server openssh-client sshfs fuse3
 # Trying the program as a user across a daylight-saving change: the clock moved by libfaketime.
-PKGS    += faketime
+TEST_PKGS += faketime
+# strace: the fault tests kill a program at a chosen system call
+TEST_PKGS += strace
 # The format check of `make test`.
-PKGS    += clang-format
-PKGS    += postgresql libqt6sql6-psql
-# The Danish texts: lrelease builds the program's catalogue, Qt's own catalogue translates its dialogs.
-PKGS    += qt6-l10n-tools qt6-translations-l10n
+TEST_PKGS += clang-format
+# The company database on a private PostgreSQL server.
+TEST_PKGS += postgresql
+PKGS    := $(PROGRAM_PKGS) $(TEST_PKGS)
 
-.PHONY: translations all deps configure build run test format-check check asan-test fuzz-build fuzz-smoke fuzz soak screenshot bench tidy install clean
+.PHONY: translations all deps program-deps install-packages configure uninstall build run test format-check check asan-test fuzz-build fuzz-smoke fuzz soak screenshot bench tidy install clean
 
 all: build
 
 deps:
-	@missing=""; for p in $(PKGS); do \
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(PKGS)"
+
+program-deps:
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(PROGRAM_PKGS)"
+
+# Installs those of PACKAGES that are missing.
+install-packages:
+	@missing=""; for p in $(PACKAGES); do \
 	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -53,10 +71,10 @@ deps:
 	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
 
-$(BUILD)/CMakeCache.txt: | deps
+$(BUILD)/CMakeCache.txt: | program-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLOKK_WERROR=ON
 
-configure: deps $(BUILD)/CMakeCache.txt
+configure: program-deps $(BUILD)/CMakeCache.txt
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -70,7 +88,7 @@ test: format-check check asan-test fuzz-smoke
 format-check: deps
 	tools/format-check.sh
 
-check: build
+check: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
 # The asan preset builds into build-asan/.
@@ -93,25 +111,31 @@ fuzz-smoke: fuzz-build
 fuzz: fuzz-build
 	tools/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-soak: build
+soak: deps build
 	python3 tests/crash/killtest.py --program-dir $(BUILD)/KlokkTime --kills $(SOAK_KILLS) --workers $(JOBS)
 
-screenshot: build
+screenshot: deps build
 	tools/screenshot.sh $(BUILD)/KlokkTime docs/klokk.png
 	tools/screenshot-editor.sh $(BUILD)/KlokkTime docs/editmode.png docs/editor.png
 
-bench: build
+bench: deps build
 	tools/bench.sh $(BUILD)
 
 # On the build's compile commands (moc's headers must exist); only the findings are shown.
-tidy: build
+tidy: deps build
 	@run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet "$(CURDIR)/src/" >$(BUILD)/tidy.log 2>&1; rc=$$?; \
 	grep -v -e '^clang-tidy' -e 'warnings generated' -e '^Suppressed' -e 'Use -header-filter' $(BUILD)/tidy.log; \
 	if [ $$rc -eq 0 ]; then echo "tidy: no findings"; fi; exit $$rc
 
-# Never replaces a database file already in the program directory.
-install: build
+# Builds the program alone, with the program's packages only; never replaces a database file already in
+# the program directory.
+install: configure
+	cmake --build $(BUILD) -j $(JOBS) --target klokk klokk_program_dir
 	PROGRAM_DIR="$(PROGRAM_DIR)" tools/install.sh "$(BUILD)/KlokkTime" "$(BUILD)/desktop"
+
+# Removes what install laid out (PROGRAM_DIR as given to install) except the database files, naming them.
+uninstall:
+	PROGRAM_DIR="$(PROGRAM_DIR)" tools/uninstall.sh
 
 translations: deps
 	/usr/lib/qt6/bin/lupdate -no-obsolete -locations none -source-language en -target-language da src \

@@ -2,7 +2,7 @@
 -- the outgoing message queue. The per-window property tables are created by the program.
 -- An index belongs to its table: the SQLite index of the index "JobID" of "Projects" is named
 -- "Projects.JobID" (SQLite index names are global to the file, table by table they are not).
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
 
 CREATE TABLE "Projects" (
     "JobID" TEXT COLLATE NOCASE,
@@ -22,8 +22,11 @@ CREATE TABLE "NotesList" (
 );
 CREATE INDEX "NotesList.JobID" ON "NotesList" ("JobID");
 
--- Messages waiting to be delivered, oldest first.
+-- Messages waiting to be delivered, oldest first. DeliveryMark is given to a message before it is
+-- delivered and written beside it into the company database, so that a delivery repeated after a
+-- failure or a kill can tell whether the message got there already.
 CREATE TABLE "MessageBuffer" (
     "To" TEXT,
-    "Message" TEXT CHECK (length("Message") <= 90)
+    "Message" TEXT CHECK (length("Message") <= 90),
+    "DeliveryMark" TEXT
 );

@@ -12,14 +12,12 @@ if [ $# -ne 2 ]; then
 fi
 built=$1
 icons=$2
-data_home=${XDG_DATA_HOME:-$HOME/.local/share}
-target=${PROGRAM_DIR:-$data_home/KlokkTime}
-target=$(realpath -m -- "$target")
+# shellcheck source=tools/layout.sh
+. "$(dirname -- "$0")/layout.sh"
 case $target in
   *$'\n'* | *$'\t'*) echo "install: a program directory with a tab or line break in its name cannot be launched" >&2; exit 1 ;;
 esac
 
-program_files=(klokk "blank Klokk.mdb" blank.mdb "Blank Jobs.mdb" In.ico Out.ico Alert.ico klokk_da.qm qtbase_da.qm)
 for f in "${program_files[@]}"; do
   [ -f "$built/$f" ] || { echo "install: $built/$f is missing; build first" >&2; exit 1; }
 done
@@ -60,9 +58,7 @@ exec_argument() {
   entry_string "\"$s\""
 }
 
-apps="$data_home/applications"
 mkdir -p -- "$apps"
-entry="$apps/klokktime.desktop"
 cat > "$entry.new" <<EOF
 [Desktop Entry]
 Type=Application

@@ -86,10 +86,25 @@ Programmet kører videre, men du kan ikke klokke ind eller ud, før filen er ret
 <context>
     <name>Main</name>
     <message>
-        <source>Cannot run the program!<byte value="xd"/>
-Check shortcut &apos;Start In&apos; (must point to location of Klokk.EXE)</source>
-        <translation>Programmet kan ikke køre!<byte value="xd"/>
-Tjek genvejens &apos;Start i&apos; (skal pege på placeringen af Klokk.EXE)</translation>
+        <source>Cannot run the program!
+KlokkTime runs in its program directory, %1, which holds the program file &quot;%2&quot; and its blank databases. Start it from the menu entry &quot;KlokkTime&quot;, or from a terminal in that directory.</source>
+        <translation>Programmet kan ikke køre!
+KlokkTime kører i sin programmappe, %1, som rummer programfilen &quot;%2&quot; og dens tomme databaser. Start det fra menupunktet &quot;KlokkTime&quot; eller fra en terminal i den mappe.</translation>
+    </message>
+</context>
+<context>
+    <name>Message</name>
+    <message>
+        <source>There is nobody else on the board to send the message to.</source>
+        <translation>Der er ingen andre på tavlen at sende beskeden til.</translation>
+    </message>
+    <message>
+        <source>There is no other user &quot;%1&quot; on the board: the message was not sent.
+
+Choose a recipient from the list, or &quot;All&quot;.</source>
+        <translation>Der er ingen anden bruger &quot;%1&quot; på tavlen: beskeden blev ikke sendt.
+
+Vælg en modtager på listen, eller &quot;All&quot;.</translation>
     </message>
 </context>
 <context>
@@ -125,6 +140,14 @@ Tjek, at der kan skrives i programmappen.</translation>
     <message>
         <source>Cannot open %1</source>
         <translation>Kan ikke åbne %1</translation>
+    </message>
+    <message>
+        <source>the finished copy could not be renamed into place</source>
+        <translation>den færdige kopi kunne ikke omdøbes på plads</translation>
+    </message>
+    <message>
+        <source>KlokkTime is already running: another copy of the program holds this file. Use the window of the copy that runs.</source>
+        <translation>KlokkTime kører allerede: en anden kopi af programmet holder denne fil. Brug vinduet fra den kopi, der kører.</translation>
     </message>
 </context>
 </TS>

@@ -22,8 +22,11 @@ namespace {
 
 std::unique_ptr<KlokkWin> g_mainWindow;
 
+// Names the directory the program file lies in, which is where it must run, and the way to start it there.
 const char* const kCannotRun = QT_TRANSLATE_NOOP(
-    "Main", "Cannot run the program!\r\nCheck shortcut 'Start In' (must point to location of Klokk.EXE)");
+    "Main", "Cannot run the program!\nKlokkTime runs in its program directory, %1, which holds the program "
+            "file \"%2\" and its blank databases. Start it from the menu entry \"KlokkTime\", or from a "
+            "terminal in that directory.");
 
 QString PerUserLocalDb()
 {
@@ -94,7 +97,8 @@ bool ChooseLocalDatabase(QString* error)
             LocalDbPath = PerUserLocalDb();
         }
         if (!FileExists(LocalDbPath))
-            return CopyTemplate(AppFile(QStringLiteral("blank Klokk.mdb")), LocalDbPath, error);
+            return CopyTemplate(AppFile(QStringLiteral("blank Klokk.mdb")), LocalDbPath, error,
+                                FileAccess::Owner);
         return true;
     }
     if (FileExists(AppFile(QStringLiteral("Klokk.mdb"))))
@@ -119,7 +123,9 @@ int Main()
     ChooseLanguage();
     InstallTranslations({executableDir});
     if (!FindProgramDirectory()) {
-        platform.messageBox(QCoreApplication::translate("Main", kCannotRun), tk::MessageIcon::Critical);
+        platform.messageBox(QCoreApplication::translate("Main", kCannotRun)
+                                .arg(QDir::toNativeSeparators(executableDir), platform.executableName()),
+                            tk::MessageIcon::Critical);
         return 1;
     }
     InstallTranslations({AppDir, executableDir});

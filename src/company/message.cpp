@@ -12,6 +12,7 @@
 #include "toolkit/platform.h"
 #include "toolkit/textbox.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 namespace {
@@ -31,6 +32,17 @@ QString MessageRecipient(const QString& typed)
 {
     const QString recipient = typed.trimmed().toUpper();
     return recipient == QLatin1String("USER") ? kAll : recipient;
+}
+
+QString NoRecipientText(const QString& typed, bool all)
+{
+    if (all)
+        return QCoreApplication::translate("Message",
+                                           "There is nobody else on the board to send the message to.");
+    return QCoreApplication::translate(
+               "Message", "There is no other user \"%1\" on the board: the message was not sent.\n\n"
+                          "Choose a recipient from the list, or \"All\".")
+        .arg(typed);
 }
 
 QStringList MessageRecipients(const QString& recipient, const QStringList& users, const QString& me)
@@ -153,12 +165,22 @@ void Message::Form_GotFocus()
     MessageText->setFocus();
 }
 
-void Message::QueueMessage()
+bool Message::QueueMessage()
 {
     const QString recipient = MessageRecipient(MessageTo->text());
     const QString text = MessageText->text().trimmed();
     if (text.isEmpty())
-        return;
+        return true;
+    // One window never queues the same text for the same recipient twice (Send, then Enter or OK).
+    if (recipient == LastTo && text == LastText)
+        return true;
+    const QStringList recipients = MessageRecipients(recipient, UserList.mid(1, UserCount), UserName);
+    if (recipients.isEmpty()) {
+        // A message that reaches nobody must not look sent; the window stays open to put it right.
+        tk::Platform::current().messageBox(NoRecipientText(MessageTo->text().trimmed(), recipient == kAll),
+                                           tk::MessageIcon::Warning);
+        return false;
+    }
     LastTo = recipient;
     LastText = text;
     const QString line = MessageLine(tk::Platform::current().now(), text);
@@ -167,7 +189,6 @@ void Message::QueueMessage()
     db::Recordset* queue = data->recordset();
     if (!queue && data->refresh())
         queue = data->recordset();
-    const QStringList recipients = MessageRecipients(recipient, UserList.mid(1, UserCount), UserName);
     QStringList failed;
     QString error;
     for (const QString& to : recipients) {
@@ -187,7 +208,7 @@ void Message::QueueMessage()
     // The refresh replaces the record set; queue is not used after it.
     RefreshQueue();
     if (failed.isEmpty())
-        return;
+        return true;
     // Not queued for anyone: OK with the same text tries again.
     if (failed.size() == recipients.size()) {
         LastTo.clear();
@@ -197,20 +218,21 @@ void Message::QueueMessage()
     tk::Platform::current().messageBox(QStringLiteral("The message to %1 could not be queued:\n%2")
                                            .arg(failed.join(QStringLiteral(", ")), error),
                                        tk::MessageIcon::Warning);
+    return true;
 }
 
 void Message::SendButton_Click()
 {
-    QueueMessage();
+    if (!QueueMessage())
+        return;
+    // Back to the text, so that the next message is typed there and Enter means OK, not Send again.
+    MessageText->setFocus();
 }
 
 void Message::OKButton_Click()
 {
-    const QString recipient = MessageRecipient(MessageTo->text());
-    const QString text = MessageText->text().trimmed();
-    if (!text.isEmpty() && (recipient != LastTo || text != LastText))
-        QueueMessage();
-    hide();
+    if (QueueMessage())
+        hide();
 }
 
 void Message::CancelButton_Click()

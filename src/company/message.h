@@ -25,6 +25,9 @@ QString MessageLine(const QDateTime& moment, const QString& text);
 /** The recipient a typed text names: trimmed and upper-cased; "USER" (the grid's header) means "ALL". */
 QString MessageRecipient(const QString& typed);
 
+/** What the user is told when a message would reach nobody: typed names no one else, or all is nobody. */
+QString NoRecipientText(const QString& typed, bool all);
+
 /** The users (of users, upper-cased initials) a message to recipient goes to, each once; never me. */
 QStringList MessageRecipients(const QString& recipient, const QStringList& users, const QString& me);
 
@@ -65,5 +68,6 @@ public:
     void CancelButton_Click();
 
 private:
-    void QueueMessage();
+    /** Queues the text unless it was just queued; false when it names no recipient (the user was told). */
+    bool QueueMessage();
 };

@@ -4,7 +4,10 @@
 #include "storage/database.h"
 #include "storage/recordset.h"
 
+#include <QUuid>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
@@ -84,14 +87,6 @@ std::unique_ptr<db::Recordset> QueryInbox(db::Database& company, const QString& 
         {}, error);
 }
 
-std::unique_ptr<db::Recordset> QueryMessageQueue(db::Database& local, QString* error)
-{
-    return local.openQuery(
-        QStringLiteral(
-            "SELECT rowid AS \"QueueRow\", \"To\", \"Message\" FROM \"MessageBuffer\" ORDER BY rowid"),
-        {}, error);
-}
-
 bool InsertInboxRow(db::Database& company, const QString& inbox, const QString& from, const QString& message,
                     QString* error)
 {
@@ -104,11 +99,6 @@ bool DeleteInboxRow(db::Database& company, const QString& inbox, qint64 row, QSt
 {
     return company.execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(db::quoteIdentifier(inbox)),
                            {row}, error);
-}
-
-bool DeleteQueueRow(db::Database& local, qint64 row, QString* error)
-{
-    return local.execute(QStringLiteral("DELETE FROM \"MessageBuffer\" WHERE rowid = ?"), {row}, error);
 }
 
 bool UserRowExists(db::Database& company, const QString& user, bool* exists, QString* error)
@@ -142,6 +132,104 @@ bool UpdateUserComment(db::Database& company, const QString& user, const QString
 const QString kBeginRead = QStringLiteral("BEGIN");
 // A write takes the file's write lock at once, so it either waits its turn at the start or not at all.
 const QString kBeginWrite = QStringLiteral("BEGIN IMMEDIATE");
+
+std::optional<QVector<QueuedMessage>> ReadQueue(db::Database& local, QString* error)
+{
+    auto rows = local.openQuery(QStringLiteral("SELECT rowid AS \"QueueRow\", \"To\", \"Message\", "
+                                               "\"DeliveryMark\" FROM \"MessageBuffer\" ORDER BY rowid"),
+                                {}, error);
+    if (!rows)
+        return std::nullopt;
+    QVector<QueuedMessage> queue;
+    for (bool more = rows->moveFirst(); more && !rows->eof(); more = rows->moveNext()) {
+        queue.append(QueuedMessage{Value(*rows, QStringLiteral("QueueRow")).toLongLong(),
+                                   Text(*rows, QStringLiteral("To")).trimmed().toUpper(),
+                                   Text(*rows, kMessageField), Text(*rows, QStringLiteral("DeliveryMark"))});
+    }
+    return queue;
+}
+
+// Gives every queued message without a mark one of its own, in one transaction of the local file.
+bool MarkQueue(db::Database& local, QVector<QueuedMessage>& queue, QString* error)
+{
+    const bool unmarked =
+        std::any_of(queue.cbegin(), queue.cend(), [](const QueuedMessage& m) { return m.mark.isEmpty(); });
+    if (!unmarked)
+        return true;
+    Transaction write(local, kBeginWrite, error);
+    if (!write.isOpen())
+        return false;
+    QVector<QueuedMessage> marked = queue;
+    for (QueuedMessage& message : marked) {
+        if (!message.mark.isEmpty())
+            continue;
+        message.mark = QUuid::createUuid().toString(QUuid::Id128);
+        if (!local.execute(
+                QStringLiteral("UPDATE \"MessageBuffer\" SET \"DeliveryMark\" = ? WHERE rowid = ?"),
+                {message.mark, message.row}, error))
+            return false;
+    }
+    if (!write.commit(error))
+        return false;
+    queue = std::move(marked);
+    return true;
+}
+
+bool DeleteQueueRows(db::Database& local, const QVector<qint64>& rows, QString* error)
+{
+    Transaction write(local, kBeginWrite, error);
+    if (!write.isOpen())
+        return false;
+    for (const qint64 row : rows) {
+        if (!local.execute(QStringLiteral("DELETE FROM \"MessageBuffer\" WHERE rowid = ?"), {row}, error))
+            return false;
+    }
+    return write.commit(error);
+}
+
+// The sender's own column of Users (made when the sender registered, and read or written by nothing
+// else): in each recipient's row it holds the mark of the last message the sender delivered to that
+// recipient. Empty when the sender has no such column, or when the sender's initials name one of the
+// table's own columns.
+QString MarkColumn(db::Database& company, const QString& me)
+{
+    for (const char* own : {"User", "FullName", "State", "Comment"}) {
+        if (me.compare(QLatin1String(own), Qt::CaseInsensitive) == 0)
+            return {};
+    }
+    const QStringList fields = company.fieldNames(QStringLiteral("Users"));
+    for (const QString& field : fields) {
+        if (field.compare(me, Qt::CaseInsensitive) == 0)
+            return field;
+    }
+    return {};
+}
+
+// The marks in column by recipient (upper-cased), for every recipient that has a Users row.
+std::optional<QHash<QString, QString>> ReadMarks(db::Database& company, const QString& column, QString* error)
+{
+    auto rows =
+        company.openQuery(QStringLiteral("SELECT \"User\", %1 AS \"Mark\" FROM \"Users\" ORDER BY rowid")
+                              .arg(db::quoteIdentifier(column)),
+                          {}, error);
+    if (!rows)
+        return std::nullopt;
+    QHash<QString, QString> marks;
+    for (bool more = rows->moveFirst(); more && !rows->eof(); more = rows->moveNext()) {
+        const QString user = Text(*rows, QStringLiteral("User")).toUpper();
+        if (!marks.contains(user))
+            marks.insert(user, Text(*rows, QStringLiteral("Mark")));
+    }
+    return marks;
+}
+
+bool WriteMark(db::Database& company, const QString& column, const QString& to, const QString& mark,
+               QString* error)
+{
+    return company.execute(
+        QStringLiteral("UPDATE \"Users\" SET %1 = ? WHERE \"User\" = ?").arg(db::quoteIdentifier(column)),
+        {mark, to}, error);
+}
 
 } // namespace
 
@@ -282,58 +370,95 @@ BoardPoll PresenceBoard::poll(db::Database& company, db::Database* local)
 Delivery PresenceBoard::deliver(db::Database& company, db::Database& local)
 {
     Delivery result;
-    auto queue = QueryMessageQueue(local, &result.error);
-    if (!queue || queue->recordCount() == 0)
+    auto queue = ReadQueue(local, &result.error);
+    if (!queue || queue->isEmpty())
         return result;
-    result.stillQueued = queue->recordCount();
+    result.stillQueued = int(queue->size());
     if (m_me.isEmpty())
         return result;
-
-    // The queue rows are deleted in the same stretch as the inbox rows are added, and the local
-    // deletions are kept only when the company file took the rows, so a message is never sent twice
-    // nor lost.
-    Transaction localWrite(local, kBeginWrite, &result.error);
-    if (!localWrite.isOpen())
-        return result;
-    Transaction companyWrite(company, kBeginWrite, &result.error);
-    if (!companyWrite.isOpen())
+    // Every message carries its mark in the local file before the company file sees it, so that a
+    // delivery repeated after any failure, or after a kill, can tell whether it got there already.
+    if (!MarkQueue(local, *queue, &result.error))
         return result;
 
-    int delivered = 0;
-    for (bool more = queue->moveFirst(); more && !queue->eof(); more = queue->moveNext()) {
-        const qint64 row = Value(*queue, QStringLiteral("QueueRow")).toLongLong();
-        const QString to = Text(*queue, QStringLiteral("To")).trimmed().toUpper();
-        const QString message = Text(*queue, kMessageField);
-        QString error;
-        if (!DeliverableRecipient(to) || !company.tableExists(to)) {
-            result.error = QStringLiteral("There is no message table for \"%1\".").arg(to);
-            continue;
-        }
-        if (!company.execute(QStringLiteral("SAVEPOINT klokk_message"), {}, &error)) {
-            result.error = error;
-            continue;
-        }
-        if (InsertInboxRow(company, to, m_me, message, &error) && DeleteQueueRow(local, row, &error)) {
-            company.execute(QStringLiteral("RELEASE klokk_message"));
-            ++delivered;
-        } else {
-            result.error = error;
-            company.execute(QStringLiteral("ROLLBACK TO klokk_message"));
-            company.execute(QStringLiteral("RELEASE klokk_message"));
-        }
+    QSet<QString> heldBack; // a recipient's later messages wait behind one that cannot be delivered now
+    while (!queue->isEmpty()) {
+        const QVector<qint64> taken = deliverRound(company, *queue, heldBack, &result.error);
+        if (taken.isEmpty())
+            break;
+        // The company file has them; should this fail, their marks keep them from going twice.
+        if (!DeleteQueueRows(local, taken, &result.error))
+            break;
+        result.delivered += int(taken.size());
+        result.stillQueued -= int(taken.size());
+        queue->erase(std::remove_if(queue->begin(), queue->end(),
+                                    [&](const QueuedMessage& m) { return taken.contains(m.row); }),
+                     queue->end());
     }
-    if (delivered == 0)
-        return result;
-    if (!companyWrite.commit(&result.error))
-        return result;
-    if (!localWrite.commit(&result.error)) {
-        // The company file holds the messages already; only a local file refusing its commit could
-        // bring them round again.
-        return result;
-    }
-    result.delivered = delivered;
-    result.stillQueued -= delivered;
     return result;
+}
+
+QVector<qint64> PresenceBoard::deliverRound(db::Database& company, const QVector<QueuedMessage>& queue,
+                                            QSet<QString>& heldBack, QString* error)
+{
+    // One message per recipient in a round, the oldest first: a recipient's mark then names the one
+    // message of the round that a commit took.
+    QVector<QueuedMessage> round;
+    QSet<QString> inRound;
+    for (const QueuedMessage& message : queue) {
+        if (heldBack.contains(message.to) || inRound.contains(message.to))
+            continue;
+        inRound.insert(message.to);
+        round.append(message);
+    }
+    if (round.isEmpty())
+        return {};
+
+    Transaction write(company, kBeginWrite, error);
+    if (!write.isOpen())
+        return {};
+    const QString column = MarkColumn(company, m_me);
+    QHash<QString, QString> marks;
+    if (!column.isEmpty()) {
+        auto read = ReadMarks(company, column, error);
+        if (!read)
+            return {};
+        marks = std::move(*read);
+    }
+
+    QVector<qint64> taken;
+    for (const QueuedMessage& message : std::as_const(round)) {
+        if (!DeliverableRecipient(message.to) || !company.tableExists(message.to)) {
+            if (error)
+                *error = QStringLiteral("There is no message table for \"%1\".").arg(message.to);
+            heldBack.insert(message.to);
+            continue;
+        }
+        const auto mark = marks.constFind(message.to);
+        if (mark != marks.constEnd() && *mark == message.mark) {
+            taken.append(message.row); // delivered before, by a delivery whose end did not reach the queue
+            continue;
+        }
+        bool ok = company.execute(QStringLiteral("SAVEPOINT klokk_message"), {}, error) &&
+                  InsertInboxRow(company, message.to, m_me, message.message, error) &&
+                  (mark == marks.constEnd() || WriteMark(company, column, message.to, message.mark, error)) &&
+                  company.execute(QStringLiteral("RELEASE klokk_message"), {}, error);
+        if (ok) {
+            taken.append(message.row);
+            continue;
+        }
+        // After an I/O error or a full disk SQLite has rolled the whole transaction back by itself: the
+        // round is over, since a statement run now would begin a transaction of its own and commit the
+        // rows behind it at once.
+        if (!company.inTransaction())
+            return {};
+        company.execute(QStringLiteral("ROLLBACK TO klokk_message"));
+        company.execute(QStringLiteral("RELEASE klokk_message"));
+        heldBack.insert(message.to);
+    }
+    if (taken.isEmpty() || !write.commit(error))
+        return {};
+    return taken;
 }
 
 bool PresenceBoard::setPresence(db::Database& company, Presence presence, QString* error)

@@ -45,6 +45,15 @@ struct BoardPoll
     QString error;       ///< why the poll, or part of it, failed
 };
 
+/** One message of the local queue, MessageBuffer. */
+struct QueuedMessage
+{
+    qint64 row = 0;
+    QString to; ///< the recipient, upper-cased
+    QString message;
+    QString mark; ///< the mark that tells whether the company database holds it already
+};
+
 /** What a delivery of the local message queue did. */
 struct Delivery
 {
@@ -77,8 +86,9 @@ public:
     BoardPoll poll(db::Database& company, db::Database* local);
 
     /**
-     * Delivers every queued row of the local MessageBuffer into its recipient's inbox. A row that cannot
-     * be delivered stays queued for the next time; the rows behind it are still delivered.
+     * Delivers every queued row of the local MessageBuffer into its recipient's inbox, each exactly once
+     * whatever fails or ends the program on the way. A row that cannot be delivered stays queued for the
+     * next time, with the later rows to the same recipient; the rows to others are still delivered.
      */
     Delivery deliver(db::Database& company, db::Database& local);
 
@@ -106,6 +116,10 @@ private:
         QString text;
     };
     bool deleteAcknowledged(db::Database& company);
+    /** Delivers the oldest queued message of each recipient not held back in one transaction; the queue
+     * rows the company file now holds. */
+    QVector<qint64> deliverRound(db::Database& company, const QVector<QueuedMessage>& queue,
+                                 QSet<QString>& heldBack, QString* error);
 
     QString m_me;
     QHash<QString, Shown> m_shown; ///< by upper-cased sender

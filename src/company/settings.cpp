@@ -409,7 +409,7 @@ void LoadSettings(AdminForm& admin)
     RecordDb.reset();
     RecordDbPath = AppFile(UserName + QStringLiteral(".mdb"));
     if (!FileExists(RecordDbPath)) {
-        if (!CopyTemplate(AppFile(QStringLiteral("blank.mdb")), RecordDbPath)) {
+        if (!CopyTemplate(AppFile(QStringLiteral("blank.mdb")), RecordDbPath, nullptr, FileAccess::Owner)) {
             // Skipped: the open below fails and the program runs without records.
         }
     }

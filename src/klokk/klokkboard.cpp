@@ -236,6 +236,13 @@ void KlokkWin::UserGrid_Click()
         return;
     const int c = UserGrid->col();
     const int r = UserGrid->row();
+    if (r < UserGrid->fixedRows()) {
+        // The header names no user, whatever language it is shown in: it writes to everyone.
+        ComposeMessage(QStringLiteral("All"));
+        ShowKlokkIcon();
+        Refresh_Enterprise();
+        return;
+    }
     const QString n = UserGrid->textMatrix(r, 0);
     const bool own = n.compare(UserName, Qt::CaseInsensitive) == 0;
     const bool shown = r >= 0 && r < MsgShown.size() && MsgShown[r];
@@ -256,14 +263,20 @@ void KlokkWin::UserGrid_Click()
             compose = true;
         }
     }
-    if (compose && MessageWindow) {
-        MessageWindow->MessageTo->setText(own ? QStringLiteral("All") : n);
-        MessageWindow->MessageText->setText(QString());
-        RefreshTimer->setEnabled(false);
-        MessageWindow->showModal();
-    }
+    if (compose)
+        ComposeMessage(own ? QStringLiteral("All") : n);
     ShowKlokkIcon();
     Refresh_Enterprise();
+}
+
+void KlokkWin::ComposeMessage(const QString& to)
+{
+    if (!MessageWindow)
+        return;
+    MessageWindow->MessageTo->setText(to);
+    MessageWindow->MessageText->setText(QString());
+    RefreshTimer->setEnabled(false);
+    MessageWindow->showModal();
 }
 
 void KlokkWin::SetUserStatus(const QString& user)

@@ -123,6 +123,8 @@ public:
     void Enterprise_Init();
     /** Lets the user set the status text of user (initials) in the Status window and writes it. */
     void SetUserStatus(const QString& user);
+    /** Shows the Message window addressed to to ("All" for everyone), with an empty text. */
+    void ComposeMessage(const QString& to);
     void RefreshTimer_Timer();
     void BlinkTimer_Timer();
     void UserGrid_Click();

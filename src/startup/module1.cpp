@@ -36,7 +36,14 @@ QString AppFile(const QString& name)
     return AppDir + QLatin1Char('/') + name;
 }
 
-bool CopyTemplate(const QString& from, const QString& to, QString* error)
+QFile::Permissions CreationPermissions(FileAccess access)
+{
+    if (access == FileAccess::Owner)
+        return QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    return db::Database::kNewFilePermissions;
+}
+
+bool CopyTemplate(const QString& from, const QString& to, QString* error, FileAccess access)
 {
     QFile source(from);
     if (!QFileInfo(from).isFile()) {
@@ -61,16 +68,42 @@ bool CopyTemplate(const QString& from, const QString& to, QString* error)
                                                                 "something that is not a regular file"));
         return false;
     }
-    if (!source.copy(to)) {
+    // Written under a name of its own and renamed when whole, so that a copy cut off by a kill or a full
+    // disk never stands as the file. The new file asks for its own permissions: a template's mode says
+    // nothing of who may read the user's data.
+    const QString partial =
+        target.absolutePath() +
+        QStringLiteral("/.%1.%2.new").arg(target.fileName()).arg(QCoreApplication::applicationPid());
+    QFile::remove(partial);
+    QFile copy(partial);
+    QString failure;
+    if (!source.open(QIODevice::ReadOnly)) {
+        failure = source.errorString();
+    } else if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly, CreationPermissions(access))) {
+        failure = copy.errorString();
+    } else {
+        while (failure.isEmpty() && !source.atEnd()) {
+            const QByteArray chunk = source.read(1 << 16);
+            if (chunk.isEmpty())
+                failure = source.errorString();
+            else if (copy.write(chunk) != chunk.size())
+                failure = copy.errorString();
+        }
+        copy.close();
+        if (failure.isEmpty() && copy.error() != QFileDevice::NoError)
+            failure = copy.errorString();
+    }
+    if (failure.isEmpty() && !QFile::rename(partial, to))
+        failure = QCoreApplication::translate("Module1", "the finished copy could not be renamed into place");
+    if (!failure.isEmpty()) {
+        QFile::remove(partial);
         if (error)
             *error = QCoreApplication::translate(
                          "Module1",
                          "Cannot create %1 from \"%2\": %3.\nCheck that the program directory is writable.")
-                         .arg(QDir::toNativeSeparators(to), QFileInfo(from).fileName(), source.errorString());
+                         .arg(QDir::toNativeSeparators(to), QFileInfo(from).fileName(), failure);
         return false;
     }
-    // A template copied from a read-only installation must still be writable as the user's file.
-    QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
     return true;
 }
 
@@ -94,18 +127,27 @@ bool OpenLocalDatabase()
     const db::SchemaUpgrade& schema = db::SchemaUpgrade::of(db::FileKind::Local);
     QString error;
     bool refused = false;
-    LocalDb = schema.open(FormDbPath, db::OpenMode::Exclusive, &error, &refused);
+    db::OpenFailure failure = db::OpenFailure::None;
+    LocalDb = schema.open(FormDbPath, db::OpenMode::Exclusive, &error, &refused, &failure);
     if (LocalDb)
         return true;
     if (!refused && !QFileInfo::exists(FormDbPath)) {
         // The file vanished since it was chosen: start with an empty database.
-        if (db::Database::create(FormDbPath, &error))
-            LocalDb = schema.open(FormDbPath, db::OpenMode::Exclusive, &error, &refused);
+        const FileAccess access = QFileInfo(FormDbPath).fileName() == QLatin1String("Klokk.mdb")
+                                      ? FileAccess::Shared
+                                      : FileAccess::Owner;
+        if (db::Database::create(FormDbPath, &error, CreationPermissions(access)))
+            LocalDb = schema.open(FormDbPath, db::OpenMode::Exclusive, &error, &refused, &failure);
         if (LocalDb)
             return true;
     }
-    tk::Platform::current().messageBox(CannotOpenText(FormDbPath, refused ? error : QString()),
-                                       tk::MessageIcon::Critical);
+    // The user's own database is held by one copy of the program at a time, so a second start meets it
+    // held: that is told as what it is.
+    if (failure == db::OpenFailure::InUse)
+        error = QCoreApplication::translate("Module1", "KlokkTime is already running: another copy of the "
+                                                       "program holds this file. Use the window of the copy "
+                                                       "that runs.");
+    tk::Platform::current().messageBox(CannotOpenText(FormDbPath, error), tk::MessageIcon::Critical);
     return false;
 }
 

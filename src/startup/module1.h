@@ -3,6 +3,7 @@
 #include "storage/database.h"
 #include "storage/schemaupgrade.h"
 
+#include <QFile>
 #include <QString>
 
 #include <memory>
@@ -29,7 +30,15 @@ std::unique_ptr<db::Database> OpenProgramDatabase(const QString& path, db::FileK
 void CloseDatabases();
 /** Days of a month of the Gregorian calendar; 0 for a month outside 1 to 12. */
 int DaysInMonth(int year, int month);
-/** Copies a template file of the program directory; false with a message for the user when it cannot. */
-bool CopyTemplate(const QString& from, const QString& to, QString* error = nullptr);
+/** Who may read and write a file the program creates: anyone the umask lets, or its owner alone. */
+enum class FileAccess { Shared, Owner };
+/** The permissions a new file asks for: 0666, or 0600 for the owner alone; the umask takes its bits off. */
+QFile::Permissions CreationPermissions(FileAccess access);
+/**
+ * Copies a template file of the program directory into a new file of the given access (never the
+ * template's own mode); false with a message for the user when it cannot.
+ */
+bool CopyTemplate(const QString& from, const QString& to, QString* error = nullptr,
+                  FileAccess access = FileAccess::Shared);
 /** The path of a file in the program directory. */
 QString AppFile(const QString& name);

@@ -78,6 +78,32 @@ void weekStartFunction(sqlite3_context* context, int, sqlite3_value**)
 
 int connectionCounter = 0;
 
+// Why the first write to a file that opened failed, in words that name the cause.
+QString WriteTestFailure(const QString& path, int code, const QString& engineText, OpenFailure* kind)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+    if (code == SQLITE_FULL) {
+        *kind = OpenFailure::DiskFull;
+        return QStringLiteral("%1 cannot be written: the disk that holds it is full.").arg(shown);
+    }
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+        *kind = OpenFailure::InUse;
+        return QStringLiteral("%1 is in use by another program.").arg(shown);
+    }
+    const bool refusedWrite =
+        code == SQLITE_CANTOPEN || code == SQLITE_READONLY || code == SQLITE_PERM || code == SQLITE_IOERR;
+    if (refusedWrite && !QFileInfo(QFileInfo(path).absolutePath()).isWritable()) {
+        *kind = OpenFailure::FolderNotWritable;
+        return QStringLiteral(
+                   "%1 cannot be written: the folder %2 that holds it cannot be written (its journal "
+                   "is made there).")
+            .arg(shown, folder);
+    }
+    *kind = OpenFailure::Other;
+    return QStringLiteral("%1 cannot be written (%2).").arg(shown, engineText);
+}
+
 QHash<sqlite3*, Connection*>& connectionsByHandle()
 {
     static QHash<sqlite3*, Connection*> byHandle;
@@ -108,12 +134,18 @@ constexpr qint64 ReopenRetryMs = 1000;
 } // namespace
 
 std::shared_ptr<Connection> Connection::acquire(const QString& path, OpenMode mode, bool readOnly,
-                                                QString* error)
+                                                QString* error, OpenFailure* failure)
 {
+    const auto failWith = [failure](OpenFailure kind) {
+        if (failure)
+            *failure = kind;
+    };
+    failWith(OpenFailure::None);
     const QFileInfo info(path);
     if (!info.exists()) {
         if (error)
             *error = QStringLiteral("The file %1 does not exist.").arg(QDir::toNativeSeparators(path));
+        failWith(OpenFailure::Missing);
         return nullptr;
     }
     const QString key = registryKey(info.canonicalFilePath());
@@ -125,15 +157,19 @@ std::shared_ptr<Connection> Connection::acquire(const QString& path, OpenMode mo
             if (!readOnly && existing->m_readOnly) {
                 if (error)
                     *error = QStringLiteral("The file %1 is read-only.").arg(QDir::toNativeSeparators(path));
+                failWith(OpenFailure::ReadOnly);
                 return nullptr;
             }
-            if (mode == OpenMode::Exclusive && !existing->m_exclusive && !existing->takeExclusiveLock(error))
+            if (mode == OpenMode::Exclusive && !existing->m_exclusive &&
+                !existing->takeExclusiveLock(error)) {
+                failWith(OpenFailure::InUse);
                 return nullptr;
+            }
             return existing;
         }
     }
     std::shared_ptr<Connection> conn(new Connection);
-    if (!conn->open(path, mode, readOnly, error))
+    if (!conn->open(path, mode, readOnly, error, failure))
         return nullptr;
     conn->registerHandle();
     connections.insert(key, conn);
@@ -281,16 +317,20 @@ bool Connection::sameDatabase(const Connection& fresh, QString* error) const
     return same;
 }
 
-bool Connection::open(const QString& path, OpenMode mode, bool readOnly, QString* error)
+bool Connection::open(const QString& path, OpenMode mode, bool readOnly, QString* error, OpenFailure* failure)
 {
     m_mode = mode;
     const QFileInfo info(path);
     const QString shown = QDir::toNativeSeparators(path);
+    OpenFailure kind = OpenFailure::Other;
     auto fail = [&](const QString& text) {
         if (error)
             *error = text;
+        if (failure)
+            *failure = kind;
         return false;
     };
+    kind = OpenFailure::NotARegularFile;
     if (info.isDir())
         return fail(QStringLiteral("%1 is a folder, not a database file.").arg(shown));
     // A named pipe or a device would make SQLite wait for data that never comes.
@@ -299,6 +339,12 @@ bool Connection::open(const QString& path, OpenMode mode, bool readOnly, QString
             QStringLiteral("%1 is not a regular file (it is a pipe, a socket or a device), so it cannot "
                            "be a database file.")
                 .arg(shown));
+    // SQLite reads a journal beside the file at the first read and makes one at the first write.
+    const QFileInfo journal(path + QStringLiteral("-journal"));
+    if (journal.exists() && !journal.isFile())
+        return fail(QStringLiteral("%1 cannot be used: %2 is in the way of its journal.")
+                        .arg(shown, QDir::toNativeSeparators(journal.filePath())));
+    kind = OpenFailure::Other;
     m_path = path;
     m_canonical = info.canonicalFilePath();
     fileIdentity(m_canonical, m_fileId);
@@ -332,22 +378,28 @@ bool Connection::open(const QString& path, OpenMode mode, bool readOnly, QString
     if (mode == OpenMode::Exclusive) {
         sqlite3_busy_timeout(m_handle, ExclusiveOpenTimeoutMs);
         if (!run(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"), error))
-            return false;
+            return fail(error ? *error : QString());
     }
     {
         Statement check(m_handle, QStringLiteral("SELECT count(*) FROM sqlite_master"));
         check.next();
         if (check.failed()) {
             const int code = check.errorCode() & 0xff;
-            if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
+            if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) {
+                kind = OpenFailure::NotADatabase;
                 return fail(QStringLiteral("%1 is not a database file.").arg(shown));
-            if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            }
+            if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+                kind = OpenFailure::InUse;
                 return fail(QStringLiteral("%1 is in use by another program.").arg(shown));
+            }
             return fail(QStringLiteral("Cannot open %1: %2").arg(shown, check.errorText()));
         }
     }
-    if (!readOnly && sqlite3_db_readonly(m_handle, "main") == 1)
+    if (!readOnly && sqlite3_db_readonly(m_handle, "main") == 1) {
+        kind = OpenFailure::ReadOnly;
         return fail(QStringLiteral("The file %1 is read-only.").arg(shown));
+    }
     if (sqlite3_db_readonly(m_handle, "main") == 1)
         m_readOnly = true;
     if (!m_readOnly) {
@@ -359,19 +411,23 @@ bool Connection::open(const QString& path, OpenMode mode, bool readOnly, QString
     if (mode == OpenMode::Exclusive) {
         m_exclusive = true;
         if (!m_readOnly && !run(QStringLiteral("BEGIN EXCLUSIVE"), nullptr)) {
+            kind = OpenFailure::InUse;
             return fail(QStringLiteral("%1 is in use by another program.").arg(shown));
         }
         // A real write, rolled back: a file that can be written in a folder that cannot gets no
         // journal, and every later write would fail.
-        QString writeError;
-        if (!m_readOnly && !run(QStringLiteral("CREATE TABLE \"klokk write test\" (a)"), &writeError)) {
-            run(QStringLiteral("ROLLBACK"), nullptr);
-            return fail(
-                QStringLiteral("%1 cannot be written (%2). The folder that holds it must be writable too.")
-                    .arg(shown, writeError));
+        if (!m_readOnly) {
+            Statement write(m_handle, QStringLiteral("CREATE TABLE \"klokk write test\" (a)"));
+            write.next();
+            if (write.failed()) {
+                const int code = write.errorCode() & 0xff;
+                const QString writeError = write.errorText();
+                run(QStringLiteral("ROLLBACK"), nullptr);
+                return fail(WriteTestFailure(path, code, writeError, &kind));
+            }
         }
         if (!m_readOnly && !run(QStringLiteral("ROLLBACK"), error))
-            return false;
+            return fail(error ? *error : QString());
         sqlite3_busy_timeout(m_handle, BusyTimeoutMs);
         // A file held alone keeps its pages cached between statements; a larger cache keeps the
         // indexes that the summaries walk in memory (32 MB at most, taken only as pages are read).

@@ -26,10 +26,12 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    /** The live connection to the file, opened or upgraded to the mode asked for; nullptr with an error text.
+    /**
+     * The live connection to the file, opened or upgraded to the mode asked for; nullptr with an error text
+     * and the kind of failure.
      */
     static std::shared_ptr<Connection> acquire(const QString& path, OpenMode mode, bool readOnly,
-                                               QString* error);
+                                               QString* error, OpenFailure* failure = nullptr);
 
     QString path() const { return m_path; }
     bool isExclusive() const { return m_exclusive; }
@@ -59,7 +61,8 @@ public:
 
 private:
     Connection() = default;
-    bool open(const QString& path, OpenMode mode, bool readOnly, QString* error);
+    bool open(const QString& path, OpenMode mode, bool readOnly, QString* error,
+              OpenFailure* failure = nullptr);
     bool reopen(QString* error);
     bool sameDatabase(const Connection& fresh, QString* error) const;
     void registerHandle();

@@ -86,12 +86,18 @@ QString requiredTrigger(const QString& physical, bool onInsert)
 
 Database::~Database() = default;
 
-std::unique_ptr<Database> Database::open(const QString& path, OpenMode mode, bool readOnly, QString* error)
+std::unique_ptr<Database> Database::open(const QString& path, OpenMode mode, bool readOnly, QString* error,
+                                         OpenFailure* failure)
 {
+    if (failure)
+        *failure = OpenFailure::None;
     if (isServerUrl(path)) {
         auto server = ServerConnection::open(path, companySchemaText(), error);
-        if (!server)
+        if (!server) {
+            if (failure)
+                *failure = OpenFailure::Other;
             return nullptr;
+        }
         std::unique_ptr<Database> database(new Database);
         database->m_server = std::move(server);
         database->m_mode = OpenMode::Shared;
@@ -99,7 +105,7 @@ std::unique_ptr<Database> Database::open(const QString& path, OpenMode mode, boo
         return database;
     }
     QString message;
-    auto conn = Connection::acquire(path, mode, readOnly, &message);
+    auto conn = Connection::acquire(path, mode, readOnly, &message, failure);
     if (!conn) {
         if (error)
             *error = message;
@@ -112,13 +118,22 @@ std::unique_ptr<Database> Database::open(const QString& path, OpenMode mode, boo
     return database;
 }
 
-bool Database::create(const QString& path, QString* error)
+bool Database::create(const QString& path, QString* error, QFile::Permissions permissions)
 {
     const QString shown = QDir::toNativeSeparators(path);
     if (QFileInfo::exists(path)) {
         if (error)
             *error = QStringLiteral("The file %1 exists already.").arg(shown);
         return false;
+    }
+    {
+        // Made here rather than by SQLite, which would give every new file 0644 whatever is asked.
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, permissions)) {
+            if (error)
+                *error = QStringLiteral("Cannot create %1: %2").arg(shown, file.errorString());
+            return false;
+        }
     }
     sqlite3* handle = nullptr;
     const QByteArray name = QFile::encodeName(path);
@@ -455,6 +470,13 @@ void Database::refreshCache()
     // A server's record sets read their rows when opened: there is no cache to refresh.
     if (m_conn)
         m_conn->requeryAll();
+}
+
+bool Database::inTransaction() const
+{
+    if (m_server)
+        return m_server->inTransaction();
+    return m_conn && m_conn->handle() && sqlite3_get_autocommit(m_conn->handle()) == 0;
 }
 
 int Database::schemaVersion() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -16,6 +17,19 @@ class ServerConnection;
 
 /** How a database file is opened: alone (other processes are kept out until close) or shared. */
 enum class OpenMode { Exclusive, Shared };
+
+/** Why a database file did not open, for a message that names the cause. */
+enum class OpenFailure {
+    None,
+    Missing,
+    NotARegularFile,
+    NotADatabase,
+    InUse,
+    ReadOnly,
+    DiskFull,
+    FolderNotWritable,
+    Other
+};
 
 /** Field types of run-time schema; the numbers are the engine type codes the program speaks of. */
 enum class FieldType { Boolean = 1, Integer = 3, Long = 4, Single = 6, DateTime = 8, Text = 10, Memo = 12 };
@@ -58,9 +72,17 @@ public:
      * server database, always shared; an empty one gets the company tables first.
      */
     static std::unique_ptr<Database> open(const QString& path, OpenMode mode, bool readOnly = false,
-                                          QString* error = nullptr);
-    /** Creates an empty database file; fails when the file exists already. */
-    static bool create(const QString& path, QString* error = nullptr);
+                                          QString* error = nullptr, OpenFailure* failure = nullptr);
+    /**
+     * Creates an empty database file asking for the given permissions (the umask takes its bits off,
+     * as for any new file); fails when the file exists already.
+     */
+    static bool create(const QString& path, QString* error = nullptr,
+                       QFile::Permissions permissions = kNewFilePermissions);
+    /** 0666: what a new file asks for unless it is to be private. */
+    static constexpr QFile::Permissions kNewFilePermissions{QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                            QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                            QFileDevice::ReadOther | QFileDevice::WriteOther};
 
     QString path() const;
     OpenMode mode() const;
@@ -104,6 +126,12 @@ public:
     void refreshCache();
 
     int schemaVersion() const; ///< PRAGMA user_version
+
+    /**
+     * Whether a transaction is open. SQLite ends a transaction by itself when a statement in it meets an
+     * I/O error or a full disk, so a caller that goes on after a failed statement asks here first.
+     */
+    bool inTransaction() const;
 
 private:
     Database() = default;

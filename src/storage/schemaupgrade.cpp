@@ -58,6 +58,16 @@ const QStringList& recordVersion2()
     return statements;
 }
 
+// Version 2: each queued message gets the mark that makes its delivery happen once. A file built by
+// hand from today's SQL text has the column already.
+bool localVersion2(Database& database, QString* error)
+{
+    if (database.fieldNames(QStringLiteral("MessageBuffer")).contains(QStringLiteral("DeliveryMark")))
+        return true;
+    return database.execute(QStringLiteral("ALTER TABLE \"MessageBuffer\" ADD COLUMN \"DeliveryMark\" TEXT"),
+                            {}, error);
+}
+
 } // namespace
 
 SchemaUpgrade::SchemaUpgrade(QString kindName, QList<Step> steps)
@@ -74,7 +84,8 @@ const SchemaUpgrade& SchemaUpgrade::of(FileKind kind)
     static const SchemaUpgrade local(
         localName,
         {stampWhenComplete(localName, {QStringLiteral("Projects"), QStringLiteral("PersonalStatus"),
-                                       QStringLiteral("NotesList"), QStringLiteral("MessageBuffer")})});
+                                       QStringLiteral("NotesList"), QStringLiteral("MessageBuffer")}),
+         localVersion2});
     static const SchemaUpgrade record(
         recordName, {stampWhenComplete(recordName, {QStringLiteral("Klokk"), QStringLiteral("OneWeek")}),
                      sqlStatements(recordVersion2())});
@@ -173,11 +184,11 @@ SchemaUpgrade::Result SchemaUpgrade::upgrade(Database& database, QString* error)
 }
 
 std::unique_ptr<Database> SchemaUpgrade::open(const QString& path, OpenMode mode, QString* error,
-                                              bool* refused) const
+                                              bool* refused, OpenFailure* failure) const
 {
     if (refused)
         *refused = false;
-    auto database = Database::open(path, mode, false, error);
+    auto database = Database::open(path, mode, false, error, failure);
     if (!database)
         return nullptr;
     const Result result = upgrade(*database, error);

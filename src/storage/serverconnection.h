@@ -71,6 +71,8 @@ public:
     /** The field of a table's index, found by the index's name; empty when there is no such index. */
     QString indexField(const QString& table, const QString& indexName);
     int schemaVersion(QString* error);
+    /** Whether a transaction begun on this connection is still open (a lost connection ends it). */
+    bool inTransaction() const { return m_inTransaction; }
 
 private:
     ServerConnection() = default;

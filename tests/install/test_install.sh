@@ -2,6 +2,7 @@
 # test_install.sh INSTALL_SCRIPT BUILT_PROGRAM_DIR LAUNCHER_ICON_DIR
 # Installs into a temporary HOME, as `make install` does, and checks the program directory, the desktop
 # entry (desktop-file-validate) and the icon; a second install must leave every database file alone.
+# The uninstall script beside the install script removes the rest and keeps and names the database files.
 set -euo pipefail
 install_script=$1
 built=$2
@@ -80,6 +81,31 @@ runtime="$scratch/runtime"
 mkdir -m 700 "$runtime"
 (cd "$program" && XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=offscreen timeout 4 ./klokk > /dev/null 2>&1 || true)
 check "the installed program made its local database" test -f "$program/Klokk.mdb"
+
+# 5. Uninstalling keeps every database file, names each, and removes all else that was laid out.
+uninstall_script="$(dirname -- "$install_script")/uninstall.sh"
+echo "my records" > "$program/AB.mdb"
+out=$(env -u XDG_DATA_HOME HOME="$home" "$uninstall_script")
+for f in klokk In.ico Out.ico Alert.ico klokk_da.qm qtbase_da.qm; do
+  check "uninstall removes $f" test ! -e "$program/$f"
+done
+for f in AB.mdb Klokk.mdb "blank Klokk.mdb" blank.mdb "Blank Jobs.mdb"; do
+  check "uninstall keeps $f" test -f "$program/$f"
+  check "uninstall names $f as kept" grep -qxF "kept $program/$f" <<< "$out"
+done
+check "uninstall removes the desktop entry" test ! -e "$entry"
+check "uninstall removes the launcher icons" \
+  test -z "$(find "$home/.local/share/icons" -name klokktime.png 2> /dev/null)"
+check "uninstall says the program directory stays" grep -qF "kept $program:" <<< "$out"
+# Emptied of its databases by hand, a second uninstall removes the directory itself.
+rm -f "$program"/*.mdb "$program"/*.mdb-journal
+out=$(env -u XDG_DATA_HOME HOME="$home" "$uninstall_script")
+check "an empty program directory is removed" test ! -e "$program"
+# PROGRAM_DIR elsewhere is found as the install found it; the other user's layout is not touched.
+env -u XDG_DATA_HOME HOME="$home2" PROGRAM_DIR="$share" "$uninstall_script" > /dev/null
+check "uninstall from PROGRAM_DIR removes the program" test ! -e "$share/klokk"
+check "uninstall from PROGRAM_DIR keeps the blank databases" test -f "$share/blank.mdb"
+check "uninstall from PROGRAM_DIR removes its entry" test ! -e "$entry2"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2

@@ -176,6 +176,10 @@ private slots:
     void savedStatusTextsAreOffered();
     void otherUsersCell_data();
     void otherUsersCell();
+    void headerWritesToAll_data();
+    void headerWritesToAll();
+    void unknownRecipientIsToldInTheUsersLanguage_data();
+    void unknownRecipientIsToldInTheUsersLanguage();
     void messageWindowQueues_data();
     void messageWindowQueues();
     void usersDifferingInCaseGetOneCopy_data();
@@ -487,36 +491,160 @@ void TestBoardWindows::otherUsersCell()
     QCOMPARE(UserRow(QStringLiteral("CD")), QStringLiteral("0|Old"));
 }
 
+void TestBoardWindows::headerWritesToAll_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("header");
+    QTest::newRow("English, initials") << "en_GB.UTF-8" << 0 << "User";
+    QTest::newRow("Danish, initials") << "da_DK.UTF-8" << 0 << "Bruger";
+    QTest::newRow("Danish, status") << "da_DK.UTF-8" << 1 << "Status og beskeder";
+}
+
+void TestBoardWindows::headerWritesToAll()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, col);
+    QFETCH(QString, header);
+    KlokkSetup setup = BoardFixture::SharedSetup();
+    setup.locale = locale;
+    BoardFixture b(setup);
+    QVERIFY(b.ok);
+    QCOMPARE(b.grid()->textMatrix(0, col).trimmed(), header);
+    // Even one who may set the others' status writes to everyone from the header.
+    CanSetOthersStatus = true;
+    QString to;
+    bool messageWindow = false;
+    ModalAnswers answers({[&](QWidget* window) {
+        messageWindow = window == b.f.win->MessageWindow->widget();
+        auto* recipient = dynamic_cast<tk::ComboBox*>(controlIn(window, QStringLiteral("MessageTo")));
+        if (!recipient) {
+            Click(controlIn(window, QStringLiteral("CancelButton"))->widget());
+            return;
+        }
+        to = recipient->text();
+        typeInto(lineEditOf(controlIn(window, QStringLiteral("MessageText"))), QStringLiteral("Hej"));
+        Click(controlIn(window, QStringLiteral("OKButton"))->widget());
+    }});
+    b.f.win->RefreshTimer->setEnabled(false);
+    QVERIFY(clickGridCell(b.grid(), 0, col));
+    QVERIFY(waitFor([&] { return answers.answered() == 1 && !QApplication::activeModalWidget(); }));
+    CanSetOthersStatus = false;
+    QVERIFY(messageWindow);
+    QCOMPARE(to, QStringLiteral("All"));
+    QVERIFY(b.f.platform().messages.isEmpty());
+    // Queued for the three others, or already delivered by the poll that follows the click.
+    QStringList reached;
+    for (const QString& user : {QStringLiteral("AB"), QStringLiteral("CD"), QStringLiteral("EF")}) {
+        if (Inbox(user) == QStringList({QStringLiteral("TESTER|Mon 09:00 - Hej")}))
+            reached << user;
+    }
+    QCOMPARE(reached, QStringList({"AB", "CD", "EF"}));
+}
+
+void TestBoardWindows::unknownRecipientIsToldInTheUsersLanguage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("English") << "en_GB.UTF-8"
+                             << "Bruger"
+                             << "There is no other user \"Bruger\" on the board";
+    QTest::newRow("Danish") << "da_DK.UTF-8"
+                            << "Bruger"
+                            << "Der er ingen anden bruger \"Bruger\" på tavlen";
+    QTest::newRow("Danish, All with nobody else") << "da_DK.UTF-8"
+                                                  << "All"
+                                                  << "Der er ingen andre på tavlen";
+}
+
+void TestBoardWindows::unknownRecipientIsToldInTheUsersLanguage()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, to);
+    QFETCH(QString, told);
+    KlokkSetup setup = BoardFixture::SharedSetup();
+    setup.locale = locale;
+    KlokkFixture f(setup);
+    QVERIFY(f.ok);
+    if (to != QLatin1String("All"))
+        QVERIFY(AddUser(QStringLiteral("CD"), 0));
+    f.win->Enterprise_Init();
+    f.win->RefreshTimer->setEnabled(false);
+    Message& window = *f.win->MessageWindow;
+    window.MessageTo->setText(to);
+    window.MessageText->setText(QString());
+    bool stayedOpen = false;
+    QTimer::singleShot(0, [&] {
+        if (QTest::qWaitForWindowExposed(window.widget()))
+            typeInto(window.MessageText->lineEdit(), QStringLiteral("Hej"));
+        Click(window.OKButton->widget());
+        stayedOpen = window.visible();
+        window.hide();
+    });
+    window.showModal();
+    QVERIFY(stayedOpen);
+    QCOMPARE(f.platform().messages.size(), 1);
+    QVERIFY2(f.platform().messages.first().startsWith(told), qPrintable(f.platform().messages.first()));
+    QCOMPARE(queryRows(LocalDb.get(), QStringLiteral("SELECT \"To\" FROM \"MessageBuffer\"")), QStringList());
+}
+
 void TestBoardWindows::messageWindowQueues_data()
 {
     QTest::addColumn<QString>("to");
-    QTest::addColumn<QStringList>("steps"); // texts typed; "send", "ok", "cancel" press the buttons
+    // Texts typed; "send", "ok", "cancel" press the buttons, "enter" types Enter where the focus is.
+    QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("queued");
     QTest::addColumn<QString>("textAfter");
+    QTest::addColumn<QString>("told"); // a part of the one message the user is told, or empty for none
     const QString line = QStringLiteral("Mon 09:00 - ");
+    const QString noOne = QStringLiteral("the message was not sent");
     QTest::newRow("All, not the sender")
         << "All" << QStringList({"Hi", "ok"})
-        << QStringList({"AB|" + line + "Hi", "CD|" + line + "Hi", "EF|" + line + "Hi"}) << "Hi";
+        << QStringList({"AB|" + line + "Hi", "CD|" + line + "Hi", "EF|" + line + "Hi"}) << "Hi"
+        << "";
     QTest::newRow("small letters") << "cd" << QStringList({"Hi", "ok"}) << QStringList({"CD|" + line + "Hi"})
-                                   << "Hi";
+                                   << "Hi"
+                                   << "";
     QTest::newRow("User means All") << "User" << QStringList({"x", "ok"})
                                     << QStringList(
                                            {"AB|" + line + "x", "CD|" + line + "x", "EF|" + line + "x"})
-                                    << "x";
-    QTest::newRow("the sender") << "TESTER" << QStringList({"me", "ok"}) << QStringList() << "me";
+                                    << "x"
+                                    << "";
+    QTest::newRow("the sender") << "TESTER" << QStringList({"me", "ok"}) << QStringList() << "me"
+                                << "no other user \"TESTER\"";
+    QTest::newRow("a name that is no user")
+        << "Bruger" << QStringList({"Hej", "ok"}) << QStringList() << "Hej"
+        << "no other user \"Bruger\" on the board: " + noOne;
+    QTest::newRow("a name that is no user, by Send")
+        << "XY" << QStringList({"Hej", "send"}) << QStringList() << "Hej" << noOne;
     QTest::newRow("Send then OK queues once")
-        << "CD" << QStringList({"Hi", "send", "ok"}) << QStringList({"CD|" + line + "Hi"}) << "Hi";
+        << "CD" << QStringList({"Hi", "send", "ok"}) << QStringList({"CD|" + line + "Hi"}) << "Hi"
+        << "";
+    QTest::newRow("Send then Enter queues once")
+        << "CD" << QStringList({"Hi", "send", "enter", "enter", "enter"})
+        << QStringList({"CD|" + line + "Hi"}) << "Hi"
+        << "";
+    QTest::newRow("Send twice queues once")
+        << "CD" << QStringList({"Hi", "send", "send", "ok"}) << QStringList({"CD|" + line + "Hi"}) << "Hi"
+        << "";
     QTest::newRow("Send, change, OK queues two")
         << "CD" << QStringList({"Hi", "send", "Ho", "ok"})
-        << QStringList({"CD|" + line + "Hi", "CD|" + line + "Ho"}) << "Ho";
+        << QStringList({"CD|" + line + "Hi", "CD|" + line + "Ho"}) << "Ho"
+        << "";
+    QTest::newRow("Send, other recipient, Send queues two")
+        << "CD" << QStringList({"Hi", "send", "to AB", "send", "cancel"})
+        << QStringList({"CD|" + line + "Hi", "AB|" + line + "Hi"}) << ""
+        << "";
     QTest::newRow("Cancel after Send keeps what was sent")
-        << "CD" << QStringList({"Hi", "send", "cancel"}) << QStringList({"CD|" + line + "Hi"}) << "";
-    QTest::newRow("blank text queues nothing")
-        << "CD" << QStringList({"   ", "ok"}) << QStringList() << "   ";
+        << "CD" << QStringList({"Hi", "send", "cancel"}) << QStringList({"CD|" + line + "Hi"}) << ""
+        << "";
+    QTest::newRow("blank text queues nothing") << "CD" << QStringList({"   ", "ok"}) << QStringList() << "   "
+                                               << "";
     const QString eighty = QString(78, QLatin1Char('m')) + QStringLiteral("yz");
     QTest::newRow("80 characters are cut to a line of 90")
         << "CD" << QStringList({eighty + QStringLiteral("more"), "ok"})
-        << QStringList({"CD|" + line + QString(78, QLatin1Char('m'))}) << eighty;
+        << QStringList({"CD|" + line + QString(78, QLatin1Char('m'))}) << eighty << "";
 }
 
 void TestBoardWindows::messageWindowQueues()
@@ -525,6 +653,7 @@ void TestBoardWindows::messageWindowQueues()
     QFETCH(QStringList, steps);
     QFETCH(QStringList, queued);
     QFETCH(QString, textAfter);
+    QFETCH(QString, told);
     BoardFixture b;
     QVERIFY(b.ok);
     Message& window = *b.f.win->MessageWindow;
@@ -535,20 +664,31 @@ void TestBoardWindows::messageWindowQueues()
     QTimer::singleShot(0, [&] {
         QVERIFY(QTest::qWaitForWindowExposed(window.widget()));
         for (const QString& step : steps) {
-            if (step == QLatin1String("send"))
+            if (step == QLatin1String("send")) {
                 Click(window.SendButton->widget());
-            else if (step == QLatin1String("ok"))
+            } else if (step == QLatin1String("ok")) {
                 Click(window.OKButton->widget());
-            else if (step == QLatin1String("cancel"))
+            } else if (step == QLatin1String("cancel")) {
                 Click(window.CancelButton->widget());
-            else
+            } else if (step == QLatin1String("enter")) {
+                if (window.visible())
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            } else if (step.startsWith(QLatin1String("to "))) {
+                typeInto(lineEditOf(window.MessageTo), step.mid(3));
+            } else {
                 typeInto(window.MessageText->lineEdit(), step);
+            }
         }
+        // A message the user is told about leaves the window open to put it right.
+        QCOMPARE(window.visible(), !told.isEmpty());
         if (window.visible())
             window.hide();
     });
     window.showModal();
     QVERIFY(!window.visible());
+    QCOMPARE(b.f.platform().messages.size(), told.isEmpty() ? 0 : 1);
+    if (!told.isEmpty())
+        QVERIFY2(b.f.platform().messages.first().contains(told), qPrintable(b.f.platform().messages.first()));
     QCOMPARE(queryRows(LocalDb.get(),
                        QStringLiteral("SELECT \"To\", \"Message\" FROM \"MessageBuffer\" ORDER BY rowid")),
              queued);

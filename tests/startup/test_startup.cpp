@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,6 +117,51 @@ private:
     bool m_locked = false;
 };
 
+// Puts a directory on a small file system of its own and fills it up while it lives: the files there stay
+// as they were, and nothing more can be written. The process's current directory moves onto the mount.
+class FullDisk
+{
+public:
+    ~FullDisk()
+    {
+        if (!m_mounted)
+            return;
+        QDir::setCurrent(QStringLiteral("/"));
+        ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
+    }
+    bool fill(const QString& path)
+    {
+        m_path = path;
+        QHash<QString, QByteArray> files;
+        for (const QString& name : QDir(path).entryList(QDir::Files)) {
+            QFile f(path + QLatin1Char('/') + name);
+            if (!f.open(QIODevice::ReadOnly))
+                return false;
+            files.insert(name, f.readAll());
+        }
+        if (::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, "size=1m") != 0)
+            return false;
+        m_mounted = true;
+        QDir::setCurrent(path);
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            QFile f(path + QLatin1Char('/') + it.key());
+            if (!f.open(QIODevice::WriteOnly) || f.write(it.value()) != it.value().size())
+                return false;
+        }
+        QFile filler(path + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly))
+            return false;
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        return true;
+    }
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+};
+
 // A program that waits for a named pipe waits for ever; from two seconds on this writes into the pipe
 // now and then, so that such a wait ends and the test can fail instead of hanging.
 class PipeFeeder
@@ -176,6 +223,8 @@ private slots:
     void missingTemplateEndsWithAMessage();
     void restoresStateFromNewestRecord_data();
     void restoresStateFromNewestRecord();
+    void createdFilesTakeTheUmask_data();
+    void createdFilesTakeTheUmask();
     void fileExists();
     void daysInMonth_data();
     void daysInMonth();
@@ -278,10 +327,15 @@ void TestStartup::refusesToRunOutsideItsDirectory()
     TestProgramDir dir;
     QVERIFY(QFile::remove(dir.file(QStringLiteral("klokk"))));
     QCOMPARE(Main(), 1);
-    QCOMPARE(
-        dir.platform().messages,
-        QStringList{
-            "Cannot run the program!\r\nCheck shortcut 'Start In' (must point to location of Klokk.EXE)"});
+    QCOMPARE(dir.platform().messages.size(), 1);
+    const QString message = dir.platform().messages.first();
+    // The directory of the running program file and the menu entry that starts it there.
+    QVERIFY2(
+        message.contains(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QLatin1Char(',')),
+        qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("menu entry \"KlokkTime\"")), qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("Start In")) && !message.contains(QStringLiteral(".EXE")),
+             qPrintable(message));
     QVERIFY(!LocalDb);
     QVERIFY(!QFileInfo::exists(dir.file(QStringLiteral("Klokk.mdb"))));
 }
@@ -291,15 +345,17 @@ void TestStartup::cannotOpenLocalDatabase_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
     QTest::newRow("not a database") << "garbage"
-                                    << "";
-    QTest::newRow("locked by another process") << "locked"
-                                               << "";
+                                    << "is not a database file";
+    QTest::newRow("held by a copy of the program that runs") << "locked"
+                                                             << "KlokkTime is already running";
     QTest::newRow("written by a newer version") << "newer"
                                                 << "newer version of KlokkTime";
     QTest::newRow("its journal cannot be created") << "journal"
-                                                   << "";
+                                                   << "-journal is in the way of its journal";
     QTest::newRow("the program directory cannot be written") << "folder"
-                                                             << "";
+                                                             << "that holds it cannot be written";
+    QTest::newRow("the disk is full") << "full"
+                                      << "the disk that holds it is full";
 }
 
 void TestStartup::cannotOpenLocalDatabase()
@@ -308,6 +364,7 @@ void TestStartup::cannotOpenLocalDatabase()
     QFETCH(QString, reason);
     TestProgramDir dir;
     UnwritableDirectory readOnlyDir;
+    FullDisk fullDisk;
     const QString path = dir.file(QStringLiteral("Klokk.mdb"));
     QProcess holder;
     QByteArray before;
@@ -323,6 +380,10 @@ void TestStartup::cannotOpenLocalDatabase()
         QVERIFY(dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")));
         if (!readOnlyDir.lock(dir.path()))
             QSKIP("the program directory cannot be made unwritable here");
+    } else if (kind == QLatin1String("full")) {
+        QVERIFY(dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")));
+        if (!fullDisk.fill(dir.path()))
+            QSKIP("no small file system can be mounted here");
     } else if (kind == QLatin1String("newer")) {
         QVERIFY(dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")));
         auto local = db::Database::open(path, db::OpenMode::Exclusive);
@@ -342,12 +403,9 @@ void TestStartup::cannotOpenLocalDatabase()
 
     QCOMPARE(Main(), 1);
     const QString message = dir.platform().messages.value(0);
-    if (reason.isEmpty())
-        QCOMPARE(message, QStringLiteral("Cannot open ") + path);
-    else
-        QVERIFY2(message.startsWith(QStringLiteral("Cannot open ") + path + QStringLiteral(":\n")) &&
-                     message.contains(reason),
-                 qPrintable(message));
+    QVERIFY2(message.startsWith(QStringLiteral("Cannot open ") + path + QStringLiteral(":\n")) &&
+                 message.contains(reason),
+             qPrintable(message));
     QVERIFY(!MainWindow());
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -421,7 +479,7 @@ void TestStartup::unusableRecordDatabase_data()
     QTest::newRow("a folder") << "folder"
                               << "is a folder";
     QTest::newRow("its journal cannot be created") << "journal"
-                                                   << "Cannot open|cannot be written";
+                                                   << "-journal is in the way of its journal";
 }
 
 void TestStartup::unusableRecordDatabase()
@@ -582,6 +640,73 @@ void TestStartup::restoresStateFromNewestRecord()
     QCOMPARE(RecordDbPath, dir.file(QStringLiteral("TESTER.mdb")));
     if (newest == QLatin1String("open"))
         QCOMPARE(LastKlokkInTime, now.addSecs(-3600));
+}
+
+void TestStartup::createdFilesTakeTheUmask_data()
+{
+    QTest::addColumn<bool>("network");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("templateMode");
+    QTest::addColumn<QString>("localName");
+    QTest::addColumn<int>("localMode");
+    QTest::addColumn<int>("recordMode");
+    QTest::addColumn<int>("companyMode");
+    QTest::newRow("umask 022, templates 0666") << false << 022 << 0666 << "Klokk.mdb" << 0644 << 0600 << 0644;
+    QTest::newRow("umask 077, templates 0644") << false << 077 << 0644 << "Klokk.mdb" << 0600 << 0600 << 0600;
+    QTest::newRow("umask 002, templates 0600") << false << 002 << 0600 << "Klokk.mdb" << 0664 << 0600 << 0664;
+    QTest::newRow("network, umask 022, templates 0666")
+        << true << 022 << 0666 << "AB Klokk.mdb" << 0600 << 0600 << 0644;
+    QTest::newRow("network, umask 007, templates 0444")
+        << true << 007 << 0444 << "AB Klokk.mdb" << 0600 << 0600 << 0660;
+}
+
+void TestStartup::createdFilesTakeTheUmask()
+{
+    QFETCH(bool, network);
+    QFETCH(int, mask);
+    QFETCH(int, templateMode);
+    QFETCH(QString, localName);
+    QFETCH(int, localMode);
+    QFETCH(int, recordMode);
+    QFETCH(int, companyMode);
+
+    TestProgramDir dir;
+    if (network)
+        dir.platform().networkPrefixes << dir.path();
+    for (const char* name : {"blank Klokk.mdb", "blank.mdb", "Blank Jobs.mdb"})
+        QCOMPARE(::chmod(QFile::encodeName(dir.file(QLatin1String(name))).constData(), mode_t(templateMode)),
+                 0);
+    if (network)
+        answerInitials(QStringLiteral("ab"));
+    const mode_t oldMask = ::umask(mode_t(mask));
+    const int started = Main();
+    ::umask(oldMask);
+    QCOMPARE(started, 0);
+
+    const QString record = network ? QStringLiteral("AB.mdb") : QStringLiteral("TESTER.mdb");
+    QCOMPARE(RecordDbPath, dir.file(record));
+    // A journal takes the mode of its database file: one is made here by a write left open.
+    QVERIFY(RecordDb->execute(QStringLiteral("BEGIN IMMEDIATE")));
+    QVERIFY(RecordDb->execute(QStringLiteral("DELETE FROM \"Klokk\"")));
+    const QString journal = RecordDbPath + QStringLiteral("-journal");
+    QVERIFY(QFileInfo::exists(journal));
+    const auto modeOf = [](const QString& path) {
+        struct stat st
+        {
+        };
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const int journalMode = modeOf(journal);
+    QVERIFY(RecordDb->execute(QStringLiteral("ROLLBACK")));
+
+    QCOMPARE(QString::number(modeOf(dir.file(localName)), 8), QString::number(localMode, 8));
+    QCOMPARE(QString::number(modeOf(dir.file(record)), 8), QString::number(recordMode, 8));
+    QCOMPARE(QString::number(journalMode, 8), QString::number(recordMode, 8));
+    QCOMPARE(QString::number(modeOf(dir.file(QStringLiteral("Jobs.mdb"))), 8),
+             QString::number(companyMode, 8));
+    // No half-made copy is left beside the files.
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".*.new")}, QDir::Hidden | QDir::Files),
+             QStringList{});
 }
 
 void TestStartup::fileExists()

@@ -38,7 +38,7 @@ void TemplatesTest::templateHoldsItsSchema_data()
                                      << "NotesList" << QStringList{"JobID", "Note"} << QStringList{} << false;
     QTest::newRow("local MessageBuffer")
         << "blank Klokk.mdb"
-        << "MessageBuffer" << QStringList{"To", "Message"} << QStringList{} << false;
+        << "MessageBuffer" << QStringList{"To", "Message", "DeliveryMark"} << QStringList{} << false;
     QTest::newRow("record Klokk") << "blank.mdb"
                                   << "Klokk"
                                   << QStringList{"RowKey", "JobID", "JobName", "KlokkInTime", "KlokkOutTime"}
