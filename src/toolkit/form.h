@@ -90,6 +90,11 @@ public:
      * and no sizing border; a window manager's request to close or minimise it is refused.
      */
     void setControlBox(bool on);
+    /**
+     * Makes the window a tool window of owner, which the window manager keeps above it (nullptr: an
+     * ordinary window again).
+     */
+    void setToolWindowOf(const Form* owner);
     /** The pointer over the window. */
     void setMousePointer(int pointer); ///< 0 default, 7 up-down, 9 left-right
     int mousePointer() const { return m_mousePointer; }

@@ -1,12 +1,14 @@
 #include "klokkfixture.h"
 
 #include "company/adminform.h"
+#include "formprops/help.h"
 #include "klokk/ioquery.h"
 #include "toolkit/checkbox.h"
 #include "toolkit/commandbutton.h"
 #include "toolkit/dbgrid.h"
 #include "toolkit/listbox.h"
 #include "toolkit/platform.h"
+#include "toolkit/textbox.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -117,6 +119,7 @@ private slots:
     void exitQuestionTitleBar();
     void refusedGridTimeKeepsCell_data();
     void settingsCloseFromTitleBar();
+    void helpStaysAboveCaller();
     void refusedGridTimeKeepsCell();
 
 private:
@@ -376,6 +379,47 @@ void TestWindowManager::settingsCloseFromTitleBar()
     // The main window works on.
     QVERIFY(f.win->isLoaded());
     QVERIFY(waitFor([&] { return QApplication::activeModalWidget() == nullptr; }));
+}
+
+// The help window that F1 brings stays above the window that asked, also once that window is raised
+// again, so its text is never covered.
+void TestWindowManager::helpStaysAboveCaller()
+{
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    QVERIFY(AtRest(f.win->widget()));
+    QVERIFY(XClick(f.win->TextUtil->widget()));
+    QVERIFY(waitFor([&] { return f.win->TextUtil->hasFocus(); }));
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("F1")});
+    QVERIFY(waitFor([] { return HelpWindow() && HelpWindow()->visible(); }));
+    QWidget* help = HelpWindow()->widget();
+    QVERIFY(AtRest(help));
+    const auto stacking = [&] {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"),
+                    {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+        xprop.waitForFinished(5000);
+        const QString out = QString::fromLocal8Bit(xprop.readAllStandardOutput());
+        QList<qulonglong> ids;
+        for (const QString& v : out.mid(out.indexOf(QLatin1Char('#')) + 1).split(QLatin1Char(',')))
+            ids << v.trimmed().toULongLong(nullptr, 16);
+        return ids;
+    };
+    const auto helpAbove = [&] {
+        const QList<qulonglong> ids = stacking();
+        const qsizetype main = ids.indexOf(qulonglong(f.win->widget()->winId()));
+        const qsizetype over = ids.indexOf(qulonglong(help->winId()));
+        return main >= 0 && over > main;
+    };
+    QVERIFY(waitFor(helpAbove));
+    // The user brings the main window to the front, as a click on its title bar does.
+    QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-a"),
+                                                 QString::number(f.win->widget()->winId())});
+    QTest::qWait(500);
+    QVERIFY(helpAbove());
+    QVERIFY(help->isVisible());
+    // The help window lies on the screen.
+    QVERIFY(help->screen()->availableGeometry().contains(help->frameGeometry()));
 }
 
 QTEST_MAIN(TestWindowManager)
