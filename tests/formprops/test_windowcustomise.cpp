@@ -155,6 +155,10 @@ void TestWindowCustomise::everyWindowForwardsItsEvents()
     win->show();
     win->widget()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(win->widget()));
+    // A tool window counts as active while its owner is; the offscreen platform never moves the focus
+    // to one, which a window manager does on a click (test_windowmanager helpStaysAboveCaller).
+    if (win->widget()->windowType() == Qt::Tool && QApplication::activeWindow() != win->widget())
+        QApplication::setActiveWindow(win->widget());
     auto* props = dynamic_cast<PropertyForm*>(win);
     QVERIFY(props && props->PropertyTable);
 

@@ -418,8 +418,10 @@ void TestWindowManager::helpStaysAboveCaller()
     QTest::qWait(500);
     QVERIFY(helpAbove());
     QVERIFY(help->isVisible());
-    // The help window lies on the screen.
+    // The help window lies on the screen, and its text can be clicked into and read by the keyboard.
     QVERIFY(help->screen()->availableGeometry().contains(help->frameGeometry()));
+    QVERIFY(XClick(HelpWindow()->HelpText->widget()));
+    QVERIFY(waitFor([] { return HelpWindow()->HelpText->hasFocus(); }));
 }
 
 QTEST_MAIN(TestWindowManager)
