@@ -20,7 +20,9 @@
 #include <QSet>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 namespace {
 
@@ -101,7 +103,7 @@ QVariant FieldOrNull(const db::Recordset& rows, const QString& field)
 }
 
 // Adds a row to a table of the local copy with the given fields of another row set's current row.
-void CopyRow(const db::Recordset& from, db::Database& to, const QString& table, const QStringList& fields)
+bool CopyRow(const db::Recordset& from, db::Database& to, const QString& table, const QStringList& fields)
 {
     QStringList columns;
     QStringList marks;
@@ -111,12 +113,14 @@ void CopyRow(const db::Recordset& from, db::Database& to, const QString& table, 
         marks << QStringLiteral("?");
         values << FieldOrNull(from, field);
     }
-    if (!to.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(db::quoteIdentifier(table), columns.join(QStringLiteral(", ")),
-                             marks.join(QStringLiteral(", "))),
-                    values)) {
-        // Skipped: one row that cannot be copied does not stop the others.
-    }
+    if (to.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(db::quoteIdentifier(table), columns.join(QStringLiteral(", ")),
+                            marks.join(QStringLiteral(", "))),
+                   values))
+        return true;
+    // One row the copy refuses does not stop the others; a full disk or an I/O error, which ends the
+    // transaction, stops the copy.
+    return to.inTransaction();
 }
 
 } // namespace
@@ -427,6 +431,55 @@ void LoadSettings(AdminForm& admin)
         RecordDbPath.clear();
 }
 
+namespace {
+
+// Builds the local copy of the company job list at path from the template; false with the reason.
+bool BuildJobsCopy(const QString& blank, const QString& path, QString* why)
+{
+    if (!CopyTemplate(blank, path)) {
+        *why = QStringLiteral("the template cannot be copied");
+        return false;
+    }
+    auto copy = db::Database::open(path, db::OpenMode::Exclusive, false, why);
+    if (!copy)
+        return false;
+    if (!copy->tableExists(kProjects) || !copy->indexExists(kProjects, kJobIdIndex)) {
+        *why = QStringLiteral("the template has no job table");
+        return false;
+    }
+    // One transaction for the whole copy: a commit per row would make the exit take seconds.
+    if (!copy->execute(QStringLiteral("SAVEPOINT klokk_copy"), {}, why))
+        return false;
+    const QStringList jobFields{QStringLiteral("JobID"), QStringLiteral("JobName")};
+    if (CompanyJobs) {
+        for (bool more = CompanyJobs->moveFirst(); more && !CompanyJobs->eof();
+             more = CompanyJobs->moveNext()) {
+            if (!CopyRow(*CompanyJobs, *copy, kProjects, jobFields)) {
+                *why = copy->lastError();
+                return false;
+            }
+        }
+    }
+    if (CompanyDb)
+        CompanyUsers = CompanyDb->openTable(kUsers);
+    if (CompanyUsers && CompanyUsers->setIndex(kUserIndex) && CompanyUsers->recordCount() > 0) {
+        const QStringList userFields{QStringLiteral("User"), QStringLiteral("Comment"),
+                                     QStringLiteral("State"), QStringLiteral("FullName")};
+        for (bool more = CompanyUsers->moveFirst(); more && !CompanyUsers->eof();
+             more = CompanyUsers->moveNext()) {
+            if (!CopyRow(*CompanyUsers, *copy, kUsers, userFields)) {
+                CompanyUsers.reset();
+                *why = copy->lastError();
+                return false;
+            }
+        }
+    }
+    CompanyUsers.reset();
+    return copy->execute(QStringLiteral("RELEASE klokk_copy"), {}, why);
+}
+
+} // namespace
+
 void CopyCompanyJobsLocally()
 {
     const QString copyPath = AppFile(QStringLiteral("Jobs.mdb"));
@@ -441,39 +494,30 @@ void CopyCompanyJobsLocally()
     // cannot be read again, the old copy is kept rather than replaced by a list of unknown age.
     if (CompanyJobs && !CompanyJobs->requery())
         return;
-    if (QFileInfo::exists(copyPath) && !QFile::remove(copyPath))
-        return;
-    if (!CopyTemplate(blank, copyPath))
-        return;
-    auto copy = db::Database::open(copyPath, db::OpenMode::Exclusive);
-    if (!copy)
-        return;
-    if (!copy->tableExists(kProjects) || !copy->indexExists(kProjects, kJobIdIndex))
-        return;
-
-    // One transaction for the whole copy: a commit per row would make the exit take seconds.
-    if (!copy->execute(QStringLiteral("SAVEPOINT klokk_copy"))) {
-        // Skipped: the rows are then written one by one.
+    // Built beside the old copy and put in its place only when complete, so that a full disk or a
+    // failing write leaves the old copy whole.
+    const QString building = copyPath + QStringLiteral(".new");
+    QFile::remove(building);
+    QFile::remove(building + QStringLiteral("-journal"));
+    QString why;
+    bool built = BuildJobsCopy(blank, building, &why);
+    if (built) {
+        std::error_code error;
+        std::filesystem::rename(QFile::encodeName(building).toStdString(),
+                                QFile::encodeName(copyPath).toStdString(), error);
+        if (error) {
+            built = false;
+            why = QString::fromLocal8Bit(error.message().c_str());
+        }
     }
-    const QStringList jobFields{QStringLiteral("JobID"), QStringLiteral("JobName")};
-    if (CompanyJobs) {
-        for (bool more = CompanyJobs->moveFirst(); more && !CompanyJobs->eof();
-             more = CompanyJobs->moveNext())
-            CopyRow(*CompanyJobs, *copy, kProjects, jobFields);
-    }
-
-    if (CompanyDb)
-        CompanyUsers = CompanyDb->openTable(kUsers);
-    if (CompanyUsers && CompanyUsers->setIndex(kUserIndex) && CompanyUsers->recordCount() > 0) {
-        const QStringList userFields{QStringLiteral("User"), QStringLiteral("Comment"),
-                                     QStringLiteral("State"), QStringLiteral("FullName")};
-        for (bool more = CompanyUsers->moveFirst(); more && !CompanyUsers->eof();
-             more = CompanyUsers->moveNext())
-            CopyRow(*CompanyUsers, *copy, kUsers, userFields);
-    }
-    CompanyUsers.reset();
-    if (!copy->execute(QStringLiteral("RELEASE klokk_copy"))) {
-        // Skipped: without the savepoint every row was stored as it was added.
-    }
-    copy->close();
+    if (built)
+        return;
+    QFile::remove(building);
+    QFile::remove(building + QStringLiteral("-journal"));
+    tk::Platform::current().messageBox(
+        QStringLiteral(
+            "The local copy of the company job list (%1) could not be updated: %2. The old copy is "
+            "kept.")
+            .arg(QDir::toNativeSeparators(copyPath), why),
+        tk::MessageIcon::Warning);
 }
