@@ -1,6 +1,7 @@
 #include "klokkfixture.h"
 
 #include "company/adminform.h"
+#include "company/message.h"
 #include "formprops/help.h"
 #include "klokk/ioquery.h"
 #include "toolkit/checkbox.h"
@@ -120,6 +121,7 @@ private slots:
     void refusedGridTimeKeepsCell_data();
     void settingsCloseFromTitleBar();
     void helpStaysAboveCaller();
+    void messageCloseFromTitleBar();
     void refusedGridTimeKeepsCell();
 
 private:
@@ -422,6 +424,30 @@ void TestWindowManager::helpStaysAboveCaller()
     QVERIFY(help->screen()->availableGeometry().contains(help->frameGeometry()));
     QVERIFY(XClick(HelpWindow()->HelpText->widget()));
     QVERIFY(waitFor([] { return HelpWindow()->HelpText->hasFocus(); }));
+}
+
+// The Message window's close box in its title bar closes it as Cancel does, the queue kept as it is.
+void TestWindowManager::messageCloseFromTitleBar()
+{
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    QVERIFY(AtRest(f.win->widget()));
+    Message& window = *f.win->MessageWindow;
+    window.MessageText->setText(QStringLiteral("Not this one"));
+    bool closed = false;
+    ModalAnswers answers({[&](QWidget* dialog) {
+        QVERIFY(AtRest(dialog));
+        QProcess::execute(QStringLiteral("wmctrl"),
+                          {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(dialog->winId())});
+        closed = waitFor([&] { return !dialog->isVisible(); }, 3000);
+        if (!closed)
+            window.hide();
+    }});
+    window.showModal();
+    QCOMPARE(answers.answered(), 1);
+    QVERIFY(closed);
+    QCOMPARE(window.MessageText->text(), QString());
+    QVERIFY(f.win->isLoaded());
 }
 
 QTEST_MAIN(TestWindowManager)
