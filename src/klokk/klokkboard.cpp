@@ -248,7 +248,7 @@ void KlokkWin::BlinkTimer_Timer()
         return;
     }
     if (IconName != QLatin1String("Alert")) {
-        setIcon(tk::loadIcon(AppFile(QStringLiteral("Alert.ico"))));
+        setIcon(KlokkIcon(QStringLiteral("Alert")));
         IconName = QStringLiteral("Alert");
     } else {
         ShowKlokkIcon();

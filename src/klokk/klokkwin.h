@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QHash>
+#include <QIcon>
 #include <QString>
 
 #include <memory>
@@ -156,6 +158,8 @@ public:
 
 private:
     void ShowKlokkIcon();
+    /** The icon "In", "Out" or "Alert": read once from its file, kept for when the folder cannot be read. */
+    QIcon KlokkIcon(const QString& name);
     void WireBoard();
     void WritePresence(Presence presence);
     void WriteComment(const QString& user, const QString& text);
@@ -183,4 +187,5 @@ private:
     };
     std::optional<UnwrittenComment> m_unwrittenComment; ///< a status text that could not be written yet
     std::unique_ptr<KlokkRecords> m_records;
+    QHash<QString, QIcon> m_icons; ///< by name, each as first read
 };

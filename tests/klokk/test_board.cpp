@@ -173,6 +173,7 @@ private slots:
     void twoMessagesFromOneSender();
     void settingsOkLeavesTheBoardAsItWas();
     void iconBlinksBetweenPolls();
+    void iconsStayWhileTheFolderIsAway();
     void clickedCellKeepsItsColour_data();
     void clickedCellKeepsItsColour();
     void pollTimerDeliversAndFollowsOthers();
@@ -322,6 +323,17 @@ void TestBoardWindows::messageShowsBlinksAndIsAcknowledged()
     QCOMPARE(Inbox(QStringLiteral("TESTER")), QStringList());
     QCOMPARE(Cell(b.grid(), 1, 1), Shows(QStringLiteral("Busy"), kNormal));
     QCOMPARE(b.grid()->table()->item(1, 1)->toolTip(), QStringLiteral("Busy"));
+
+    // A message of a megabyte, in an inbox made without a length limit as another program may make it,
+    // has a tip of a readable length.
+    QVERIFY(Sql(QStringLiteral("DROP TABLE \"TESTER\"")));
+    QVERIFY(Sql(QStringLiteral("CREATE TABLE \"TESTER\" (\"From\" TEXT, \"Message\" TEXT)")));
+    const QString huge = QStringLiteral("Start ") + QString(1 << 20, QLatin1Char('w'));
+    QVERIFY(Send(QStringLiteral("AB"), QStringLiteral("TESTER"), huge));
+    b.f.win->Refresh_Enterprise();
+    const QString tip = b.grid()->table()->item(1, 1)->toolTip();
+    QCOMPARE(tip, huge.left(300) + QChar(0x2026));
+    QVERIFY(clickGridCell(b.grid(), 1, 1));
     QVERIFY(!b.f.win->NewMessage);
     QVERIFY(waitFor([&] { return !b.f.win->BlinkTimer->enabled(); }));
     QCOMPARE(b.f.win->IconName, QStringLiteral("Out"));
@@ -402,6 +414,28 @@ void TestBoardWindows::iconBlinksBetweenPolls()
     // Every 500 ms: about six changes in three seconds, whatever the polls in between do.
     QVERIFY2(polls >= 2, qPrintable(QString::number(polls)));
     QVERIFY2(changes >= 5, qPrintable(QStringLiteral("%1 changes in 3 s").arg(changes)));
+}
+
+void TestBoardWindows::iconsStayWhileTheFolderIsAway()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    // The program directory's icon files cannot be read, as on a share that is away.
+    for (const QString& icon :
+         {QStringLiteral("In.ico"), QStringLiteral("Out.ico"), QStringLiteral("Alert.ico")})
+        QVERIFY(QFile::remove(b.f.dir.file(icon)));
+    QVERIFY(Send(QStringLiteral("AB"), QStringLiteral("TESTER"), QStringLiteral("Lunch?")));
+    b.f.win->Refresh_Enterprise();
+    QStringList seen;
+    QVERIFY(waitFor([&] {
+        if (!b.f.win->widget()->windowIcon().isNull() && !seen.contains(b.f.win->IconName))
+            seen << b.f.win->IconName;
+        return seen.size() == 2;
+    }));
+    QVERIFY(clickGridCell(b.grid(), 1, 1));
+    b.f.win->KlokkIn(QStringLiteral("7 : Seven"), true);
+    QCOMPARE(b.f.win->IconName, QStringLiteral("In"));
+    QVERIFY(!b.f.win->widget()->windowIcon().isNull());
 }
 
 void TestBoardWindows::clickedCellKeepsItsColour_data()
