@@ -166,6 +166,8 @@ private:
     void GrowBoardArrays(int size);
     /** Forgets the messages on show, and shows none until the next poll finds them again. */
     void ForgetShownMessages();
+    /** Notes the initials, as stored, of the user of a grid row. */
+    void SetRowUser(int row, const QString& user);
     void ShowBoard(const BoardPoll& poll);
     void FollowCompanyJobs(int jobCount);
     void FollowUsers(const QVector<BoardUser>& users);
@@ -188,4 +190,5 @@ private:
     std::optional<UnwrittenComment> m_unwrittenComment; ///< a status text that could not be written yet
     std::unique_ptr<KlokkRecords> m_records;
     QHash<QString, QIcon> m_icons; ///< by name, each as first read
+    QStringList m_rowUsers;        ///< by grid row, the initials as stored in Users
 };

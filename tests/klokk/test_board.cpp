@@ -173,6 +173,7 @@ private slots:
     void twoMessagesFromOneSender();
     void settingsOkLeavesTheBoardAsItWas();
     void iconBlinksBetweenPolls();
+    void directionControlsDoNotReverseTheBoard();
     void iconsStayWhileTheFolderIsAway();
     void clickedCellKeepsItsColour_data();
     void clickedCellKeepsItsColour();
@@ -390,6 +391,33 @@ void TestBoardWindows::settingsOkLeavesTheBoardAsItWas()
     QCOMPARE(Inbox(QStringLiteral("TESTER")), QStringList());
     QCOMPARE(Cell(b.grid(), 2, 1), Shows(QString(), kNormal));
     QCOMPARE(UserRow(QStringLiteral("CD")), QStringLiteral("0|<null>"));
+}
+
+void TestBoardWindows::directionControlsDoNotReverseTheBoard()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    // "GH" with a right-to-left override inside, which would show as "HG"; its message likewise.
+    const QString hostile = QStringLiteral("G") + QChar(0x202E) + QStringLiteral("H");
+    QVERIFY(AddUser(hostile, -1, QStringLiteral("in") + QChar(0x2067) + QStringLiteral("side")));
+    b.f.win->Enterprise_Init();
+    b.f.win->Refresh_Enterprise();
+    const int row = gridRowOf(b.grid(), QStringLiteral("GH"));
+    QVERIFY(row > 0);
+    QCOMPARE(Cell(b.grid(), row, 1), Shows(QStringLiteral("inside"), kNormal));
+    QVERIFY(
+        Send(hostile, QStringLiteral("TESTER"), QStringLiteral("Mon 09:00 - ") + QChar(0x202E) + "olleh"));
+    b.f.win->Refresh_Enterprise();
+    QCOMPARE(Cell(b.grid(), row, 1), Shows(QStringLiteral("Mon 09:00 - olleh"), kYellow));
+    // The row still is that user's: a click acknowledges the message, another sets the status.
+    QVERIFY(clickGridCell(b.grid(), row, 1));
+    QCOMPARE(Inbox(QStringLiteral("TESTER")), QStringList());
+    CanSetOthersStatus = true;
+    ModalAnswers answers({AnswerStatus(QStringLiteral("Checked"), QStringLiteral("SendButton"))});
+    QVERIFY(clickGridCell(b.grid(), row, 1));
+    QVERIFY(waitFor([&] { return answers.answered() == 1 && !QApplication::activeModalWidget(); }));
+    CanSetOthersStatus = false;
+    QCOMPARE(UserRow(hostile), QStringLiteral("-1|Checked"));
 }
 
 void TestBoardWindows::iconBlinksBetweenPolls()
