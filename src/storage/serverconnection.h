@@ -86,7 +86,7 @@ private:
     QSqlDatabase m_db;
     bool m_broken = false;
     bool m_inTransaction = false;
-    QString m_outerSavepoint; ///< the savepoint that began the transaction, whose release commits it
+    QString m_outerSavepoint;  ///< the savepoint that began the transaction, whose release commits it
     qint64 m_quietUntilMs = 0; ///< after a server that did not answer, no statement waits until then
     QString m_quietReason;
 };
