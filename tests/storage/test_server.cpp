@@ -215,13 +215,15 @@ void TestServerStorage::urlOptions_data()
     QTest::addColumn<QString>("query"); // the URL's options
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QString>("value"); // what the server says of setting
-    QTest::newRow("none") << QString() << QStringLiteral("lock_timeout") << QStringLiteral("5s");
+    QTest::newRow("none") << QString() << QStringLiteral("lock_timeout") << QStringLiteral("1s");
+    QTest::newRow("none, statement limit")
+        << QString() << QStringLiteral("statement_timeout") << QStringLiteral("1500ms");
     QTest::newRow("server option with blanks")
         << QStringLiteral("options=-c%20statement_timeout%3D4321") << QStringLiteral("statement_timeout")
         << QStringLiteral("4321ms");
     QTest::newRow("the program's own kept beside it")
         << QStringLiteral("options=-c%20statement_timeout%3D4321") << QStringLiteral("lock_timeout")
-        << QStringLiteral("5s");
+        << QStringLiteral("1s");
     QTest::newRow("two server options")
         << QStringLiteral("options=-c%20work_mem%3D5MB%20-c%20lock_timeout%3D7s")
         << QStringLiteral("lock_timeout") << QStringLiteral("7s");
