@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QMargins>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -99,6 +100,12 @@ public:
     Control* activeControl() const;
     QString tag() const { return m_tag; }
     void setTag(const QString& tag) { m_tag = tag; }
+    /**
+     * Marks a caption the user gave by hand (a control's row name, or "Me" for the window), as
+     * opposed to one the program set while running; only those are kept when the window closes.
+     */
+    void markCaptionEdited(const QString& rowName) { m_editedCaptions.insert(rowName); }
+    bool captionEdited(const QString& rowName) const { return m_editedCaptions.contains(rowName); }
     /**
      * The window a message box or question belongs to: the modal or active window, else (while
      * another program is active) the program's window used last or its first window shown.
@@ -198,6 +205,7 @@ private:
     bool m_destroying = false;
     quint32 m_backColor = 0x8000000Fu;
     QString m_tag;
+    QSet<QString> m_editedCaptions;
 };
 
 } // namespace tk
