@@ -102,7 +102,7 @@ void TestSharedCompany::registrationAndJobList()
         QCOMPARE(CompanyFixture::rows(
                      *CompanyDb,
                      QStringLiteral("SELECT \"User\", \"FullName\", \"State\", \"Comment\" FROM \"Users\"")),
-                 QStringList{QStringLiteral("AB|<null>|<null>|<null>")});
+                 QStringList{QStringLiteral("AB|tester|<null>|<null>")});
         // Zero-length texts are allowed, over-long ones refused, in the inbox and the user's column.
         QVERIFY(CompanyDb->execute(QStringLiteral("INSERT INTO \"AB\" (\"From\", \"Message\") VALUES (?, ?)"),
                                    {QString(""), QString("")}));
@@ -263,7 +263,7 @@ void TestSharedCompany::localCopyServesWhenSharedIsGone()
                 *copy,
                 QStringLiteral(
                     "SELECT \"User\", \"FullName\", \"State\", \"Comment\" FROM \"Users\" ORDER BY rowid")),
-            (QStringList{QStringLiteral("AB|<null>|<null>|<null>"), QStringLiteral("CD|Carl Dahl|0|Lunch")}));
+            (QStringList{QStringLiteral("AB|tester|<null>|<null>"), QStringLiteral("CD|Carl Dahl|0|Lunch")}));
         QVERIFY(!copy->tableExists(QStringLiteral("AB")));
     }
 

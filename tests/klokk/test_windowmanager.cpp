@@ -2,7 +2,10 @@
 
 #include "company/adminform.h"
 #include "company/message.h"
+#include "company/settings.h"
+#include "formprops/help.h"
 #include "klokk/ioquery.h"
+#include "startup/translations.h"
 #include "toolkit/checkbox.h"
 #include "toolkit/commandbutton.h"
 #include "toolkit/dbgrid.h"
@@ -121,11 +124,93 @@ private slots:
     void settingsCloseFromTitleBar();
     void messageCloseFromTitleBar();
     void refusedGridTimeKeepsCell();
+    void initialsWindowShowsWhole_data();
+    void initialsWindowShowsWhole();
 
 private:
     /** One start of the program on dir's files: the window is shown, framed and closed untouched. */
     static void StartAndClose(const QString& window, bool* ok);
 };
+
+void TestWindowManager::initialsWindowShowsWhole_data()
+{
+    QTest::addColumn<bool>("localDatabase"); // the start asks before the local database is open, or after
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("before the local database, Danish") << false << "da_DK.UTF-8"
+                                                       << "Klokk Dine initialer, tak";
+    QTest::newRow("with the local database, Danish") << true << "da_DK.UTF-8"
+                                                     << "Klokk Dine initialer, tak";
+    QTest::newRow("with the local database, English") << true << "C.UTF-8"
+                                                      << "Klokk Your Initials, please";
+}
+
+void TestWindowManager::initialsWindowShowsWhole()
+{
+    QFETCH(bool, localDatabase);
+    QFETCH(QString, locale);
+    QFETCH(QString, caption);
+    TestProgramDir dir;
+    dir.platform().locale = locale;
+    ChooseLanguage();
+    if (localDatabase) {
+        QVERIFY(dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")));
+        LocalDbPath = dir.file(QStringLiteral("Klokk.mdb"));
+        QVERIFY(OpenLocalDatabase());
+    }
+    QString title;
+    QString help;
+    bool whole = false;
+    QString seen;
+    ModalAnswers answers({[&](QWidget* window) {
+        QVERIFY(waitFor([&] { return Framed(window); }));
+        QTest::qWait(300);
+        title = window->windowTitle();
+        // Every control lies inside the framed window's client area, with room around it.
+        whole = true;
+        for (QWidget* child : window->findChildren<QWidget*>()) {
+            if (child->parentWidget() != window || !child->isVisible())
+                continue;
+            const QRect place = child->geometry();
+            if (!window->rect().contains(place)) {
+                whole = false;
+                seen += QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7; ")
+                            .arg(child->objectName())
+                            .arg(place.x())
+                            .arg(place.y())
+                            .arg(place.width())
+                            .arg(place.height())
+                            .arg(window->width())
+                            .arg(window->height());
+            }
+        }
+        // Shift+F1 shows the window's own help.
+        QTest::keyClick(window, Qt::Key_F1, Qt::ShiftModifier);
+        if (Help* shown = HelpWindow())
+            help = shown->HelpText->text();
+        auto* edit = window->findChildren<QLineEdit*>().value(0);
+        QVERIFY(edit);
+        QTest::keyClicks(edit, QStringLiteral("ab"));
+        for (QPushButton* button : window->findChildren<QPushButton*>())
+            QTest::mouseClick(button, Qt::LeftButton);
+    }});
+    UserName.clear();
+    AskUserInitials();
+    QCOMPARE(UserName, QStringLiteral("AB"));
+    QCOMPARE(title, caption);
+    QVERIFY2(whole, qPrintable(seen));
+    QVERIFY2(help.contains(locale.startsWith(QLatin1String("da")) ? QStringLiteral("initialer")
+                                                                  : QStringLiteral("initials")),
+             qPrintable(help));
+    if (!localDatabase)
+        return;
+    // The window keeps its table in the local database, with the shipped texts.
+    auto table = LocalDb->openQuery(
+        QStringLiteral("SELECT \"CapDanish\", \"HelpEnglish\" FROM \"User\" WHERE \"Name\" = 'Me'"));
+    QVERIFY(table && table->moveFirst());
+    QCOMPARE(table->value(QStringLiteral("CapDanish")).value_or(QVariant()).toString(),
+             QStringLiteral("Klokk Dine initialer, tak"));
+}
 
 void TestWindowManager::initTestCase()
 {
