@@ -375,14 +375,14 @@ void setFromProp(PropertyRow& row, const QString& column, const tk::Control& c, 
 }
 
 /**
- * A caption goes over a stored one only when the user gave it by hand, and then into the current
- * language. Otherwise it may be one the program set while running, or the English one shown for want
- * of a translation, so it only fills a row being added, as the English caption every language falls
- * back to.
+ * A caption goes over a stored one only when it is marked to be kept (the user gave it by hand, or it
+ * carries a setting), and then into the current language. Otherwise it may be one the program set while
+ * running, or the English one shown for want of a translation, so it only fills a row being added, as the
+ * English caption every language falls back to.
  */
 void storeCaption(PropertyRow& row, const tk::Form& form, const QVariant& caption)
 {
-    if (form.captionEdited(row.name))
+    if (form.captionStoredOnClose(row.name))
         row.set(CapField, caption);
     else
         row.setIfNew(QStringLiteral("CapEnglish"), caption);

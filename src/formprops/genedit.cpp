@@ -449,7 +449,7 @@ void GenEdit::FinishEdit(bool commit)
             if (caption != c.prop(QStringLiteral("Caption")).toString()) {
                 transfer(c, QStringLiteral("Caption"), caption);
                 if (EditForm)
-                    EditForm->markCaptionEdited(c.rowName());
+                    EditForm->storeCaptionOnClose(c.rowName());
             }
         }
         // A line keeps its end points: the strip only shows where it is.

@@ -101,11 +101,12 @@ public:
     QString tag() const { return m_tag; }
     void setTag(const QString& tag) { m_tag = tag; }
     /**
-     * Marks a caption the user gave by hand (a control's row name, or "Me" for the window), as
-     * opposed to one the program set while running; only those are kept when the window closes.
+     * Marks a caption (a control's row name, or "Me" for the window) to be kept when the window closes:
+     * one the user gave by hand, or one that carries a setting. Captions the program sets while running
+     * are otherwise only shown.
      */
-    void markCaptionEdited(const QString& rowName) { m_editedCaptions.insert(rowName); }
-    bool captionEdited(const QString& rowName) const { return m_editedCaptions.contains(rowName); }
+    void storeCaptionOnClose(const QString& rowName) { m_editedCaptions.insert(rowName); }
+    bool captionStoredOnClose(const QString& rowName) const { return m_editedCaptions.contains(rowName); }
     /**
      * The window a message box or question belongs to: the modal or active window, else (while
      * another program is active) the program's window used last or its first window shown.

@@ -1184,7 +1184,7 @@ void TestFormProperties::captionsAreStoredOnlyWhenGivenByHand()
         win.load();
         QVERIFY(setOn(win, row, what, given));
         if (byHand)
-            win.markCaptionEdited(row);
+            win.storeCaptionOnClose(row);
         // The place is stored either way.
         QVERIFY(setOn(win, row, QStringLiteral("Width"), 4320.0));
         win.unload();
@@ -1495,7 +1495,7 @@ void TestFormProperties::roundTrip()
         QVERIFY(setOn(win, row, what, value));
         // A caption is kept only as one the user gave by hand.
         if (what == QLatin1String("Caption") || what.startsWith(QLatin1String("Column:")))
-            win.markCaptionEdited(row);
+            win.storeCaptionOnClose(row);
         QCOMPARE(probe(win, row, what), expected);
         win.unload();
     }

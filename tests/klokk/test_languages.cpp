@@ -476,6 +476,9 @@ void TestLanguages::tableTextsSurviveASession()
         QVERIFY(rows);
         for (bool more = rows->moveFirst(); more && !rows->eof(); more = rows->moveNext()) {
             const QString name = rows->value(QStringLiteral("Name")).value_or(QVariant()).toString();
+            // The settings window's hidden counter keeps a number in its caption, in every language.
+            if (table == QLatin1String("AdminForm") && name == QLatin1String("Counter"))
+                continue;
             const QVariant cap = rows->value(QStringLiteral("CapDanish")).value_or(QVariant());
             const QVariant tip = rows->value(QStringLiteral("TipDanish")).value_or(QVariant());
             const DesignText text = shipped.value(name);
