@@ -711,6 +711,7 @@ void KlokkWin::Form_QueryUnload(int& cancel, int unloadMode)
     if (Admin && Admin->isLoaded())
         Admin->unload();
     Set_OFF();
+    TellUnwrittenOff();
     SaveFormProperties(*this, PropertyTable);
     if (!AppOnNetwork && EnterpriseOn && AutoUpdateJobs)
         CopyCompanyJobsLocally();
