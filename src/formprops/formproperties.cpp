@@ -489,8 +489,9 @@ bool askToSave(const tk::Form& form)
 /** Writes the window's rows and closes the table. */
 void writeRows(std::unique_ptr<db::Recordset>& PropertyTable, const QList<PropertyRow>& rows)
 {
-    // Rows are found by name through the index; without it every save would add them all again.
-    if (PropertyTable->index() == PropertyNameIndex)
+    // Rows are found by name through the index; without it every save would add them all again. With the
+    // local database closed already the table's rows have nowhere to go.
+    if (LocalDb && PropertyTable->index() == PropertyNameIndex)
         WritePropertyRows(*LocalDb, *PropertyTable, rows);
     PropertyTable->close();
     PropertyTable.reset();

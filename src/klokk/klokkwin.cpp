@@ -15,6 +15,7 @@
 #include "reports/repgen.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
+#include "storage/database.h"
 #include "storage/datacontrol.h"
 #include "storage/recordset.h"
 #include "toolkit/combobox.h"
@@ -29,12 +30,15 @@
 #include "toolkit/textbox.h"
 #include "toolkit/timer.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -673,9 +677,27 @@ void KlokkWin::AdmButton_Click()
     ApplyPollDelay(*Admin, PollInterval, *RefreshTimer);
 }
 
+void KlokkWin::EndWithoutQuestions(int unloadMode)
+{
+    // Over a modal window the code that showed it would run on after its loop ends, with the files
+    // closed: the program ends here instead, once everything is stored and closed.
+    const bool overModal = QApplication::activeModalWidget() != nullptr;
+    if (isLoaded() && !unload(unloadMode)) {
+        // Already closing, at the exit question: that question is left unanswered and the closing goes on.
+        for (tk::Form* form : tk::Form::loadedForms())
+            if (form != this)
+                form->unload(unloadMode);
+        return;
+    }
+    if (overModal) {
+        db::Database::closeAllFiles();
+        std::fflush(nullptr);
+        std::_Exit(EXIT_SUCCESS);
+    }
+}
+
 void KlokkWin::Form_QueryUnload(int& cancel, int unloadMode)
 {
-    (void)unloadMode;
     cancel = 0;
     // Every step below copes with what an earlier one could not do, so closing always ends the program.
     RefreshTimer->setEnabled(false);
@@ -684,7 +706,8 @@ void KlokkWin::Form_QueryUnload(int& cancel, int unloadMode)
         AwayWatch->Stop();
     setWindowState(tk::WindowState::Normal);
 
-    if (KlokkedIn) {
+    const bool asked = unloadMode != tk::UnloadMode::AppWindows && unloadMode != tk::UnloadMode::TaskManager;
+    if (KlokkedIn && asked) {
         m_records->showNewest();
         IOQuery question(*this, *m_records);
         question.load();
@@ -692,11 +715,16 @@ void KlokkWin::Form_QueryUnload(int& cancel, int unloadMode)
     }
 
     if (NotesWindow && NotesWindow->isLoaded())
-        NotesWindow->unload();
+        NotesWindow->unload(unloadMode);
     if (MessageWindow && MessageWindow->isLoaded())
-        MessageWindow->unload();
+        MessageWindow->unload(unloadMode);
     if (Admin && Admin->isLoaded())
-        Admin->unload();
+        Admin->unload(unloadMode);
+    // Every other window open (help, summary, status, a question) stores its properties now, while the
+    // local database is open: nothing may be stored after the files close.
+    for (tk::Form* form : tk::Form::loadedForms())
+        if (form != this)
+            form->unload(unloadMode);
     Set_OFF();
     SaveFormProperties(*this, PropertyTable);
     if (!AppOnNetwork && EnterpriseOn && AutoUpdateJobs)

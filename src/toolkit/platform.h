@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,5 +57,12 @@ QString fileSystemTypeOf(const QString& path, const QString& mountInfoText);
 
 /** Lets pending window events run. */
 void doEvents();
+
+/**
+ * Calls handler on the window thread, from its event loop, when the system asks the program to end:
+ * with UnloadMode::TaskManager for a termination request (SIGTERM), UnloadMode::AppWindows for the end
+ * of the session (SIGHUP at a logout). A second call replaces the handler.
+ */
+void watchEndRequests(std::function<void(int unloadMode)> handler);
 
 } // namespace tk
