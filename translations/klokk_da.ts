@@ -2,6 +2,65 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="da" sourcelanguage="en">
 <context>
+    <name>AdminForm</name>
+    <message>
+        <source>The company database &quot;%1&quot; cannot be opened:
+%2
+
+The company job list is off until a company database is chosen that can be opened.</source>
+        <translation>Firmaets database &quot;%1&quot; kan ikke åbnes:
+%2
+
+Firmaets opgaveliste er slået fra, indtil der vælges en firmadatabase, der kan åbnes.</translation>
+    </message>
+    <message>
+        <source>The company database &quot;%1&quot; cannot be found.
+
+%2</source>
+        <translation>Firmaets database &quot;%1&quot; findes ikke.
+
+%2</translation>
+    </message>
+    <message>
+        <source>The company job list stays the one of &quot;%1&quot;.</source>
+        <translation>Firmaets opgaveliste er fortsat den fra &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>The company job list stays off.</source>
+        <translation>Firmaets opgaveliste forbliver slået fra.</translation>
+    </message>
+</context>
+<context>
+    <name>IOQuery</name>
+    <message>
+        <source>&quot;%1&quot; is not a date and time. Please write the klokk-out time like this: %2</source>
+        <translation>&quot;%1&quot; er ikke en dato og et klokkeslæt. Skriv klokk ud-tiden sådan her: %2</translation>
+    </message>
+    <message>
+        <source>You are klokking out in the FUTURE! (but that&apos;s ok)</source>
+        <translation>Du klokker ud i FREMTIDEN! (men det er i orden)</translation>
+    </message>
+    <message>
+        <source>You are klokking out EARLIER than IN! (if I could turn back time...)</source>
+        <translation>Du klokker ud FØR du klokkede ind! (hvis jeg bare kunne skrue tiden tilbage...)</translation>
+    </message>
+</context>
+<context>
+    <name>KlokkRecords</name>
+    <message>
+        <source>%1 has no table &quot;%2&quot;, which the klokk records need.</source>
+        <translation>%1 har ingen tabel &quot;%2&quot;, som klokk-registreringerne skal bruge.</translation>
+    </message>
+    <message>
+        <source>The record database was refused when the program started.</source>
+        <translation>Registreringsdatabasen blev afvist, da programmet startede.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1 kan ikke læses: %2</translation>
+    </message>
+</context>
+<context>
     <name>KlokkTray</name>
     <message>
         <source>%1 min</source>
@@ -106,6 +165,16 @@ Choose a recipient from the list, or &quot;All&quot;.</source>
 
 Vælg en modtager på listen, eller &quot;All&quot;.</translation>
     </message>
+    <message>
+        <source>All</source>
+        <translation>Alle</translation>
+    </message>
+    <message>
+        <source>The message to %1 could not be queued:
+%2</source>
+        <translation>Beskeden til %1 kunne ikke sættes i kø:
+%2</translation>
+    </message>
 </context>
 <context>
     <name>Module1</name>
@@ -148,6 +217,225 @@ Tjek, at der kan skrives i programmappen.</translation>
     <message>
         <source>KlokkTime is already running: another copy of the program holds this file. Use the window of the copy that runs.</source>
         <translation>KlokkTime kører allerede: en anden kopi af programmet holder denne fil. Brug vinduet fra den kopi, der kører.</translation>
+    </message>
+</context>
+<context>
+    <name>Notes</name>
+    <message>
+        <source>local database</source>
+        <translation>lokale database</translation>
+    </message>
+    <message>
+        <source>The note could not be saved.
+%1
+
+It is still in the note box.</source>
+        <translation>Noten kunne ikke gemmes.
+%1
+
+Den står stadig i notefeltet.</translation>
+    </message>
+</context>
+<context>
+    <name>RepGen</name>
+    <message>
+        <source>Jan</source>
+        <translation>jan</translation>
+    </message>
+    <message>
+        <source>Feb</source>
+        <translation>feb</translation>
+    </message>
+    <message>
+        <source>Mar</source>
+        <translation>mar</translation>
+    </message>
+    <message>
+        <source>Apr</source>
+        <translation>apr</translation>
+    </message>
+    <message>
+        <source>May</source>
+        <translation>maj</translation>
+    </message>
+    <message>
+        <source>Jun</source>
+        <translation>jun</translation>
+    </message>
+    <message>
+        <source>Jul</source>
+        <translation>jul</translation>
+    </message>
+    <message>
+        <source>Aug</source>
+        <translation>aug</translation>
+    </message>
+    <message>
+        <source>Sep</source>
+        <translation>sep</translation>
+    </message>
+    <message>
+        <source>Oct</source>
+        <translation>okt</translation>
+    </message>
+    <message>
+        <source>Nov</source>
+        <translation>nov</translation>
+    </message>
+    <message>
+        <source>Dec</source>
+        <translation>dec</translation>
+    </message>
+    <message>
+        <source>Last</source>
+        <translation>Sidste</translation>
+    </message>
+    <message>
+        <source>First</source>
+        <translation>Første</translation>
+    </message>
+    <message>
+        <source>The %1 day of the period, &quot;%2&quot;, is no day.
+
+Type a day of the month from 1 to 31, %3 or %4, or pick one from the list.</source>
+        <translation>Periodens %1 dag, &quot;%2&quot;, er ingen dag.
+
+Skriv en dag i måneden fra 1 til 31, %3 eller %4, eller vælg en på listen.</translation>
+    </message>
+    <message>
+        <source>first</source>
+        <translation>første</translation>
+    </message>
+    <message>
+        <source>last</source>
+        <translation>sidste</translation>
+    </message>
+    <message>
+        <source>It could not be opened when the program started.</source>
+        <translation>Den kunne ikke åbnes, da programmet startede.</translation>
+    </message>
+    <message>
+        <source>The summary could not be made.
+%1</source>
+        <translation>Oversigten kunne ikke laves.
+%1</translation>
+    </message>
+    <message>
+        <source>record database</source>
+        <translation>registreringsdatabase</translation>
+    </message>
+    <message>
+        <source>No printer is installed.
+
+Save the timesheet as a PDF file instead?</source>
+        <translation>Der er ingen printer installeret.
+
+Gem timesedlen som PDF-fil i stedet?</translation>
+    </message>
+    <message>
+        <source>The timesheet did not reach the printer &quot;%1&quot;:
+%2
+
+Save the timesheet as a PDF file instead?</source>
+        <translation>Timesedlen nåede ikke frem til printeren &quot;%1&quot;:
+%2
+
+Gem timesedlen som PDF-fil i stedet?</translation>
+    </message>
+    <message>
+        <source>Save the timesheet as a PDF file</source>
+        <translation>Gem timesedlen som PDF-fil</translation>
+    </message>
+    <message>
+        <source>PDF files (*.pdf)</source>
+        <translation>PDF-filer (*.pdf)</translation>
+    </message>
+    <message>
+        <source>The timesheet could not be printed into a file:
+%1</source>
+        <translation>Timesedlen kunne ikke udskrives til en fil:
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>This desktop does not tell programs how long it has seen no keyboard or mouse input, so the time away cannot be noticed here.</source>
+        <translation>Dette skrivebord fortæller ikke programmer, hvor længe det ikke har mærket tastatur eller mus, så tiden væk kan ikke ses her.</translation>
+    </message>
+    <message>
+        <source>It could not be opened as a company database.</source>
+        <translation>Den kunne ikke åbnes som firmadatabase.</translation>
+    </message>
+    <message>
+        <source>The file holds no company job list (its table &quot;%1&quot; with the index &quot;%2&quot;).</source>
+        <translation>Filen har ingen opgaveliste for firmaet (dens tabel &quot;%1&quot; med indekset &quot;%2&quot;).</translation>
+    </message>
+    <message>
+        <source>Please type your initials.</source>
+        <translation>Skriv dine initialer.</translation>
+    </message>
+    <message>
+        <source>Initials can be at most %1 characters long; &quot;%2&quot; has %3.</source>
+        <translation>Initialer kan højst have %1 tegn; &quot;%2&quot; har %3.</translation>
+    </message>
+    <message>
+        <source>Initials can hold letters and digits only, not &quot;%1&quot;.
+Please type them without blanks, dots, slashes or other signs.</source>
+        <translation>Initialer kan kun indeholde bogstaver og cifre, ikke &quot;%1&quot;.
+Skriv dem uden mellemrum, punktummer, skråstreger eller andre tegn.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a name the program uses for its own files and tables.
+Please type other initials.</source>
+        <translation>&quot;%1&quot; er et navn, programmet bruger til sine egne filer og tabeller.
+Skriv andre initialer.</translation>
+    </message>
+    <message>
+        <source>The company database %1 is not a regular file (it is a folder, a pipe or a device). The program goes on without the company job list.</source>
+        <translation>Firmaets database %1 er ikke en almindelig fil (den er en mappe, en pipe eller en enhed). Programmet kører videre uden firmaets opgaveliste.</translation>
+    </message>
+</context>
+<context>
+    <name>TableProblem</name>
+    <message>
+        <source>The %1 &quot;%2&quot; cannot be opened:
+%3</source>
+        <translation>Filen &quot;%2&quot; (%1) kan ikke åbnes:
+%3</translation>
+    </message>
+    <message>
+        <source>The table &quot;%1&quot; is missing from the %2 &quot;%3&quot;.</source>
+        <translation>Tabellen &quot;%1&quot; mangler i filen &quot;%3&quot; (%2).</translation>
+    </message>
+    <message>
+        <source>The table &quot;%1&quot; of the %2 &quot;%3&quot; cannot be read or written:
+%4</source>
+        <translation>Tabellen &quot;%1&quot; i filen &quot;%3&quot; (%2) kan ikke læses eller skrives:
+%4</translation>
+    </message>
+</context>
+<context>
+    <name>TimesheetPrint</name>
+    <message>
+        <source>The page could not be started.</source>
+        <translation>Siden kunne ikke begyndes.</translation>
+    </message>
+    <message>
+        <source>The document could not be finished.</source>
+        <translation>Dokumentet kunne ikke gøres færdigt.</translation>
+    </message>
+    <message>
+        <source>A new page could not be started.</source>
+        <translation>En ny side kunne ikke begyndes.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; cannot be written. %2</source>
+        <translation>Filen &quot;%1&quot; kan ikke skrives. %2</translation>
+    </message>
+    <message>
+        <source>No temporary folder can be made for the print file.</source>
+        <translation>Der kan ikke laves en midlertidig mappe til udskriftsfilen.</translation>
     </message>
 </context>
 </TS>

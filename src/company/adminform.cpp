@@ -160,18 +160,18 @@ void AdminForm::OKButton_Click()
             QString why;
             if (!OpenCompanyDatabase(path, &why) && !why.isEmpty())
                 tk::Platform::current().messageBox(
-                    QStringLiteral("The company database \"%1\" cannot be opened:\n%2\n\n"
-                                   "The company job list is off until a company database is chosen that "
-                                   "can be opened.")
+                    tr("The company database \"%1\" cannot be opened:\n%2\n\n"
+                       "The company job list is off until a company database is chosen that "
+                       "can be opened.")
                         .arg(QDir::toNativeSeparators(path), why),
                     tk::MessageIcon::Warning);
         } else if (!path.trimmed().isEmpty()) {
             tk::Platform::current().messageBox(
-                QStringLiteral("The company database \"%1\" cannot be found.\n\n%2")
+                tr("The company database \"%1\" cannot be found.\n\n%2")
                     .arg(QDir::toNativeSeparators(path),
-                         CompanyDb ? QStringLiteral("The company job list stays the one of \"%1\".")
+                         CompanyDb ? tr("The company job list stays the one of \"%1\".")
                                          .arg(QDir::toNativeSeparators(CompanyDbPath))
-                                   : QStringLiteral("The company job list stays off.")),
+                                   : tr("The company job list stays off.")),
                 tk::MessageIcon::Warning);
         }
         if (EnterpriseInit)

@@ -2,6 +2,7 @@
 
 #include "formprops/propertyform.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <functional>
@@ -20,6 +21,8 @@ class TextBox;
  */
 class AdminForm : public PropertyForm
 {
+    Q_DECLARE_TR_FUNCTIONS(AdminForm)
+
 public:
     AdminForm();
     ~AdminForm() override;

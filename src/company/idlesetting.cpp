@@ -5,6 +5,8 @@
 #include "toolkit/platform.h"
 #include "toolkit/textbox.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace {
@@ -26,9 +28,9 @@ int IdleMinutesOf(const QString& text)
 
 QString IdleUnavailableTip()
 {
-    return QStringLiteral(
-        "This desktop does not tell programs how long it has seen no keyboard or mouse input, "
-        "so the time away cannot be noticed here.");
+    return QCoreApplication::translate(
+        "Settings", "This desktop does not tell programs how long it has seen no keyboard or mouse input, "
+                    "so the time away cannot be noticed here.");
 }
 
 void ShowIdleSetting(AdminForm& admin, QStringList& tipsAsLoaded)

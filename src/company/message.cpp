@@ -31,7 +31,9 @@ QString MessageLine(const QDateTime& moment, const QString& text)
 QString MessageRecipient(const QString& typed)
 {
     const QString recipient = typed.trimmed().toUpper();
-    return recipient == QLatin1String("USER") ? kAll : recipient;
+    // The list's first entry, "All" in the user's language, means everyone.
+    const bool everyone = recipient == QLatin1String("USER") || recipient == Message::tr("All").toUpper();
+    return everyone ? kAll : recipient;
 }
 
 QString NoRecipientText(const QString& typed, bool all)
@@ -144,7 +146,7 @@ void Message::Form_Load()
 void Message::FillRecipients(const QStringList& users)
 {
     MessageTo->clear();
-    MessageTo->addItem(QStringLiteral("All"));
+    MessageTo->addItem(tr("All"));
     for (const QString& user : users)
         MessageTo->addItem(user);
 }
@@ -215,9 +217,9 @@ bool Message::QueueMessage()
         LastText.clear();
     }
     // A message the user believes sent must not vanish without a word.
-    tk::Platform::current().messageBox(QStringLiteral("The message to %1 could not be queued:\n%2")
-                                           .arg(failed.join(QStringLiteral(", ")), error),
-                                       tk::MessageIcon::Warning);
+    tk::Platform::current().messageBox(
+        tr("The message to %1 could not be queued:\n%2").arg(failed.join(QStringLiteral(", ")), error),
+        tk::MessageIcon::Warning);
     return true;
 }
 

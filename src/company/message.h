@@ -2,6 +2,7 @@
 
 #include "formprops/propertyform.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,8 @@ QStringList MessageRecipients(const QString& recipient, const QStringList& users
  */
 class Message : public PropertyForm
 {
+    Q_DECLARE_TR_FUNCTIONS(Message)
+
 public:
     Message();
     ~Message() override;

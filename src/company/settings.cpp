@@ -13,6 +13,7 @@
 #include "toolkit/textbox.h"
 #include "toolkit/timer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -74,7 +75,8 @@ bool OpenCompanyFile(const QString& path, db::OpenMode mode, QString* why = null
         QString error;
         if (why && !refused) {
             if (db::Database::open(path, mode, false, &error) || error.isEmpty())
-                error = QStringLiteral("It could not be opened as a company database.");
+                error =
+                    QCoreApplication::translate("Settings", "It could not be opened as a company database.");
             *why = error;
         }
         return false;
@@ -82,9 +84,10 @@ bool OpenCompanyFile(const QString& path, db::OpenMode mode, QString* why = null
     auto jobs = database->openTable(kProjects);
     if (!jobs || !jobs->setIndex(kJobIdIndex)) {
         if (why)
-            *why =
-                QStringLiteral("The file holds no company job list (its table \"%1\" with the index \"%2\").")
-                    .arg(kProjects, kJobIdIndex);
+            *why = QCoreApplication::translate(
+                       "Settings",
+                       "The file holds no company job list (its table \"%1\" with the index \"%2\").")
+                       .arg(kProjects, kJobIdIndex);
         return false;
     }
     CompanyDb = std::move(database);
@@ -143,9 +146,10 @@ QString InitialsProblem(const QString& text)
 {
     const QString initials = NormalInitials(text);
     if (initials.isEmpty())
-        return QStringLiteral("Please type your initials.");
+        return QCoreApplication::translate("Settings", "Please type your initials.");
     if (initials.size() > kMaxInitialsLength)
-        return QStringLiteral("Initials can be at most %1 characters long; \"%2\" has %3.")
+        return QCoreApplication::translate("Settings",
+                                           "Initials can be at most %1 characters long; \"%2\" has %3.")
             .arg(kMaxInitialsLength)
             .arg(initials.size() > kMaxComposableLength
                      ? initials.left(kMaxInitialsLength) + QStringLiteral("...")
@@ -153,13 +157,15 @@ QString InitialsProblem(const QString& text)
             .arg(initials.size());
     for (const QChar c : initials) {
         if (!c.isLetterOrNumber())
-            return QStringLiteral("Initials can hold letters and digits only, not \"%1\".\n"
-                                  "Please type them without blanks, dots, slashes or other signs.")
+            return QCoreApplication::translate(
+                       "Settings", "Initials can hold letters and digits only, not \"%1\".\n"
+                                   "Please type them without blanks, dots, slashes or other signs.")
                 .arg(c);
     }
     if (ReservedInitials().contains(initials))
-        return QStringLiteral("\"%1\" is a name the program uses for its own files and tables.\n"
-                              "Please type other initials.")
+        return QCoreApplication::translate("Settings",
+                                           "\"%1\" is a name the program uses for its own files and tables.\n"
+                                           "Please type other initials.")
             .arg(initials);
     return QString();
 }
@@ -388,7 +394,8 @@ void LoadSettings(AdminForm& admin)
         // Something there that no database can be: the user would otherwise never learn why the list is
         // empty.
         tk::Platform::current().messageBox(
-            QStringLiteral(
+            QCoreApplication::translate(
+                "Settings",
                 "The company database %1 is not a regular file (it is a folder, a pipe or a device). "
                 "The program goes on without the company job list.")
                 .arg(QDir::toNativeSeparators(CompanyDbPath)),

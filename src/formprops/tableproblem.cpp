@@ -2,6 +2,7 @@
 
 #include "storage/database.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 QString TableProblem(const db::Database* database, const QString& path, const QString& fileKind,
@@ -9,9 +10,12 @@ QString TableProblem(const db::Database* database, const QString& path, const QS
 {
     const QString file = QDir::toNativeSeparators(path);
     if (!database || !database->isOpen())
-        return QStringLiteral("The %1 \"%2\" cannot be opened:\n%3").arg(fileKind, file, engineError);
+        return QCoreApplication::translate("TableProblem", "The %1 \"%2\" cannot be opened:\n%3")
+            .arg(fileKind, file, engineError);
     if (!database->tableExists(table))
-        return QStringLiteral("The table \"%1\" is missing from the %2 \"%3\".").arg(table, fileKind, file);
-    return QStringLiteral("The table \"%1\" of the %2 \"%3\" cannot be read or written:\n%4")
+        return QCoreApplication::translate("TableProblem", "The table \"%1\" is missing from the %2 \"%3\".")
+            .arg(table, fileKind, file);
+    return QCoreApplication::translate("TableProblem",
+                                       "The table \"%1\" of the %2 \"%3\" cannot be read or written:\n%4")
         .arg(table, fileKind, file, engineError);
 }

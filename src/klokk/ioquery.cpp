@@ -155,22 +155,20 @@ void IOQuery::Form_Unload(int& cancel)
     } else if (Options[2]->value()) {
         const QDateTime time = tk::readDateTime(Texts[0]->text());
         if (!time.isValid()) {
-            platform.messageBox(
-                QStringLiteral("\"%1\" is not a date and time. Please write the klokk-out time "
-                               "like this: %2")
-                    .arg(Texts[0]->text(), tk::formatDateTime(platform.now())),
-                tk::MessageIcon::Warning);
+            platform.messageBox(tr("\"%1\" is not a date and time. Please write the klokk-out time "
+                                   "like this: %2")
+                                    .arg(Texts[0]->text(), tk::formatDateTime(platform.now())),
+                                tk::MessageIcon::Warning);
             cancel = 1;
             return;
         }
         if (time > ToTheSecond(platform.now()))
-            platform.messageBox(QStringLiteral("You are klokking out in the FUTURE! (but that's ok)"),
+            platform.messageBox(tr("You are klokking out in the FUTURE! (but that's ok)"),
                                 tk::MessageIcon::Information);
         const QDateTime in = OpenRecordKlokkInTime();
         if (in.isValid() && time < ToTheSecond(in))
-            platform.messageBox(
-                QStringLiteral("You are klokking out EARLIER than IN! (if I could turn back time...)"),
-                tk::MessageIcon::Information);
+            platform.messageBox(tr("You are klokking out EARLIER than IN! (if I could turn back time...)"),
+                                tk::MessageIcon::Information);
         m_main.KlokkOutAt(time);
     } else if (Options[3]->value()) {
         m_main.KlokkOutAt(ToTheSecond(platform.now()));

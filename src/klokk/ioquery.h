@@ -2,6 +2,7 @@
 
 #include "formprops/propertyform.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QVector>
 
@@ -22,6 +23,8 @@ class KlokkWin;
  */
 class IOQuery : public PropertyForm
 {
+    Q_DECLARE_TR_FUNCTIONS(IOQuery)
+
 public:
     /** The question about the open record of records; the choice is carried out through main. */
     IOQuery(KlokkWin& main, KlokkRecords& records);

@@ -238,7 +238,7 @@ void KlokkWin::UserGrid_Click()
     const int r = UserGrid->row();
     if (r < UserGrid->fixedRows()) {
         // The header names no user, whatever language it is shown in: it writes to everyone.
-        ComposeMessage(QStringLiteral("All"));
+        ComposeMessage(Message::tr("All"));
         ShowKlokkIcon();
         Refresh_Enterprise();
         return;
@@ -264,7 +264,7 @@ void KlokkWin::UserGrid_Click()
         }
     }
     if (compose)
-        ComposeMessage(own ? QStringLiteral("All") : n);
+        ComposeMessage(own ? Message::tr("All") : n);
     ShowKlokkIcon();
     Refresh_Enterprise();
 }

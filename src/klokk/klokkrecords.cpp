@@ -5,6 +5,7 @@
 #include "storage/datetimes.h"
 #include "storage/recordset.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace {
@@ -44,7 +45,9 @@ QString RecordDatabaseProblem(const QString& path)
         return error;
     for (const QString& table : {QStringLiteral("Klokk"), QStringLiteral("OneWeek")}) {
         if (!database->tableExists(table))
-            return QStringLiteral("%1 has no table \"%2\", which the klokk records need.").arg(shown, table);
+            return QCoreApplication::translate("KlokkRecords",
+                                               "%1 has no table \"%2\", which the klokk records need.")
+                .arg(shown, table);
     }
     return QString();
 }
@@ -55,13 +58,14 @@ bool KlokkRecords::open(const QString& path)
 {
     m_data.setDatabaseName(path);
     if (path.isEmpty()) {
-        m_problem = QStringLiteral("The record database was refused when the program started.");
+        m_problem = QCoreApplication::translate("KlokkRecords",
+                                                "The record database was refused when the program started.");
         return false;
     }
     m_problem = RecordDatabaseProblem(path);
     if (m_problem.isEmpty() && !m_data.refresh())
-        m_problem =
-            QStringLiteral("%1 cannot be read: %2").arg(QDir::toNativeSeparators(path), m_data.lastError());
+        m_problem = QCoreApplication::translate("KlokkRecords", "%1 cannot be read: %2")
+                        .arg(QDir::toNativeSeparators(path), m_data.lastError());
     return m_problem.isEmpty();
 }
 

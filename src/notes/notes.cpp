@@ -107,10 +107,10 @@ void Notes::SaveButton_Click()
 
     QString error;
     if (!StoreNote(job, note, &error)) {
-        const QString problem = TableProblem(NotesData->data()->database(), FormDbPath,
-                                             QStringLiteral("local database"), NotesSource, error);
+        const QString problem =
+            TableProblem(NotesData->data()->database(), FormDbPath, tr("local database"), NotesSource, error);
         tk::Platform::current().messageBox(
-            QStringLiteral("The note could not be saved.\n%1\n\nIt is still in the note box.").arg(problem),
+            tr("The note could not be saved.\n%1\n\nIt is still in the note box.").arg(problem),
             tk::MessageIcon::Warning);
         return;
     }

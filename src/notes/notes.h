@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+
 #include "formprops/propertyform.h"
 
 namespace tk {
@@ -15,6 +17,8 @@ class TextBox;
  */
 class Notes : public PropertyForm
 {
+    Q_DECLARE_TR_FUNCTIONS(Notes)
+
 public:
     Notes();
     ~Notes() override;

@@ -40,14 +40,24 @@ const QString DropResult = QStringLiteral(R"(DROP TABLE IF EXISTS temp."RepGenRe
 const QString CreateResult = QStringLiteral(R"(CREATE TEMP TABLE "RepGenResult" AS )");
 const QString ReadResult = QStringLiteral(R"(SELECT * FROM temp."RepGenResult" ORDER BY rowid)");
 
-const QStringList MonthNames = {QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"),
-                                QStringLiteral("Apr"), QStringLiteral("May"), QStringLiteral("Jun"),
-                                QStringLiteral("Jul"), QStringLiteral("Aug"), QStringLiteral("Sep"),
-                                QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
+const char* const MonthNames[] = {QT_TRANSLATE_NOOP("RepGen", "Jan"), QT_TRANSLATE_NOOP("RepGen", "Feb"),
+                                  QT_TRANSLATE_NOOP("RepGen", "Mar"), QT_TRANSLATE_NOOP("RepGen", "Apr"),
+                                  QT_TRANSLATE_NOOP("RepGen", "May"), QT_TRANSLATE_NOOP("RepGen", "Jun"),
+                                  QT_TRANSLATE_NOOP("RepGen", "Jul"), QT_TRANSLATE_NOOP("RepGen", "Aug"),
+                                  QT_TRANSLATE_NOOP("RepGen", "Sep"), QT_TRANSLATE_NOOP("RepGen", "Oct"),
+                                  QT_TRANSLATE_NOOP("RepGen", "Nov"), QT_TRANSLATE_NOOP("RepGen", "Dec")};
+
+QStringList MonthEntries()
+{
+    QStringList months;
+    for (const char* month : MonthNames)
+        months << RepGen::tr(month);
+    return months;
+}
 
 QStringList DayEntries()
 {
-    QStringList days = {QStringLiteral("Last"), QStringLiteral("First")};
+    QStringList days = {RepGen::tr("Last"), RepGen::tr("First")};
     for (int day = 2; day <= 31; ++day)
         days << QString::number(day);
     return days;
@@ -140,7 +150,7 @@ RepGen::RepGen() : PropertyForm(QStringLiteral("RepGen"))
         auto* month = add<tk::ListBox>(QStringLiteral("MonthList"), index);
         month->move(monthPlaces[index].left, monthPlaces[index].top, monthPlaces[index].width,
                     monthPlaces[index].height);
-        month->setItems(MonthNames);
+        month->setItems(MonthEntries());
         month->onClick = [this, index] { MonthList_Click(index); };
         MonthList << month;
 
@@ -320,10 +330,10 @@ bool RepGen::SetRepDates()
         if (Selection(DCombo[index]) >= 0)
             continue;
         tk::Platform::current().messageBox(
-            QStringLiteral("The %1 day of the period, \"%2\", is no day.\n\n"
-                           "Type a day of the month from 1 to 31, %3 or %4, or pick one from the list.")
-                .arg(index == 0 ? QStringLiteral("first") : QStringLiteral("last"), DCombo[index]->text(),
-                     DCombo[index]->list(1), DCombo[index]->list(0)),
+            tr("The %1 day of the period, \"%2\", is no day.\n\n"
+               "Type a day of the month from 1 to 31, %3 or %4, or pick one from the list.")
+                .arg(index == 0 ? tr("first") : tr("last"), DCombo[index]->text(), DCombo[index]->list(1),
+                     DCombo[index]->list(0)),
             tk::MessageIcon::Warning);
         DCombo[index]->setFocus();
         return false;
@@ -361,7 +371,7 @@ void RepGen::RunSummary(int kind, const QString& sql)
     const QVariantList params = PeriodParameters(FromDate, ToDate);
     QString error;
     if (!RecordDb) {
-        error = QStringLiteral("It could not be opened when the program started.");
+        error = tr("It could not be opened when the program started.");
     } else {
         // Without a table of its own (a record database open read-only) the summary is read twice.
         const bool held = RecordDb->execute(CreateResult + sql, params);
@@ -376,8 +386,8 @@ void RepGen::RunSummary(int kind, const QString& sql)
     SummaryGrid->refresh();
     if (!ReportRecords) {
         tk::Platform::current().messageBox(
-            QStringLiteral("The summary could not be made.\n%1")
-                .arg(TableProblem(RecordDb.get(), RecordDbPath, QStringLiteral("record database"),
+            tr("The summary could not be made.\n%1")
+                .arg(TableProblem(RecordDb.get(), RecordDbPath, tr("record database"),
                                   QStringLiteral("Klokk"), error)),
             tk::MessageIcon::Warning);
         return;
@@ -423,22 +433,22 @@ void RepGen::PrintCommand_Click()
     QString why;
     QString question;
     if (printer.isEmpty()) {
-        question = QStringLiteral("No printer is installed.\n\nSave the timesheet as a PDF file instead?");
+        question = tr("No printer is installed.\n\nSave the timesheet as a PDF file instead?");
     } else {
         if (PrintTimesheet(printer, sheet, &why))
             return;
-        question = QStringLiteral("The timesheet did not reach the printer \"%1\":\n%2\n\n"
-                                  "Save the timesheet as a PDF file instead?")
+        question = tr("The timesheet did not reach the printer \"%1\":\n%2\n\n"
+                      "Save the timesheet as a PDF file instead?")
                        .arg(printer, why);
     }
     if (!platform.askYesNo(question))
         return;
-    const QString file = platform.askSaveFileName(QStringLiteral("Save the timesheet as a PDF file"),
-                                                  QStringLiteral("PDF files (*.pdf)"),
-                                                  QDir(AppDir).filePath(QStringLiteral("Timesheet.pdf")));
+    const QString file =
+        platform.askSaveFileName(tr("Save the timesheet as a PDF file"), tr("PDF files (*.pdf)"),
+                                 QDir(AppDir).filePath(QStringLiteral("Timesheet.pdf")));
     if (file.isEmpty())
         return;
     if (!WriteTimesheetPdf(file, sheet, &why))
-        platform.messageBox(QStringLiteral("The timesheet could not be printed into a file:\n%1").arg(why),
+        platform.messageBox(tr("The timesheet could not be printed into a file:\n%1").arg(why),
                             tk::MessageIcon::Warning);
 }

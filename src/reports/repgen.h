@@ -2,6 +2,7 @@
 
 #include "formprops/propertyform.h"
 
+#include <QCoreApplication>
 #include <QVector>
 
 #include <memory>
@@ -28,6 +29,8 @@ class Recordset;
  */
 class RepGen : public PropertyForm
 {
+    Q_DECLARE_TR_FUNCTIONS(RepGen)
+
 public:
     RepGen();
     ~RepGen() override;

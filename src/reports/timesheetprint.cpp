@@ -2,6 +2,7 @@
 
 #include "toolkit/twips.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
@@ -36,7 +37,7 @@ public:
     bool paint(QString* why)
     {
         if (!m_painter.begin(&m_printer)) {
-            *why = QStringLiteral("The page could not be started.");
+            *why = QCoreApplication::translate("TimesheetPrint", "The page could not be started.");
             return false;
         }
         m_painter.setFont(tk::makeFont(QStringLiteral("MS Sans Serif"), 10));
@@ -105,7 +106,7 @@ public:
              Qt::AlignRight);
 
         if (!m_painter.end()) {
-            *why = QStringLiteral("The document could not be finished.");
+            *why = QCoreApplication::translate("TimesheetPrint", "The document could not be finished.");
             return false;
         }
         return true;
@@ -199,7 +200,7 @@ private:
     bool nextPage(double* y, QString* why)
     {
         if (!m_printer.newPage()) {
-            *why = QStringLiteral("A new page could not be started.");
+            *why = QCoreApplication::translate("TimesheetPrint", "A new page could not be started.");
             m_painter.end();
             return false;
         }
@@ -236,7 +237,8 @@ bool WriteTimesheetPdf(const QString& path, const TimesheetContent& sheet, QStri
     SetUp(printer, QPrinterInfo::defaultPrinterName());
     QString reason;
     if (!SheetPainter(printer, sheet).paint(&reason)) {
-        *why = QStringLiteral("The file \"%1\" cannot be written. %2").arg(path, reason);
+        *why = QCoreApplication::translate("TimesheetPrint", "The file \"%1\" cannot be written. %2")
+                   .arg(path, reason);
         return false;
     }
     return true;
@@ -249,7 +251,8 @@ bool PrintTimesheet(const QString& printerName, const TimesheetContent& sheet, Q
     // So the sheet is drawn into a file of its own, which is sent, and the queue's answer is read.
     QTemporaryDir folder;
     if (!folder.isValid()) {
-        *why = QStringLiteral("No temporary folder can be made for the print file.");
+        *why = QCoreApplication::translate("TimesheetPrint",
+                                           "No temporary folder can be made for the print file.");
         return false;
     }
     const QString file = folder.filePath(DocumentName + QStringLiteral(".pdf"));

@@ -12,6 +12,7 @@
 namespace db {
 
 class Connection;
+class RowSource;
 class ServerTable;
 
 /** Told of every change to a record set's rows and position, so that a model over it stays in step. */
@@ -106,16 +107,14 @@ public:
 
 private:
     friend class Database;
-    Recordset();
+    explicit Recordset(std::unique_ptr<RowSource> rows);
     static std::unique_ptr<Recordset> openTableOn(const std::shared_ptr<Connection>& conn,
                                                   const QString& table, bool isView, bool readOnly,
                                                   QString* error);
     static std::unique_ptr<Recordset> openQueryOn(const std::shared_ptr<Connection>& conn, const QString& sql,
                                                   const QVariantList& params, QString* error);
     static std::unique_ptr<Recordset> onServer(std::unique_ptr<ServerTable> rows);
-    struct Impl;
-    std::unique_ptr<Impl> d;
-    std::unique_ptr<ServerTable> s; // set for the rows of a table or query on a database server
+    std::unique_ptr<RowSource> m_rows; // a file's (FileTable) or a server's (ServerTable)
 };
 
 } // namespace db

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/rowsource.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -19,7 +21,7 @@ class RecordsetListener;
  * read at open and at requery; text compares without case, as the file's NOCASE columns do, and a table's
  * rows are known by its "rowid" column.
  */
-class ServerTable
+class ServerTable final : public RowSource
 {
 public:
     static std::unique_ptr<ServerTable> openTable(const std::shared_ptr<ServerConnection>& conn,
@@ -28,47 +30,54 @@ public:
                                                   const QString& sql, const QVariantList& params,
                                                   QString* error);
 
-    QString source() const { return m_source; }
-    bool isTable() const { return m_isTable; }
-    bool isReadOnly() const { return !m_isTable || m_readOnly; }
+    QString source() const override { return m_source; }
+    bool isTable() const override { return m_isTable; }
+    bool isReadOnly() const override { return !m_isTable || m_readOnly; }
 
-    bool setIndex(const QString& indexName);
-    QString index() const { return m_indexName; }
-    bool seek(const QVariant& key);
-    bool noMatch() const { return m_noMatch; }
+    bool setIndex(const QString& indexName) override;
+    QString index() const override { return m_indexName; }
+    bool seek(const QVariant& key) override;
+    bool noMatch() const override { return m_noMatch; }
     bool findFrom(int start, const QString& field, const QVariant& value);
-    int position() const { return m_pos; }
+    bool findFirst(const QString& field, const QVariant& value) override { return findFrom(0, field, value); }
+    bool findNext(const QString& field, const QVariant& value) override
+    {
+        return findFrom(m_pos + 1, field, value);
+    }
+    bool isView() const override { return false; }
+    bool isDateTimeField(int /*column*/) const override { return false; }
+    int absolutePosition() const override { return hasCurrent() ? m_pos : -1; }
 
-    bool moveFirst();
-    bool moveLast();
-    bool moveNext();
-    bool movePrevious();
-    bool eof() const;
-    bool bof() const;
-    bool hasCurrent() const;
-    int recordCount() const { return int(m_rows.size()); }
-    bool setAbsolutePosition(int position);
+    bool moveFirst() override;
+    bool moveLast() override;
+    bool moveNext() override;
+    bool movePrevious() override;
+    bool eof() const override;
+    bool bof() const override;
+    bool hasCurrent() const override;
+    int recordCount() const override { return int(m_rows.size()); }
+    bool setAbsolutePosition(int position) override;
 
-    QStringList fieldNames() const { return m_names; }
-    int fieldIndex(const QString& field) const;
-    std::optional<QVariant> value(const QString& field) const;
-    QVariant valueAt(int row, int column) const;
+    QStringList fieldNames() const override { return m_names; }
+    int fieldIndex(const QString& field) const override;
+    std::optional<QVariant> value(const QString& field) const override;
+    QVariant valueAt(int row, int column) const override;
 
-    bool addNew();
-    bool edit();
-    bool setValue(const QString& field, const QVariant& value);
-    bool update(QString* error);
-    void cancelUpdate();
-    bool editing() const { return m_mode != Mode::None; }
-    bool deleteCurrent(QString* error);
-    bool writeValue(int row, int column, const QVariant& value, QString* error);
-    bool deleteRow(int row, QString* error);
+    bool addNew() override;
+    bool edit() override;
+    bool setValue(const QString& field, const QVariant& value) override;
+    bool update(QString* error) override;
+    void cancelUpdate() override;
+    bool editing() const override { return m_mode != Mode::None; }
+    bool deleteCurrent(QString* error) override;
+    bool writeValue(int row, int column, const QVariant& value, QString* error) override;
+    bool deleteRow(int row, QString* error) override;
 
-    bool requery(QString* error);
-    void close();
-    bool isOpen() const { return m_conn != nullptr; }
-    QString lastError() const { return m_lastError; }
-    void setListener(RecordsetListener* listener) { m_listener = listener; }
+    bool requery(QString* error) override;
+    void close() override;
+    bool isOpen() const override { return m_conn != nullptr; }
+    QString lastError() const override { return m_lastError; }
+    void setListener(RecordsetListener* listener) override { m_listener = listener; }
 
 private:
     enum class Mode { None, Adding, Editing };

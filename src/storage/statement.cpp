@@ -23,7 +23,7 @@ Statement::Statement(sqlite3* handle, const QString& sql) : m_handle(handle)
     m_inTransaction = sqlite3_get_autocommit(m_handle) == 0;
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &m_stmt, &tail);
+    const int rc = sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &m_stmt, &tail);
     if (rc != SQLITE_OK) {
         setError();
         sqlite3_finalize(m_stmt);

@@ -531,7 +531,8 @@ void TestBoardWindows::headerWritesToAll()
     QVERIFY(waitFor([&] { return answers.answered() == 1 && !QApplication::activeModalWidget(); }));
     CanSetOthersStatus = false;
     QVERIFY(messageWindow);
-    QCOMPARE(to, QStringLiteral("All"));
+    // The list's word for everyone, in the user's language.
+    QCOMPARE(to, locale.startsWith(QLatin1String("da")) ? QStringLiteral("Alle") : QStringLiteral("All"));
     QVERIFY(b.f.platform().messages.isEmpty());
     // Queued for the three others, or already delivered by the poll that follows the click.
     QStringList reached;

@@ -1,13 +1,30 @@
 #include "klokkfixture.h"
 
+#include "company/adminform.h"
+#include "company/message.h"
+#include "company/status.h"
+#include "company/userform.h"
+#include "formprops/help.h"
+#include "klokk/ioquery.h"
 #include "klokk/klokktray.h"
+#include "notes/notes.h"
+#include "reports/repgen.h"
 #include "startup/translations.h"
+#include "toolkit/combobox.h"
 #include "toolkit/commandbutton.h"
+#include "toolkit/control.h"
+#include "toolkit/listbox.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
 #include <QSystemTrayIcon>
 
 // The program in the user's language: the texts it sets while it runs, its messages and Qt's own
@@ -25,6 +42,10 @@ private slots:
     void questionButtons();
     void languageOfLocale_data();
     void languageOfLocale();
+    void summaryLists_data();
+    void summaryLists();
+    void shippedCaptions_data();
+    void shippedCaptions();
 };
 
 namespace {
@@ -36,6 +57,112 @@ QStringList menuTexts(QMenu* menu)
         if (!action->isSeparator())
             texts << action->text();
     return texts;
+}
+
+/** The access key of a caption ("&Save" gives "s"); empty without one. */
+QString accessKey(const QString& caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != QLatin1Char('&'))
+            continue;
+        if (caption[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return caption[i + 1].toLower();
+    }
+    return QString();
+}
+
+QString withoutAccessKeys(QString text)
+{
+    text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    return text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+}
+
+/** Why a control's caption does not fit it, measured with the control's own font; empty when it fits. */
+QString misfit(const tk::Control& c)
+{
+    QWidget* w = c.widget();
+    const QFontMetrics metrics(w->font());
+    const QString shown = withoutAccessKeys(c.prop(QStringLiteral("Caption")).toString());
+    if (shown.trimmed().isEmpty())
+        return QString();
+    auto wide = [&metrics](const QString& text, int room) {
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (metrics.horizontalAdvance(line) > room)
+                return true;
+        return false;
+    };
+    if (auto* button = qobject_cast<QPushButton*>(w)) {
+        // The button breaks its caption between words where it must; each line and all of them fit.
+        const QString text = withoutAccessKeys(button->text());
+        const int lines = int(text.count(QLatin1Char('\n'))) + 1;
+        if (wide(text, w->width() - 8) || lines * metrics.lineSpacing() > w->height() - 4)
+            return QStringLiteral("%1 lines in %2x%3").arg(lines).arg(w->width()).arg(w->height());
+        return QString();
+    }
+    if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+        const bool check = qobject_cast<QCheckBox*>(w);
+        const int indicator =
+            w->style()->pixelMetric(check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth,
+                                    nullptr, w) +
+            w->style()->pixelMetric(
+                check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing, nullptr, w);
+        if (wide(shown, w->width() - indicator))
+            return QStringLiteral("wider than %1").arg(w->width());
+        return QString();
+    }
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        const QRect room = label->contentsRect();
+        const QRect needed = metrics.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, shown);
+        if (needed.height() > room.height() || needed.width() > room.width())
+            return QStringLiteral("needs %1x%2 in %3x%4")
+                .arg(needed.width())
+                .arg(needed.height())
+                .arg(room.width())
+                .arg(room.height());
+        return QString();
+    }
+    if (qobject_cast<QGroupBox*>(w) && wide(shown, w->width() - 16))
+        return QStringLiteral("title wider than %1").arg(w->width());
+    return QString();
+}
+
+/** Two shown controls of a window on one access key, and captions that do not fit their controls. */
+void checkCaptions(const tk::Form& form, const QString& state, QStringList& clashes, QStringList& misfits)
+{
+    QHash<QString, QString> keys;
+    for (int i = 0; i < form.controlCount(); ++i) {
+        const tk::Control* c = form.control(i);
+        if (!c || !c->widget() || !c->widget()->isVisibleTo(form.widget()))
+            continue;
+        const QString where = form.name() + QLatin1Char('.') + c->rowName() + state;
+        const QString caption = c->prop(QStringLiteral("Caption")).toString();
+        if (const QString why = misfit(*c); !why.isEmpty())
+            misfits << where + QStringLiteral(" \"") + caption + QStringLiteral("\" ") + why;
+        // A label's "&" is shown as it stands: only the kinds that take a key press count.
+        if (!qobject_cast<QAbstractButton*>(c->widget()) && !qobject_cast<QGroupBox*>(c->widget()))
+            continue;
+        const QString key = accessKey(caption);
+        if (key.isEmpty())
+            continue;
+        if (keys.contains(key))
+            clashes << where + QStringLiteral(": \"") + keys.value(key) + QStringLiteral("\" and \"") +
+                           caption + QStringLiteral("\" on Alt+") + key.toUpper();
+        else
+            keys.insert(key, caption);
+    }
+}
+
+template <typename Window> void checkWindow(QStringList& clashes, QStringList& misfits)
+{
+    Window window;
+    window.load();
+    window.show();
+    checkCaptions(window, QString(), clashes, misfits);
+    window.unload();
 }
 
 } // namespace
@@ -189,6 +316,91 @@ void TestLanguages::languageOfLocale()
     // A directory without the catalogue leaves the texts English and says so.
     QCOMPARE(InstallTranslations({dir.file(QStringLiteral("none"))}), language == QLatin1String("English"));
     QCOMPARE(QCoreApplication::translate("KlokkWin", "Klokk &OUT"), QStringLiteral("Klokk &OUT"));
+}
+
+void TestLanguages::summaryLists_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("months");
+    QTest::addColumn<QStringList>("days");
+    QTest::addColumn<QString>("everyone");
+    QTest::newRow("English") << "C.UTF-8" << QStringList{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"}
+                             << QStringList{"Last", "First", "2"} << "All";
+    QTest::newRow("Danish") << "da_DK.UTF-8" << QStringList{"jan", "feb", "mar", "apr", "maj", "jun",
+                                                            "jul", "aug", "sep", "okt", "nov", "dec"}
+                            << QStringList{"Sidste", QString::fromUtf8("Første"), "2"} << "Alle";
+}
+
+void TestLanguages::summaryLists()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, months);
+    QFETCH(QStringList, days);
+    QFETCH(QString, everyone);
+    KlokkSetup setup;
+    setup.locale = locale;
+    KlokkFixture f(setup);
+    QVERIFY(f.ok);
+    RepGen summary;
+    summary.load();
+    QStringList shown;
+    for (int i = 0; i < summary.MonthList[0]->listCount(); ++i)
+        shown << summary.MonthList[0]->list(i);
+    QCOMPARE(shown, months);
+    QCOMPARE(summary.DCombo[0]->list(0), days[0]);
+    QCOMPARE(summary.DCombo[0]->list(1), days[1]);
+    QCOMPARE(summary.DCombo[0]->list(2), days[2]);
+    // The word the list shows is the word the user may type.
+    summary.DCombo[0]->setText(days[1].toLower());
+    QCOMPARE(RepGen::Selection(summary.DCombo[0]), 1);
+    summary.unload();
+
+    Message message;
+    message.load();
+    QCOMPARE(message.MessageTo->list(0), everyone);
+    QCOMPARE(MessageRecipients(MessageRecipient(everyone), {"AB", "CD", "TESTER"}, "TESTER"),
+             (QStringList{"AB", "CD"}));
+    message.unload();
+}
+
+void TestLanguages::shippedCaptions_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("English") << "C.UTF-8";
+    QTest::newRow("Danish") << "da_DK.UTF-8";
+}
+
+void TestLanguages::shippedCaptions()
+{
+    QFETCH(QString, locale);
+    KlokkSetup setup;
+    setup.locale = locale;
+    KlokkFixture f(setup);
+    QVERIFY(f.ok);
+    QStringList clashes;
+    QStringList misfits;
+    // The main window in both of its looks: its big button's caption changes with them.
+    f.win->KlokkOutLook();
+    checkCaptions(*f.win, QStringLiteral(" (out)"), clashes, misfits);
+    f.win->KlokkInLook();
+    checkCaptions(*f.win, QStringLiteral(" (in)"), clashes, misfits);
+    {
+        IOQuery question(*f.win, f.win->Records());
+        question.load();
+        question.show();
+        checkCaptions(question, QString(), clashes, misfits);
+        question.unload();
+    }
+    checkWindow<RepGen>(clashes, misfits);
+    checkWindow<Notes>(clashes, misfits);
+    checkWindow<AdminForm>(clashes, misfits);
+    checkWindow<User>(clashes, misfits);
+    checkWindow<Message>(clashes, misfits);
+    checkWindow<Status>(clashes, misfits);
+    checkWindow<Help>(clashes, misfits);
+    const QStringList faults = clashes + misfits;
+    QVERIFY2(faults.isEmpty(), qPrintable(QLatin1Char('\n') + faults.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestLanguages)
