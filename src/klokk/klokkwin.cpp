@@ -682,6 +682,10 @@ void KlokkWin::EndWithoutQuestions(int unloadMode)
     // Over a modal window the code that showed it would run on after its loop ends, with the files
     // closed: the program ends here instead, once everything is stored and closed.
     const bool overModal = QApplication::activeModalWidget() != nullptr;
+    // No one may be at the screen any more (a logout): what the closing has to tell goes to the log.
+    if (!dynamic_cast<tk::UnattendedPlatform*>(&tk::Platform::current()))
+        tk::Platform::install(std::make_unique<tk::UnattendedPlatform>(
+            tk::Platform::install(std::make_unique<tk::Platform>())));
     if (isLoaded() && !unload(unloadMode)) {
         // Already closing, at the exit question: that question is left unanswered and the closing goes on.
         for (tk::Form* form : tk::Form::loadedForms())

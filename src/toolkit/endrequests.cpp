@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <cstdio>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -38,6 +39,27 @@ void onSignal(int number)
 #endif
 
 } // namespace
+
+void UnattendedPlatform::messageBox(const QString& text, MessageIcon icon)
+{
+    (void)icon;
+    std::fprintf(stderr, "%s: %s\n", qPrintable(programTitle()), qPrintable(text));
+}
+
+bool UnattendedPlatform::askYesNo(const QString& text)
+{
+    messageBox(text);
+    return false;
+}
+
+QString UnattendedPlatform::askSaveFileName(const QString& title, const QString& filter,
+                                            const QString& proposed)
+{
+    (void)title;
+    (void)filter;
+    (void)proposed;
+    return {};
+}
 
 void watchEndRequests(std::function<void(int unloadMode)> handler)
 {
