@@ -78,23 +78,30 @@ bool FindProgramDirectory()
     return false;
 }
 
-bool ChooseLocalDatabase(QString* error)
+bool ChooseLocalDatabase(QString* error, bool* asked)
 {
     LocalDbPath.clear();
+    if (asked)
+        *asked = false;
     if (AppOnNetwork) {
-        if (UsableAsInitials(UserName) && FileExists(PerUserLocalDb())) {
-            LocalDbPath = PerUserLocalDb();
-            return true;
-        }
-        // The company's Users table may turn a login name into initials, so any name is looked up there.
+        // The company's Users table may turn a login name into initials (those typed at an earlier start
+        // too), and tells when the login's own initials are another login's; so it is asked first.
+        bool clash = false;
+        const QString login = UserName;
         if (!UserName.isEmpty() && FileExists(AppFile(QStringLiteral("Jobs.mdb")))) {
             OpenCompanyDatabase(AppFile(QStringLiteral("Jobs.mdb")));
-            if (IdentifyUser() && UsableAsInitials(UserName))
+            if (IdentifyUser(&clash) && UsableAsInitials(UserName))
                 LocalDbPath = PerUserLocalDb();
+            else
+                UserName = login;
         }
-        if (LocalDbPath.isEmpty()) {
-            AskUserInitials();
+        if (LocalDbPath.isEmpty() && !clash && UsableAsInitials(UserName) && FileExists(PerUserLocalDb()))
             LocalDbPath = PerUserLocalDb();
+        if (LocalDbPath.isEmpty()) {
+            AskUserInitials(clash ? UserName : QString());
+            LocalDbPath = PerUserLocalDb();
+            if (asked)
+                *asked = true;
         }
         if (!FileExists(LocalDbPath))
             return CopyTemplate(AppFile(QStringLiteral("blank Klokk.mdb")), LocalDbPath, error,
@@ -132,21 +139,21 @@ int Main()
     NewLocalDatabase = false;
     AppOnNetwork = IsNetworkDrive(AppDir);
     UserName = platform.loginName().trimmed().toUpper();
-    if (!AppOnNetwork) {
-        // Initials name the user's record file, so a login like "first.last" keeps its letters and digits;
-        // a login of which nothing usable remains would otherwise share "NN" with every other such user.
+    // Initials name the user's record file, so a login like "first.last" keeps its letters and digits;
+    // a login of which nothing usable remains is asked for initials once the settings are read.
+    if (!AppOnNetwork)
         UserName = LoginInitials(UserName);
-        if (!platform.loginName().trimmed().isEmpty() && !ValidInitials(UserName))
-            AskUserInitials();
-    }
 
     QString error;
-    if (!ChooseLocalDatabase(&error)) {
+    bool asked = false;
+    if (!ChooseLocalDatabase(&error, &asked)) {
         platform.messageBox(error, tk::MessageIcon::Critical);
         return 1;
     }
     if (!OpenLocalDatabase())
         return 1;
+    if (asked)
+        StoreInitialsWindow();
     LocalJobs = LocalDb->openTable(QStringLiteral("Projects"), &error);
     if (!LocalJobs || !LocalJobs->setIndex(QStringLiteral("JobID"))) {
         platform.messageBox(CannotOpenText(LocalDbPath, LocalJobs ? LocalJobs->lastError() : error),

@@ -13,8 +13,11 @@ int Main();
 
 /** Finds the program directory from the current directory; false when the program runs from elsewhere. */
 bool FindProgramDirectory();
-/** Chooses the user's local database file (creating it from its template when missing) into LocalDbPath. */
-bool ChooseLocalDatabase(QString* error);
+/**
+ * Chooses the user's local database file (creating it from its template when missing) into LocalDbPath;
+ * asked (when given) tells whether the user typed initials for it.
+ */
+bool ChooseLocalDatabase(QString* error, bool* asked = nullptr);
 
 /** The main window while the program runs; nullptr before Main and after ReleaseMainWindow. */
 KlokkWin* MainWindow();

@@ -14,6 +14,9 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,7 +28,15 @@ constexpr int kMessageTextLength = 80;
 QString MessageLine(const QDateTime& moment, const QString& text)
 {
     const QString stamp = QLocale::system().toString(moment, QStringLiteral("ddd HH:mm"));
-    return (stamp + QStringLiteral(" - ") + text).left(kMessageLineLength);
+    const QString line = stamp + QStringLiteral(" - ") + text;
+    if (line.size() <= kMessageLineLength)
+        return line;
+    // Cut where a reader's character ends, so that no half of an emoji or a bare accent is left.
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, line);
+    characters.setPosition(kMessageLineLength);
+    if (!characters.isAtBoundary())
+        characters.toPreviousBoundary();
+    return line.left(std::max<qsizetype>(0, characters.position()));
 }
 
 QString MessageRecipient(const QString& typed)
@@ -66,6 +77,8 @@ Message::Message() : PropertyForm(QStringLiteral("Message"))
 {
     setCaption(QStringLiteral("Message To"));
     setControlBox(false);
+    // Sizable, so that a long queue can be seen: the grid fills what the window has below the text.
+    setSizable(true);
     setKeyPreview(true);
     // The system places the window; only its size is designed.
     setWidth(8130);
@@ -155,6 +168,16 @@ void Message::RefreshQueue()
 {
     if (MessageData->refresh())
         MessageGrid->refresh();
+}
+
+void Message::Form_Resize()
+{
+    // The client area, not the outer size: the grid's last row must not lie under the window's frame.
+    constexpr double kMargin = 60;
+    if (const double h = scaleHeight() - MessageGrid->top() - kMargin; h > 500)
+        MessageGrid->setHeight(h);
+    if (const double w = scaleWidth() - MessageGrid->left() - kMargin; w > 500)
+        MessageGrid->setWidth(w);
 }
 
 void Message::Form_Activate()

@@ -63,6 +63,9 @@ public:
 
     void Form_Load() override;
     void Form_Activate() override;
+    void Form_Resize() override;
+    /** The window manager's close button does what Cancel does. */
+    void managerClosePressed() override { CancelButton_Click(); }
     void Form_GotFocus() override;
     void Form_QueryUnload(int& cancel, int unloadMode) override;
 

@@ -17,10 +17,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 namespace {
 
@@ -101,7 +104,7 @@ QVariant FieldOrNull(const db::Recordset& rows, const QString& field)
 }
 
 // Adds a row to a table of the local copy with the given fields of another row set's current row.
-void CopyRow(const db::Recordset& from, db::Database& to, const QString& table, const QStringList& fields)
+bool CopyRow(const db::Recordset& from, db::Database& to, const QString& table, const QStringList& fields)
 {
     QStringList columns;
     QStringList marks;
@@ -111,12 +114,14 @@ void CopyRow(const db::Recordset& from, db::Database& to, const QString& table, 
         marks << QStringLiteral("?");
         values << FieldOrNull(from, field);
     }
-    if (!to.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(db::quoteIdentifier(table), columns.join(QStringLiteral(", ")),
-                             marks.join(QStringLiteral(", "))),
-                    values)) {
-        // Skipped: one row that cannot be copied does not stop the others.
-    }
+    if (to.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(db::quoteIdentifier(table), columns.join(QStringLiteral(", ")),
+                            marks.join(QStringLiteral(", "))),
+                   values))
+        return true;
+    // One row the copy refuses does not stop the others; a full disk or an I/O error, which ends the
+    // transaction, stops the copy.
+    return to.inTransaction();
 }
 
 } // namespace
@@ -240,8 +245,92 @@ bool OpenCompanyDatabase(const QString& path, QString* why)
     return true;
 }
 
-bool IdentifyUser()
+QString LoginName()
 {
+    return tk::Platform::current().loginName().trimmed();
+}
+
+namespace {
+
+// The login a Users row belongs to is its FullName, the name a login is compared with; an empty one
+// belongs to nobody yet.
+QString RowOwner(const db::Recordset& users)
+{
+    return FieldOrNull(users, QStringLiteral("FullName")).toString().trimmed();
+}
+
+bool OwnedBy(const QString& owner, const QString& login)
+{
+    return owner.compare(login.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// The initials of the Users row that belongs to login; empty when none does or its User cannot name files
+// (found then tells that a row does).
+QString InitialsOwnedBy(db::Recordset& users, const QString& login, bool* found = nullptr)
+{
+    if (found)
+        *found = false;
+    if (login.trimmed().isEmpty())
+        return QString();
+    for (bool more = users.moveFirst(); more && !users.eof(); more = users.moveNext()) {
+        if (!OwnedBy(RowOwner(users), login))
+            continue;
+        if (found)
+            *found = true;
+        const QString initials = FieldOrNull(users, QStringLiteral("User")).toString().toUpper();
+        // A row whose User value could not name the user's files is not taken; the user is asked.
+        return ValidInitials(initials) && initials == NormalInitials(initials) ? initials : QString();
+    }
+    return QString();
+}
+
+// Whether the Users row of these initials belongs to a login other than this one. The program writes a
+// login name there; a name with blanks is a person's, written by hand, and leaves the row to the login
+// equal to its initials.
+bool TakenByAnother(db::Recordset& users, const QString& initials, const QString& login)
+{
+    if (!users.seek(initials) || users.noMatch() || !users.hasCurrent())
+        return false;
+    static const QRegularExpression blank(QStringLiteral("\\s"));
+    const QString owner = RowOwner(users);
+    return !owner.isEmpty() && !OwnedBy(owner, login) && !owner.contains(blank);
+}
+
+std::unique_ptr<db::Recordset> OpenUsers()
+{
+    if (!CompanyDb)
+        return nullptr;
+    auto users = CompanyDb->openTable(kUsers);
+    if (!users || !users->setIndex(kUserIndex))
+        return nullptr;
+    return users;
+}
+
+} // namespace
+
+bool InitialsTakenByAnother(const QString& initials, const QString& login)
+{
+    auto users = OpenUsers();
+    return users && TakenByAnother(*users, NormalInitials(initials), login);
+}
+
+QString InitialsOfLogin(const QString& login)
+{
+    auto users = OpenUsers();
+    return users ? InitialsOwnedBy(*users, login) : QString();
+}
+
+QString InitialsClashText(const QString& initials)
+{
+    return QStringLiteral("The initials \"%1\" belong to another user of the company list.\n"
+                          "Please type initials of your own.")
+        .arg(initials);
+}
+
+bool IdentifyUser(bool* clash)
+{
+    if (clash)
+        *clash = false;
     if (!CompanyDb)
         return false;
     CompanyUsers = CompanyDb->openTable(kUsers);
@@ -251,42 +340,43 @@ bool IdentifyUser()
     }
     const QString login = UserName;
     bool usable = false;
-    if (ValidInitials(login) && CompanyUsers->seek(login) && !CompanyUsers->noMatch()) {
+    // Initials typed for this login at an earlier start win over a row that merely has its name.
+    bool found = false;
+    const QString owned = InitialsOwnedBy(*CompanyUsers, login, &found);
+    if (!owned.isEmpty()) {
+        UserName = owned;
         usable = true;
-    } else {
-        bool matched = false;
-        for (bool more = CompanyUsers->moveFirst(); more && !CompanyUsers->eof() && !matched;
-             more = CompanyUsers->moveNext()) {
-            const QString fullName = FieldOrNull(*CompanyUsers, QStringLiteral("FullName")).toString();
-            if (fullName.isEmpty() || fullName.toUpper() != login)
-                continue;
-            matched = true;
-            const QString initials = FieldOrNull(*CompanyUsers, QStringLiteral("User")).toString().toUpper();
-            // A row whose User value could not name the user's files is not taken; the user is asked.
-            if (ValidInitials(initials) && initials == NormalInitials(initials)) {
-                UserName = initials;
-                usable = true;
-            }
-        }
-        if (!matched)
-            usable = ValidInitials(login) && login == NormalInitials(login);
+    } else if (!found && ValidInitials(login) && login == NormalInitials(login)) {
+        // Another login's row is not shared: that user is asked for initials of their own.
+        const bool taken = TakenByAnother(*CompanyUsers, login, login);
+        if (clash)
+            *clash = taken;
+        usable = !taken;
     }
     CompanyUsers.reset();
     return usable;
 }
 
-void AskUserInitials()
+void AskUserInitials(const QString& clashing)
 {
     User window;
     window.load();
-    if (UserName.size() <= 10 && ValidInitials(UserName))
+    if (clashing.isEmpty() && UserName.size() <= 10 && ValidInitials(UserName))
         window.UserName->setText(UserName);
+    else if (!clashing.isEmpty())
+        window.UserName->setText(QString());
+    // The box shows whose initials these are; the company list keeps the pair the same way.
+    window.FullName->setText(LoginName());
+    if (!clashing.isEmpty())
+        tk::Platform::current().messageBox(InitialsClashText(clashing), tk::MessageIcon::Warning);
     // The window's OK refuses unusable initials itself; this loop catches a window closed another way.
     for (;;) {
         window.UserName->setFocus();
         window.showModal();
         const QString typed = window.UserName->text();
-        const QString problem = InitialsProblem(typed);
+        QString problem = InitialsProblem(typed);
+        if (problem.isEmpty() && InitialsTakenByAnother(typed, LoginName()))
+            problem = InitialsClashText(NormalInitials(typed));
         if (problem.isEmpty()) {
             UserName = NormalInitials(typed);
             break;
@@ -295,6 +385,31 @@ void AskUserInitials()
             tk::Platform::current().messageBox(problem, tk::MessageIcon::Warning);
     }
     window.unload();
+}
+
+void StoreInitialsWindow()
+{
+    User window;
+    window.load();
+    window.UserName->setText(UserName);
+    window.FullName->setText(LoginName());
+    window.unload();
+}
+
+void ClaimInitials()
+{
+    const QString login = LoginName();
+    // On a program directory on a network drive the start has chosen the user's files by the initials
+    // already; elsewhere the initials kept for this login are taken here.
+    if (!AppOnNetwork) {
+        const QString kept = InitialsOfLogin(login);
+        if (!kept.isEmpty())
+            UserName = kept;
+    }
+    if (UserName.isEmpty())
+        AskUserInitials();
+    else if (InitialsTakenByAnother(UserName, login))
+        AskUserInitials(UserName);
 }
 
 void RegisterUser()
@@ -323,13 +438,20 @@ void RegisterUser()
         }
     }
 
+    const QString login = LoginName();
     CompanyUsers = CompanyDb->openTable(kUsers);
     if (CompanyUsers && CompanyUsers->setIndex(kUserIndex)) {
         const bool found = CompanyUsers->seek(me) && !CompanyUsers->noMatch();
         if (!found && CompanyUsers->addNew()) {
             CompanyUsers->setValue(QStringLiteral("User"), me);
+            if (!login.isEmpty())
+                CompanyUsers->setValue(QStringLiteral("FullName"), login);
             if (!CompanyUsers->update())
                 CompanyUsers->cancelUpdate();
+        } else if (found && !login.isEmpty() && RowOwner(*CompanyUsers).isEmpty() && CompanyUsers->edit()) {
+            CompanyUsers->setValue(QStringLiteral("FullName"), login);
+            if (!CompanyUsers->update())
+                CompanyUsers->cancelUpdate(); // skipped: the next start claims the row again
         }
     }
     CompanyUsers.reset();
@@ -403,11 +525,15 @@ void LoadSettings(AdminForm& admin)
     }
 
     if (EnterpriseOn) {
-        if (UserName.isEmpty())
-            AskUserInitials();
+        ClaimInitials();
         admin.UserName->setText(UserName);
         admin.UserName->setEnabled(false);
         RegisterUser();
+    } else if (UserName.isEmpty() && !LoginName().isEmpty() && !ValidInitials(LoginInitials(LoginName()))) {
+        // A login of which no initials can be made would otherwise share "NN" with every other such user;
+        // the initials typed are kept with the settings for the next start.
+        AskUserInitials();
+        admin.UserName->setText(UserName);
     }
 
     if (UserName.isEmpty())
@@ -427,6 +553,55 @@ void LoadSettings(AdminForm& admin)
         RecordDbPath.clear();
 }
 
+namespace {
+
+// Builds the local copy of the company job list at path from the template; false with the reason.
+bool BuildJobsCopy(const QString& blank, const QString& path, QString* why)
+{
+    if (!CopyTemplate(blank, path)) {
+        *why = QStringLiteral("the template cannot be copied");
+        return false;
+    }
+    auto copy = db::Database::open(path, db::OpenMode::Exclusive, false, why);
+    if (!copy)
+        return false;
+    if (!copy->tableExists(kProjects) || !copy->indexExists(kProjects, kJobIdIndex)) {
+        *why = QStringLiteral("the template has no job table");
+        return false;
+    }
+    // One transaction for the whole copy: a commit per row would make the exit take seconds.
+    if (!copy->execute(QStringLiteral("SAVEPOINT klokk_copy"), {}, why))
+        return false;
+    const QStringList jobFields{QStringLiteral("JobID"), QStringLiteral("JobName")};
+    if (CompanyJobs) {
+        for (bool more = CompanyJobs->moveFirst(); more && !CompanyJobs->eof();
+             more = CompanyJobs->moveNext()) {
+            if (!CopyRow(*CompanyJobs, *copy, kProjects, jobFields)) {
+                *why = copy->lastError();
+                return false;
+            }
+        }
+    }
+    if (CompanyDb)
+        CompanyUsers = CompanyDb->openTable(kUsers);
+    if (CompanyUsers && CompanyUsers->setIndex(kUserIndex) && CompanyUsers->recordCount() > 0) {
+        const QStringList userFields{QStringLiteral("User"), QStringLiteral("Comment"),
+                                     QStringLiteral("State"), QStringLiteral("FullName")};
+        for (bool more = CompanyUsers->moveFirst(); more && !CompanyUsers->eof();
+             more = CompanyUsers->moveNext()) {
+            if (!CopyRow(*CompanyUsers, *copy, kUsers, userFields)) {
+                CompanyUsers.reset();
+                *why = copy->lastError();
+                return false;
+            }
+        }
+    }
+    CompanyUsers.reset();
+    return copy->execute(QStringLiteral("RELEASE klokk_copy"), {}, why);
+}
+
+} // namespace
+
 void CopyCompanyJobsLocally()
 {
     const QString copyPath = AppFile(QStringLiteral("Jobs.mdb"));
@@ -441,39 +616,30 @@ void CopyCompanyJobsLocally()
     // cannot be read again, the old copy is kept rather than replaced by a list of unknown age.
     if (CompanyJobs && !CompanyJobs->requery())
         return;
-    if (QFileInfo::exists(copyPath) && !QFile::remove(copyPath))
-        return;
-    if (!CopyTemplate(blank, copyPath))
-        return;
-    auto copy = db::Database::open(copyPath, db::OpenMode::Exclusive);
-    if (!copy)
-        return;
-    if (!copy->tableExists(kProjects) || !copy->indexExists(kProjects, kJobIdIndex))
-        return;
-
-    // One transaction for the whole copy: a commit per row would make the exit take seconds.
-    if (!copy->execute(QStringLiteral("SAVEPOINT klokk_copy"))) {
-        // Skipped: the rows are then written one by one.
+    // Built beside the old copy and put in its place only when complete, so that a full disk or a
+    // failing write leaves the old copy whole.
+    const QString building = copyPath + QStringLiteral(".new");
+    QFile::remove(building);
+    QFile::remove(building + QStringLiteral("-journal"));
+    QString why;
+    bool built = BuildJobsCopy(blank, building, &why);
+    if (built) {
+        std::error_code error;
+        std::filesystem::rename(QFile::encodeName(building).toStdString(),
+                                QFile::encodeName(copyPath).toStdString(), error);
+        if (error) {
+            built = false;
+            why = QString::fromLocal8Bit(error.message().c_str());
+        }
     }
-    const QStringList jobFields{QStringLiteral("JobID"), QStringLiteral("JobName")};
-    if (CompanyJobs) {
-        for (bool more = CompanyJobs->moveFirst(); more && !CompanyJobs->eof();
-             more = CompanyJobs->moveNext())
-            CopyRow(*CompanyJobs, *copy, kProjects, jobFields);
-    }
-
-    if (CompanyDb)
-        CompanyUsers = CompanyDb->openTable(kUsers);
-    if (CompanyUsers && CompanyUsers->setIndex(kUserIndex) && CompanyUsers->recordCount() > 0) {
-        const QStringList userFields{QStringLiteral("User"), QStringLiteral("Comment"),
-                                     QStringLiteral("State"), QStringLiteral("FullName")};
-        for (bool more = CompanyUsers->moveFirst(); more && !CompanyUsers->eof();
-             more = CompanyUsers->moveNext())
-            CopyRow(*CompanyUsers, *copy, kUsers, userFields);
-    }
-    CompanyUsers.reset();
-    if (!copy->execute(QStringLiteral("RELEASE klokk_copy"))) {
-        // Skipped: without the savepoint every row was stored as it was added.
-    }
-    copy->close();
+    if (built)
+        return;
+    QFile::remove(building);
+    QFile::remove(building + QStringLiteral("-journal"));
+    tk::Platform::current().messageBox(
+        QStringLiteral(
+            "The local copy of the company job list (%1) could not be updated: %2. The old copy is "
+            "kept.")
+            .arg(QDir::toNativeSeparators(copyPath), why),
+        tk::MessageIcon::Warning);
 }

@@ -20,13 +20,40 @@ class Timer;
 bool OpenCompanyDatabase(const QString& path, QString* why = nullptr);
 
 /**
- * Turns the login name in UserName into the user's initials through the company Users table.
- * True when the table holds at least one row and UserName then holds usable initials.
+ * Turns the login name in UserName into the user's initials through the company Users table: the row
+ * that belongs to the login (its FullName is the login) gives them, else the login itself when no other
+ * login's row has it. True when the table holds at least one row and UserName then holds usable initials;
+ * clash (when given) tells whether the login's own initials belong to another login.
  */
-bool IdentifyUser();
+bool IdentifyUser(bool* clash = nullptr);
 
-/** Shows the initials window until the user has typed usable initials, which go into UserName. */
-void AskUserInitials();
+/**
+ * Shows the initials window until the user has typed usable initials that belong to no other login of
+ * the company list, which go into UserName. With clashing, the user is first told that those initials
+ * are another user's.
+ */
+void AskUserInitials(const QString& clashing = QString());
+
+/** The login name of the user running the program, trimmed. */
+QString LoginName();
+
+/** Whether the open company database's Users row of these initials belongs to another login. */
+bool InitialsTakenByAnother(const QString& initials, const QString& login);
+
+/** The initials of the open company database's Users row that belongs to login; empty when none. */
+QString InitialsOfLogin(const QString& login);
+
+/** What a user is told when the initials belong to another login of the company list. */
+QString InitialsClashText(const QString& initials);
+
+/** Gives the initials window its table in the local database, with the initials typed before it was open. */
+void StoreInitialsWindow();
+
+/**
+ * Settles the user's initials in a shared company database before registering: the initials kept for
+ * this login, and other initials asked for when these belong to another login.
+ */
+void ClaimInitials();
 
 /**
  * Loads the settings window and reads the settings from it, finds and opens the company database,
@@ -34,7 +61,11 @@ void AskUserInitials();
  */
 void LoadSettings(AdminForm& admin);
 
-/** Creates the user's inbox table, Users row and Users column in the shared company database when missing. */
+/**
+ * Creates the user's inbox table, Users row and Users column in the shared company database when missing,
+ * and gives a row that belongs to nobody the login name as its FullName, so that the initials are found
+ * again at the next start.
+ */
 void RegisterUser();
 
 /** Rebuilds "Jobs.mdb" in the program directory from the company's Projects and Users rows. */

@@ -18,6 +18,8 @@ Status::Status() : PropertyForm(QStringLiteral("Status"))
 {
     setCaption(QStringLiteral("Status"));
     setControlBox(false);
+    // Sizable, so that a longer list of saved texts can be seen: the box follows the window.
+    setSizable(true);
     setKeyPreview(true);
     // The system places the window; only its size is designed.
     setWidth(3615);
@@ -63,6 +65,12 @@ void Status::Form_Load()
             break;
         StatusCombo->addItem(text->toString());
     }
+}
+
+void Status::Form_Activate()
+{
+    // The text is what the window is for: typing goes there at once, and Enter still means OK.
+    StatusCombo->setFocus();
 }
 
 void Status::Form_Resize()

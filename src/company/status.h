@@ -34,6 +34,7 @@ public:
     bool StatusChanged = false;
 
     void Form_Load() override;
+    void Form_Activate() override;
     void Form_Resize() override;
     void Form_QueryUnload(int& cancel, int unloadMode) override;
 

@@ -1,12 +1,15 @@
 #include "company/userform.h"
 
 #include "company/settings.h"
+#include "formprops/designtexts.h"
 #include "formprops/formproperties.h"
 #include "startup/globals.h"
 #include "storage/recordset.h"
 #include "toolkit/commandbutton.h"
 #include "toolkit/platform.h"
 #include "toolkit/textbox.h"
+
+#include <algorithm>
 
 User::User() : PropertyForm(QStringLiteral("User"))
 {
@@ -35,9 +38,43 @@ User::~User() = default;
 
 void User::Form_Load()
 {
-    // Start-up may ask for initials before the local database is open; the window then opens as designed.
+    // Start-up may ask for initials before the local database is open: the window then shows its shipped
+    // texts, and its table is made once the database is open (StoreInitialsWindow).
     if (LocalDb)
         LoadFormProperties(*this, PropertyTable);
+    else
+        ApplyShippedTexts(*this);
+    HoldControls();
+}
+
+void User::Form_Resize()
+{
+    HoldControls();
+}
+
+// The designed outer height leaves no room for a title bar: the client area grows to hold the controls
+// with the margin above them below them too, whatever frame the window manager gives.
+void User::HoldControls()
+{
+    double right = 0;
+    double bottom = 0;
+    double margin = -1;
+    for (int i = 0; i < controlCount(); ++i) {
+        const tk::Control* c = control(i);
+        if (!c || !c->visible())
+            continue;
+        right = std::max(right, c->left() + c->width());
+        bottom = std::max(bottom, c->top() + c->height());
+        margin = margin < 0 ? std::min(c->left(), c->top()) : std::min({margin, c->left(), c->top()});
+    }
+    margin = std::max(margin, 0.0);
+    const double missingHeight = bottom + margin - scaleHeight();
+    const double missingWidth = right + margin - scaleWidth();
+    // A pixel's rounding is no reason to resize.
+    if (missingHeight > 15)
+        setHeight(height() + missingHeight);
+    if (missingWidth > 15)
+        setWidth(width() + missingWidth);
 }
 
 // The window opens with its typing place in the initials box, not on the button before it.
@@ -62,7 +99,9 @@ void User::Form_QueryUnload(int& cancel, int unloadMode)
 void User::Command1_Click()
 {
     const QString typed = UserName->text();
-    const QString problem = InitialsProblem(typed);
+    QString problem = InitialsProblem(typed);
+    if (problem.isEmpty() && InitialsTakenByAnother(typed, LoginName()))
+        problem = InitialsClashText(NormalInitials(typed));
     if (problem.isEmpty()) {
         hide();
         return;

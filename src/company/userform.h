@@ -21,8 +21,12 @@ public:
     void Form_Load() override;
     void Form_Activate() override;
     void Form_GotFocus() override;
+    void Form_Resize() override;
     void Form_QueryUnload(int& cancel, int unloadMode) override;
 
     /** Hides the window once the box holds usable initials; otherwise says why not and waits. */
     void Command1_Click();
+
+private:
+    void HoldControls();
 };

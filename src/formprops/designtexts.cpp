@@ -1,7 +1,9 @@
 #include "formprops/designtexts.h"
 
+#include "formprops/formproperties.h"
 #include "formprops/propertyrows.h"
 #include "startup/globals.h"
+#include "toolkit/form.h"
 
 namespace {
 
@@ -300,4 +302,23 @@ void AddDesignTexts(const QString& window, QList<PropertyRow>& rows)
             set("HelpDanish", text.helpDanish);
         }
     }
+}
+
+QString ShippedHelpText(const QString& window, const QString& row)
+{
+    for (const DesignText& text : DesignTextsOf(window)) {
+        if (text.row != row)
+            continue;
+        if (LanguageName == QLatin1String("Danish") && !text.helpDanish.isEmpty())
+            return text.helpDanish;
+        return text.helpEnglish;
+    }
+    return QString();
+}
+
+void ApplyShippedTexts(tk::Form& form)
+{
+    QList<PropertyRow> rows = CollectPropertyRows(form, true);
+    AddDesignTexts(form.name(), rows);
+    ApplyPropertyRows(form, rows);
 }

@@ -4,6 +4,9 @@
 #include <QString>
 
 struct PropertyRow;
+namespace tk {
+class Form;
+} // namespace tk
 
 /** A row's texts as the program ships them: the Danish caption and tip, the help in both languages. */
 struct DesignText
@@ -17,6 +20,15 @@ struct DesignText
 
 /** The shipped texts of a window's rows (none for a window the program does not know). */
 QList<DesignText> DesignTextsOf(const QString& window);
+
+/** The shipped help of a window's row in the current language (English when it has none); empty for none. */
+QString ShippedHelpText(const QString& window, const QString& row);
+
+/**
+ * Applies the window's shipped texts (the Danish caption and tips, in Danish) without a table, for a window
+ * shown before the local database is open.
+ */
+void ApplyShippedTexts(tk::Form& form);
 
 /**
  * Completes the rows collected from a window's designed state for its new table: the designed captions

@@ -1,5 +1,6 @@
 #include "formprops/formkeys.h"
 
+#include "formprops/designtexts.h"
 #include "formprops/genedit.h"
 #include "formprops/help.h"
 #include "startup/globals.h"
@@ -70,7 +71,9 @@ QString StoredHelpText(db::Recordset* PropertyTable, const QString& rowName)
 
 void ShowControlHelp(tk::Form& form, db::Recordset* PropertyTable, const QString& rowName)
 {
-    const QString text = StoredHelpText(PropertyTable, rowName);
+    // A window shown before the local database is open has no table yet; its shipped help still serves.
+    const QString text =
+        PropertyTable ? StoredHelpText(PropertyTable, rowName) : ShippedHelpText(form.name(), rowName);
     if (!text.isEmpty())
         ShowHelpText(form, text);
 }

@@ -17,6 +17,8 @@
 #include "toolkit/textbox.h"
 #include "toolkit/timer.h"
 
+#include <utility>
+
 namespace {
 
 constexpr quint32 kMessageColor = 0x0000FFFF;
@@ -60,8 +62,7 @@ void KlokkWin::Enterprise_Init()
     if (!users)
         return; // the grid and the recipient list keep what they showed
     m_board.setMe(UserName);
-    // The messages on show are still in the inbox, so the next poll shows them again.
-    m_board.forgetShown();
+    ForgetShownMessages();
     if (MessageWindow)
         MessageWindow->FillRecipients(*users);
 
@@ -72,12 +73,34 @@ void KlokkWin::Enterprise_Init()
             UserGrid->setRows(i + 1);
         GrowBoardArrays(std::max(UserGrid->rows(), i + 1) + 1);
         UserList[i] = user.toUpper();
-        MsgShown[i] = false;
         UserGrid->setTextMatrix(i, 0, user);
     }
     UserList[i + 1].clear();
     UserCount = i;
     UserGrid->fitColWidthToText(0);
+    // The messages forgotten above are shown again at once, so the board is current before its next click.
+    if (StartupDone)
+        Refresh_Enterprise();
+}
+
+void KlokkWin::ForgetShownMessages()
+{
+    // They are still in the inbox, so a poll shows them again; until then no cell may look like one,
+    // or a click on it would act as on a status text.
+    m_board.forgetShown();
+    const int row = UserGrid->row();
+    const int col = UserGrid->col();
+    for (int r = 1; r < UserGrid->rows() && r < MsgShown.size(); ++r) {
+        if (!std::exchange(MsgShown[r], false))
+            continue;
+        UserGrid->setRow(r);
+        UserGrid->setCol(1);
+        UserGrid->setText(QString());
+        UserGrid->setCellToolTip(QString());
+        UserGrid->setCellBackColor(0);
+    }
+    UserGrid->setRow(row);
+    UserGrid->setCol(col);
 }
 
 void KlokkWin::Set_In()
@@ -211,7 +234,9 @@ void KlokkWin::ShowBoard(const BoardPoll& poll)
     UserGrid->setCol(col);
     if (namesChanged)
         UserGrid->fitColWidthToText(0);
-    if (NewMessage)
+    // Switched on only when off: enabling restarts the interval, and a poll faster than it would
+    // hold every blink back.
+    if (NewMessage && !BlinkTimer->enabled())
         BlinkTimer->setEnabled(true);
 }
 

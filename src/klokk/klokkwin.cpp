@@ -141,6 +141,8 @@ KlokkWin::KlokkWin()
     UserGrid->setRows(2);
     UserGrid->setFormatString(
         QStringLiteral("User|Status and Messages                                        "));
+    // A message is wider than the header made its column: the column takes the whole grid.
+    UserGrid->setLastColumnFills(true);
 
     RefreshTimer = add<tk::Timer>(QStringLiteral("RefreshTimer"));
     RefreshTimer->setEnabled(false);

@@ -169,6 +169,8 @@ private:
     void WritePresence(Presence presence);
     void WriteComment(const QString& user, const QString& text);
     void GrowBoardArrays(int size);
+    /** Forgets the messages on show, and shows none until the next poll finds them again. */
+    void ForgetShownMessages();
     void ShowBoard(const BoardPoll& poll);
     void FollowCompanyJobs(int jobCount);
     void FollowUsers(const QVector<BoardUser>& users);

@@ -57,8 +57,9 @@ FlexGrid::FlexGrid(Form* form, const QString& name, int index)
     t->horizontalHeader()->hide();
     t->verticalHeader()->hide();
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setSelectionBehavior(QAbstractItemView::SelectItems);
+    // The cells' own colours carry meaning: the current cell is shown by its focus frame, never by a
+    // selection colour painted over them.
+    t->setSelectionMode(QAbstractItemView::NoSelection);
     t->verticalHeader()->setDefaultSectionSize(qMax(16, t->fontMetrics().height() + 4));
     t->horizontalHeader()->setDefaultSectionSize(twipsToPixels(960));
     QObject::connect(t, &QTableWidget::cellPressed, t, [this](int r, int c) {
@@ -130,6 +131,23 @@ void FlexGrid::paintFixed(QTableWidgetItem* item) const
     item->setForeground(table()->palette().color(QPalette::ButtonText));
 }
 
+void FlexGrid::setLastColumnFills(bool on)
+{
+    m_lastColumnFills = on;
+    applyColumnFill();
+}
+
+void FlexGrid::applyColumnFill()
+{
+    QHeaderView* header = table()->horizontalHeader();
+    // Stretch, not the header's stretching last section: that one never gets narrower than it was set,
+    // and a header padded with blanks would then reach beyond the grid.
+    for (int c = 0; c < cols(); ++c) {
+        const bool fills = m_lastColumnFills && c == cols() - 1;
+        header->setSectionResizeMode(c, fills ? QHeaderView::Stretch : QHeaderView::Interactive);
+    }
+}
+
 void FlexGrid::fitColWidthToText(int col)
 {
     if (col < 0 || col >= cols())
@@ -170,6 +188,8 @@ void FlexGrid::setCols(int cols)
         m_alignments << 0;
     if (cols > old)
         styleFixed();
+    if (cols != old)
+        applyColumnFill();
     if (m_col >= cols)
         m_col = qMax(0, cols - 1);
 }

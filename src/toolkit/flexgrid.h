@@ -35,6 +35,8 @@ public:
     QString cellToolTip() const; ///< of the cell at Row, Col
     /** The tip shown while the mouse rests on the cell at Row, Col (a text too long for the cell). */
     void setCellToolTip(const QString& text);
+    /** The last column takes whatever width the grid has beyond the others (its ColWidth is then ignored). */
+    void setLastColumnFills(bool on);
     double colWidth(int col) const; ///< twips
     void setColWidth(int col, double twips);
     /** Makes a column as wide as the widest text in it, its header's included. */
@@ -65,11 +67,13 @@ protected:
 private:
     QTableWidgetItem* cell(int row, int col, bool create) const;
     void styleFixed();
+    void applyColumnFill();
     QColor fixedColor() const;
     void paintFixed(QTableWidgetItem* item) const;
     int m_row = 1, m_col = 0;
     int m_fixedRows = 1, m_fixedCols = 0;
     int m_mouseRow = -1, m_mouseCol = -1;
+    bool m_lastColumnFills = false;
     QString m_formatString;
     QList<int> m_alignments;
 };

@@ -614,7 +614,7 @@ void Form::applyOuterSize()
         m_outerWidth >= 0 ? qMax(1, twipsToPixels(m_outerWidth) - frameWidth) : m_widget->width();
     const int height =
         m_outerHeight >= 0 ? qMax(1, twipsToPixels(m_outerHeight) - frameHeight) : m_widget->height();
-    if (m_controlBox) {
+    if (m_controlBox || m_sizable) {
         m_widget->setMinimumSize(qMax(1, twipsToPixels(kMinimumWidth) - frameWidth),
                                  qMax(1, twipsToPixels(kMinimumHeight) - frameHeight));
         m_widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -721,6 +721,12 @@ void Form::setControlBox(bool on)
     if (wasVisible)
         m_widget->show();
     m_reshowing = false;
+}
+
+void Form::setSizable(bool on)
+{
+    m_sizable = on;
+    applyOuterSize();
 }
 
 void Form::setMousePointer(int pointer)

@@ -90,6 +90,9 @@ public:
      * and no sizing border; a window manager's request to close or minimise it is refused.
      */
     void setControlBox(bool on);
+    /** A window without a control box keeps a sizing border when sizable; one with a control box always has
+     * one. */
+    void setSizable(bool on);
     /** The pointer over the window. */
     void setMousePointer(int pointer); ///< 0 default, 7 up-down, 9 left-right
     int mousePointer() const { return m_mousePointer; }
@@ -187,6 +190,7 @@ private:
     bool m_loaded = false;
     bool m_keyPreview = false;
     bool m_controlBox = true;
+    bool m_sizable = false;
     int m_mousePointer = 0;
     QEventLoop* m_modalLoop = nullptr;
     bool m_inUnload = false;

@@ -494,6 +494,19 @@ void TestBoard::messageLine_data()
     const QString eighty = QString(78, QLatin1Char('a')) + QStringLiteral("yz");
     QTest::newRow("80 characters lose the last two")
         << monday << eighty << QStringLiteral("Mon 09:05 - ") + QString(78, QLatin1Char('a'));
+    // An emoji is two UTF-16 units: one across the 90th place goes whole, never cut in half.
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("an emoji across the cut goes whole")
+        << monday << QString(77, QLatin1Char('a')) + smile + QStringLiteral("b")
+        << QStringLiteral("Mon 09:05 - ") + QString(77, QLatin1Char('a'));
+    QTest::newRow("an emoji before the cut stays")
+        << monday << QString(76, QLatin1Char('a')) + smile + QStringLiteral("bc")
+        << QStringLiteral("Mon 09:05 - ") + QString(76, QLatin1Char('a')) + smile;
+    // A letter with its combining accent is one character to the reader.
+    const QString accented = QStringLiteral("e") + QChar(0x0301);
+    QTest::newRow("a combining accent stays with its letter")
+        << monday << QString(77, QLatin1Char('a')) + accented + QStringLiteral("b")
+        << QStringLiteral("Mon 09:05 - ") + QString(77, QLatin1Char('a'));
 }
 
 void TestBoard::messageLine()
@@ -503,6 +516,7 @@ void TestBoard::messageLine()
     QFETCH(QString, line);
     QCOMPARE(MessageLine(moment, text), line);
     QVERIFY(MessageLine(moment, text).size() <= kMessageLineLength);
+    QVERIFY(MessageLine(moment, text).isValidUtf16());
 }
 
 void TestBoard::messageRecipients_data()

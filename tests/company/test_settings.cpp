@@ -285,7 +285,17 @@ void TestCompanySettings::identifyUser_data()
     QTest::newRow("empty full names never match")
         << QStringList{"AA|<null>", "BB|", "CC|jdoe", "DD|"} << "JDOE" << true << "CC";
     QTest::newRow("empty full names and empty login") << QStringList{"AA|<null>", "BB|"} << "" << false << "";
-    QTest::newRow("User wins over full name") << QStringList{"AB|jdoe", "JDOE|x"} << "JDOE" << true << "JDOE";
+    // Initials typed for a login at an earlier start (its name as FullName) are its initials at every start.
+    QTest::newRow("kept initials win over the login's own")
+        << QStringList{"AB|jdoe", "JDOE|<null>"} << "JDOE" << true << "AB";
+    // Two logins are not merged: a row that another login's name owns is not taken.
+    QTest::newRow("login is another login's User") << QStringList{"JDOE|j.doe"} << "JDOE" << false << "JDOE";
+    QTest::newRow("login is another login's User, other rows")
+        << QStringList{"AB|x", "JDOE|x"} << "JDOE" << false << "JDOE";
+    QTest::newRow("login is a User without full name")
+        << QStringList{"JDOE|<null>", "AB|Anne Berg"} << "JDOE" << true << "JDOE";
+    QTest::newRow("login is a User named by the login in other case")
+        << QStringList{"JDOE|jDoe"} << "JDOE" << true << "JDOE";
     // Outside input: a login name or a Users row that cannot name the user's files is not taken.
     QTest::newRow("login not usable, no match") << QStringList{"AB|Anne Berg"} << "J.DOE" << false << "J.DOE";
     QTest::newRow("login not usable, full name gives initials")
@@ -669,7 +679,7 @@ void TestCompanySettings::firstAndSecondRegistration()
         users = CompanyFixture::rows(
             *CompanyDb,
             QStringLiteral("SELECT \"User\", \"FullName\", \"State\", \"Comment\" FROM \"Users\""));
-        QCOMPARE(users, QStringList{QStringLiteral("AB|<null>|<null>|<null>")});
+        QCOMPARE(users, QStringList{QStringLiteral("AB|tester|<null>|<null>")});
         userFields = TableFields(*CompanyDb, QStringLiteral("Users"));
         QCOMPARE(CompanyDb->fieldNames(QStringLiteral("Users")).last(), QStringLiteral("AB"));
         QVERIFY2(userFields.last().contains(QLatin1String("50")), qPrintable(userFields.last()));
@@ -832,7 +842,7 @@ void TestCompanySettings::localCopyRebuiltAndUsedWhenSharedFileIsGone()
                 *copy,
                 QStringLiteral(
                     "SELECT \"User\", \"FullName\", \"State\", \"Comment\" FROM \"Users\" ORDER BY rowid")),
-            (QStringList{QStringLiteral("AB|<null>|<null>|<null>"), QStringLiteral("BB|<null>|1|<null>"),
+            (QStringList{QStringLiteral("AB|tester|<null>|<null>"), QStringLiteral("BB|<null>|1|<null>"),
                          QStringLiteral("CD|Carl Dahl|0|Lunch")}));
         // Neither inboxes nor per-user columns are copied.
         QVERIFY(!copy->tableExists(QStringLiteral("AB")));

@@ -14,6 +14,9 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 namespace {
 
 // A new, empty shared company database of the kind named by place ("file" or "server").
@@ -50,6 +53,8 @@ private slots:
     void twoUsersRegister();
     void localCopyServesWhenSharedIsGone_data();
     void localCopyServesWhenSharedIsGone();
+    void fullDiskKeepsTheOldLocalCopy_data();
+    void fullDiskKeepsTheOldLocalCopy();
     void newServerDatabaseGetsCompanyTables();
     void passwordInAddressIsRefused_data();
     void passwordInAddressIsRefused();
@@ -97,7 +102,7 @@ void TestSharedCompany::registrationAndJobList()
         QCOMPARE(CompanyFixture::rows(
                      *CompanyDb,
                      QStringLiteral("SELECT \"User\", \"FullName\", \"State\", \"Comment\" FROM \"Users\"")),
-                 QStringList{QStringLiteral("AB|<null>|<null>|<null>")});
+                 QStringList{QStringLiteral("AB|tester|<null>|<null>")});
         // Zero-length texts are allowed, over-long ones refused, in the inbox and the user's column.
         QVERIFY(CompanyDb->execute(QStringLiteral("INSERT INTO \"AB\" (\"From\", \"Message\") VALUES (?, ?)"),
                                    {QString(""), QString("")}));
@@ -258,7 +263,7 @@ void TestSharedCompany::localCopyServesWhenSharedIsGone()
                 *copy,
                 QStringLiteral(
                     "SELECT \"User\", \"FullName\", \"State\", \"Comment\" FROM \"Users\" ORDER BY rowid")),
-            (QStringList{QStringLiteral("AB|<null>|<null>|<null>"), QStringLiteral("CD|Carl Dahl|0|Lunch")}));
+            (QStringList{QStringLiteral("AB|tester|<null>|<null>"), QStringLiteral("CD|Carl Dahl|0|Lunch")}));
         QVERIFY(!copy->tableExists(QStringLiteral("AB")));
     }
 
@@ -279,6 +284,67 @@ void TestSharedCompany::localCopyServesWhenSharedIsGone()
     QCOMPARE(Field(*CompanyJobs, QStringLiteral("JobName")), QStringLiteral("Workshop"));
     QVERIFY(f.dir.platform().messages.isEmpty());
     admin.unload();
+}
+
+void TestSharedCompany::fullDiskKeepsTheOldLocalCopy_data()
+{
+    registrationAndJobList_data();
+}
+
+// The program directory fills up (a file-size limit, RLIMIT_FSIZE) while the local copy of 3,000 company
+// jobs is rebuilt at exit: the old copy stays whole and the user is told.
+void TestSharedCompany::fullDiskKeepsTheOldLocalCopy()
+{
+    QFETCH(QString, place);
+    CompanyFixture f;
+    const QString company = SharedCompany(f, place);
+    QVERIFY(!company.isEmpty());
+    QVERIFY(CompanyFixture::fillCompany(company, [](db::Database& d) {
+        QVERIFY(d.execute(QStringLiteral("BEGIN")));
+        for (int i = 0; i < 3000; ++i)
+            QVERIFY(CompanyFixture::addJob(d, QString::number(10000 + i),
+                                           QStringLiteral("Job number %1").arg(i)));
+        QVERIFY(d.execute(QStringLiteral("COMMIT")));
+    }));
+    CompanyFixture::storeSettings([&](AdminForm& admin) { admin.EnterpriseMDBText->setText(company); });
+    UserName = QStringLiteral("AB");
+    AdminForm admin;
+    LoadSettings(admin);
+    QCOMPARE(StateName(), QStringLiteral("shared"));
+    CopyCompanyJobsLocally();
+    const QString copyPath = f.dir.file(QStringLiteral("Jobs.mdb"));
+    QFile before(copyPath);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray old = before.readAll();
+    before.close();
+    QVERIFY(CompanyFixture::addJob(*CompanyDb, QStringLiteral("99999"), QStringLiteral("The newest")));
+
+    struct rlimit limit
+    {
+    };
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const struct rlimit unlimited = limit;
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = rlim_t(old.size() / 2);
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    CopyCompanyJobsLocally();
+    ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    ::signal(SIGXFSZ, oldHandler);
+    admin.unload();
+    CloseDatabases();
+
+    QFile after(copyPath);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QVERIFY2(after.readAll() == old, "the old copy was changed");
+    const QStringList left = QDir(f.dir.path()).entryList({QStringLiteral("Jobs.mdb*")});
+    QVERIFY2(left == QStringList{QStringLiteral("Jobs.mdb")}, qPrintable(left.join(QLatin1Char(' '))));
+    auto copy = db::Database::open(copyPath, db::OpenMode::Exclusive, true);
+    QVERIFY(copy);
+    QCOMPARE(CompanyFixture::rows(*copy, QStringLiteral("SELECT count(*) FROM \"Projects\"")),
+             QStringList{QStringLiteral("3000")});
+    const QStringList told = f.dir.platform().messages;
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QStringLiteral("The old copy is kept")), qPrintable(told.first()));
 }
 
 void TestSharedCompany::newServerDatabaseGetsCompanyTables()

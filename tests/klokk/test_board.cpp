@@ -8,6 +8,7 @@
 #include "toolkit/combobox.h"
 #include "toolkit/commandbutton.h"
 #include "toolkit/datawidget.h"
+#include "toolkit/dbgrid.h"
 #include "toolkit/flexgrid.h"
 #include "toolkit/listbox.h"
 #include "toolkit/simplecombo.h"
@@ -170,6 +171,10 @@ private slots:
     void stateFollowsKlokking();
     void messageShowsBlinksAndIsAcknowledged();
     void twoMessagesFromOneSender();
+    void settingsOkLeavesTheBoardAsItWas();
+    void iconBlinksBetweenPolls();
+    void clickedCellKeepsItsColour_data();
+    void clickedCellKeepsItsColour();
     void pollTimerDeliversAndFollowsOthers();
     void ownStatusCell_data();
     void ownStatusCell();
@@ -185,6 +190,8 @@ private slots:
     void usersDifferingInCaseGetOneCopy_data();
     void usersDifferingInCaseGetOneCopy();
     void messageThatCannotBeQueuedIsTold();
+    void messageWindowGridFillsIt();
+    void statusWindowTakesTypingAndResizing();
     void statusWindowResize_data();
     void statusWindowResize();
     void lockedCompanyFileDoesNoHarm();
@@ -268,6 +275,9 @@ void TestBoardWindows::gridShowsUsersByState()
     QCOMPARE(UserList.mid(1, 4), QStringList({"AB", "CD", "EF", "TESTER"}));
     // The colour is the cell's own, as painted.
     QCOMPARE(grid->table()->item(2, 0)->background().color(), QColor(0, 255, 255));
+    // The text column reaches the grid's right edge: a message uses all of its width.
+    QTableWidget* table = grid->table();
+    QCOMPARE(table->columnViewportPosition(1) + table->columnWidth(1), table->viewport()->width());
 }
 
 void TestBoardWindows::stateFollowsKlokking()
@@ -339,6 +349,98 @@ void TestBoardWindows::twoMessagesFromOneSender()
     QVERIFY(clickGridCell(b.grid(), 2, 1));
     QCOMPARE(Cell(b.grid(), 2, 1), Shows(QString(), kNormal));
     QCOMPARE(Inbox(QStringLiteral("TESTER")), QStringList());
+}
+
+void TestBoardWindows::settingsOkLeavesTheBoardAsItWas()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    b.f.win->RefreshTimer->setEnabled(false);
+    QVERIFY(Send(QStringLiteral("CD"), QStringLiteral("TESTER"), QStringLiteral("Call me")));
+    b.f.win->Refresh_Enterprise();
+    QCOMPARE(Cell(b.grid(), 2, 1), Shows(QStringLiteral("Call me"), kYellow));
+    // The settings window opened and closed with OK, its company path as it was.
+    ModalAnswers settings(
+        {[](QWidget* window) { Click(controlIn(window, QStringLiteral("OKButton"))->widget()); }});
+    Click(b.f.win->AdmButton->widget());
+    QVERIFY(waitFor([&] { return settings.answered() == 1 && !QApplication::activeModalWidget(); }));
+    QCOMPARE(settings.titles(), QStringList({"Klokk Administration"}));
+    QCOMPARE(Cell(b.grid(), 2, 1), Shows(QStringLiteral("Call me"), kYellow));
+    CanSetOthersStatus = true;
+    b.f.win->RefreshTimer->setEnabled(false);
+
+    // A click on the message acknowledges it, as before: no Status window, nothing written into CD's row.
+    ModalAnswers none({[](QWidget* window) { window->close(); }});
+    QVERIFY(clickGridCell(b.grid(), 2, 1));
+    QTest::qWait(200);
+    CanSetOthersStatus = false;
+    QCOMPARE(none.titles(), QStringList());
+    QCOMPARE(Inbox(QStringLiteral("TESTER")), QStringList());
+    QCOMPARE(Cell(b.grid(), 2, 1), Shows(QString(), kNormal));
+    QCOMPARE(UserRow(QStringLiteral("CD")), QStringLiteral("0|<null>"));
+}
+
+void TestBoardWindows::iconBlinksBetweenPolls()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    QVERIFY(Send(QStringLiteral("AB"), QStringLiteral("TESTER"), QStringLiteral("Lunch?")));
+    // A poll every second, the shortest delay the settings take.
+    b.f.win->RefreshTimer->setInterval(1000);
+    b.f.win->Refresh_Enterprise();
+    QVERIFY(b.f.win->NewMessage);
+    int changes = 0;
+    int polls = 0;
+    QObject::connect(b.f.win->widget(), &QWidget::windowIconChanged, b.f.win->widget(), [&] { ++changes; });
+    const auto poll = b.f.win->RefreshTimer->onTimer;
+    b.f.win->RefreshTimer->onTimer = [&] {
+        ++polls;
+        poll();
+    };
+    QTest::qWait(3000);
+    b.f.win->RefreshTimer->onTimer = poll;
+    // Every 500 ms: about six changes in three seconds, whatever the polls in between do.
+    QVERIFY2(polls >= 2, qPrintable(QString::number(polls)));
+    QVERIFY2(changes >= 5, qPrintable(QStringLiteral("%1 changes in 3 s").arg(changes)));
+}
+
+void TestBoardWindows::clickedCellKeepsItsColour_data()
+{
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("change"); // what a colleague does after the click: "close" or "message"
+    QTest::addColumn<QColor>("painted");
+    QTest::newRow("a colleague who closes turns red") << 0 << "close" << QColor(255, 0, 0);
+    QTest::newRow("a new message is yellow") << 1 << "message" << QColor(255, 255, 0);
+}
+
+void TestBoardWindows::clickedCellKeepsItsColour()
+{
+    QFETCH(int, col);
+    QFETCH(QString, change);
+    QFETCH(QColor, painted);
+    BoardFixture b;
+    QVERIFY(b.ok);
+    b.f.win->RefreshTimer->setEnabled(false);
+    // AB is in (the grid's normal colour); the click writes to AB and leaves the cell current.
+    ModalAnswers answers(
+        {[](QWidget* window) { Click(controlIn(window, QStringLiteral("CancelButton"))->widget()); }});
+    QVERIFY(clickGridCell(b.grid(), 1, col));
+    QVERIFY(waitFor([&] { return answers.answered() == 1 && !QApplication::activeModalWidget(); }));
+    QCOMPARE(b.grid()->row(), 1);
+    QCOMPARE(b.grid()->col(), col);
+    if (change == QLatin1String("close"))
+        QVERIFY(Sql(QStringLiteral("UPDATE \"Users\" SET \"State\" = 1 WHERE \"User\" = 'AB'")));
+    else
+        QVERIFY(Send(QStringLiteral("AB"), QStringLiteral("TESTER"), QStringLiteral("Lunch?")));
+    b.f.win->Refresh_Enterprise();
+    QTableWidget* table = b.grid()->table();
+    // The focus is elsewhere, as after any click on another control.
+    b.f.win->InOutButton->widget()->setFocus();
+    const QRect cell = table->visualItemRect(table->item(1, col));
+    const QImage image = table->viewport()->grab().toImage();
+    // A point of the cell clear of its text and of a frame round it.
+    const QPoint inside(cell.right() - 4, cell.center().y());
+    QCOMPARE(image.pixelColor(inside * image.devicePixelRatio()), painted);
 }
 
 void TestBoardWindows::pollTimerDeliversAndFollowsOthers()
@@ -775,6 +877,53 @@ void TestBoardWindows::messageThatCannotBeQueuedIsTold()
     QCOMPARE(queryRows(LocalDb.get(), QStringLiteral("SELECT \"To\", \"Message\" FROM \"MessageBuffer\"")),
              QStringList({"CD|Mon 09:00 - Hello"}));
     QCOMPARE(b.f.platform().messages.size(), 1);
+}
+
+void TestBoardWindows::messageWindowGridFillsIt()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    Message& window = *b.f.win->MessageWindow;
+    QRect shown;
+    QRect grown;
+    QTimer::singleShot(0, [&] {
+        if (QTest::qWaitForWindowExposed(window.widget())) {
+            shown = window.MessageGrid->widget()->geometry();
+            // The user drags the window's lower edge down.
+            window.widget()->resize(window.widget()->width(), window.widget()->height() + 150);
+            waitFor([&] { return window.MessageGrid->widget()->height() > shown.height(); }, 2000);
+            grown = window.MessageGrid->widget()->geometry();
+        }
+        window.hide();
+    });
+    window.showModal();
+    // Every row of the grid lies inside the window, and a taller window shows more of the queue.
+    QVERIFY(shown.isValid());
+    QVERIFY2(shown.bottom() < window.widget()->height() - 150, qPrintable(QString::number(shown.bottom())));
+    QCOMPARE(grown.height(), shown.height() + 150);
+}
+
+void TestBoardWindows::statusWindowTakesTypingAndResizing()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    QSize before;
+    QSize after;
+    ModalAnswers answers({[&](QWidget* window) {
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto* box = controlIn(window, QStringLiteral("StatusCombo"));
+        before = box->widget()->size();
+        window->resize(window->width() + 90, window->height() + 60);
+        waitFor([&] { return box->widget()->size() != before; }, 2000);
+        after = box->widget()->size();
+        // Typed at once, without a click into the box first; Enter is OK.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Away"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }});
+    QVERIFY(clickGridCell(b.grid(), 4, 1));
+    QVERIFY(waitFor([&] { return answers.answered() == 1 && !QApplication::activeModalWidget(); }));
+    QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("0|Away"));
+    QCOMPARE(after, before + QSize(90, 60));
 }
 
 void TestBoardWindows::statusWindowResize_data()

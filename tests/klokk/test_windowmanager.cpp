@@ -1,12 +1,17 @@
 #include "klokkfixture.h"
 
 #include "company/adminform.h"
+#include "company/message.h"
+#include "company/settings.h"
+#include "formprops/help.h"
 #include "klokk/ioquery.h"
+#include "startup/translations.h"
 #include "toolkit/checkbox.h"
 #include "toolkit/commandbutton.h"
 #include "toolkit/dbgrid.h"
 #include "toolkit/listbox.h"
 #include "toolkit/platform.h"
+#include "toolkit/textbox.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -117,12 +122,95 @@ private slots:
     void exitQuestionTitleBar();
     void refusedGridTimeKeepsCell_data();
     void settingsCloseFromTitleBar();
+    void messageCloseFromTitleBar();
     void refusedGridTimeKeepsCell();
+    void initialsWindowShowsWhole_data();
+    void initialsWindowShowsWhole();
 
 private:
     /** One start of the program on dir's files: the window is shown, framed and closed untouched. */
     static void StartAndClose(const QString& window, bool* ok);
 };
+
+void TestWindowManager::initialsWindowShowsWhole_data()
+{
+    QTest::addColumn<bool>("localDatabase"); // the start asks before the local database is open, or after
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("before the local database, Danish") << false << "da_DK.UTF-8"
+                                                       << "Klokk Dine initialer, tak";
+    QTest::newRow("with the local database, Danish") << true << "da_DK.UTF-8"
+                                                     << "Klokk Dine initialer, tak";
+    QTest::newRow("with the local database, English") << true << "C.UTF-8"
+                                                      << "Klokk Your Initials, please";
+}
+
+void TestWindowManager::initialsWindowShowsWhole()
+{
+    QFETCH(bool, localDatabase);
+    QFETCH(QString, locale);
+    QFETCH(QString, caption);
+    TestProgramDir dir;
+    dir.platform().locale = locale;
+    ChooseLanguage();
+    if (localDatabase) {
+        QVERIFY(dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")));
+        LocalDbPath = dir.file(QStringLiteral("Klokk.mdb"));
+        QVERIFY(OpenLocalDatabase());
+    }
+    QString title;
+    QString help;
+    bool whole = false;
+    QString seen;
+    ModalAnswers answers({[&](QWidget* window) {
+        QVERIFY(waitFor([&] { return Framed(window); }));
+        QTest::qWait(300);
+        title = window->windowTitle();
+        // Every control lies inside the framed window's client area, with room around it.
+        whole = true;
+        for (QWidget* child : window->findChildren<QWidget*>()) {
+            if (child->parentWidget() != window || !child->isVisible())
+                continue;
+            const QRect place = child->geometry();
+            if (!window->rect().contains(place)) {
+                whole = false;
+                seen += QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7; ")
+                            .arg(child->objectName())
+                            .arg(place.x())
+                            .arg(place.y())
+                            .arg(place.width())
+                            .arg(place.height())
+                            .arg(window->width())
+                            .arg(window->height());
+            }
+        }
+        // Shift+F1 shows the window's own help.
+        QTest::keyClick(window, Qt::Key_F1, Qt::ShiftModifier);
+        if (Help* shown = HelpWindow())
+            help = shown->HelpText->text();
+        auto* edit = window->findChildren<QLineEdit*>().value(0);
+        QVERIFY(edit);
+        QTest::keyClicks(edit, QStringLiteral("ab"));
+        for (QPushButton* button : window->findChildren<QPushButton*>())
+            QTest::mouseClick(button, Qt::LeftButton);
+    }});
+    UserName.clear();
+    AskUserInitials();
+    QCOMPARE(UserName, QStringLiteral("AB"));
+    QCOMPARE(title, caption);
+    QVERIFY2(whole, qPrintable(seen));
+    QVERIFY2(help.contains(locale.startsWith(QLatin1String("da")) ? QStringLiteral("initialer")
+                                                                  : QStringLiteral("initials")),
+             qPrintable(help));
+    if (!localDatabase)
+        return;
+    // The window keeps its table in the local database, with the shipped texts.
+    auto table = LocalDb->openQuery(
+        QStringLiteral("SELECT \"CapDanish\", \"HelpEnglish\" FROM \"User\" WHERE \"Name\" = 'Me'"));
+    QVERIFY(table && table->moveFirst());
+    QCOMPARE(table->value(QStringLiteral("CapDanish")).value_or(QVariant()).toString(),
+             QStringLiteral("Klokk Dine initialer, tak"));
+}
 
 void TestWindowManager::initTestCase()
 {
@@ -376,6 +464,30 @@ void TestWindowManager::settingsCloseFromTitleBar()
     // The main window works on.
     QVERIFY(f.win->isLoaded());
     QVERIFY(waitFor([&] { return QApplication::activeModalWidget() == nullptr; }));
+}
+
+// The Message window's close box in its title bar closes it as Cancel does, the queue kept as it is.
+void TestWindowManager::messageCloseFromTitleBar()
+{
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    QVERIFY(AtRest(f.win->widget()));
+    Message& window = *f.win->MessageWindow;
+    window.MessageText->setText(QStringLiteral("Not this one"));
+    bool closed = false;
+    ModalAnswers answers({[&](QWidget* dialog) {
+        QVERIFY(AtRest(dialog));
+        QProcess::execute(QStringLiteral("wmctrl"),
+                          {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(dialog->winId())});
+        closed = waitFor([&] { return !dialog->isVisible(); }, 3000);
+        if (!closed)
+            window.hide();
+    }});
+    window.showModal();
+    QCOMPARE(answers.answered(), 1);
+    QVERIFY(closed);
+    QCOMPARE(window.MessageText->text(), QString());
+    QVERIFY(f.win->isLoaded());
 }
 
 QTEST_MAIN(TestWindowManager)

@@ -1,6 +1,7 @@
 #include "testenv.h"
 
 #include "app/mainsequence.h"
+#include "company/adminform.h"
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
@@ -8,6 +9,7 @@
 #include "storage/recordset.h"
 #include "toolkit/combobox.h"
 #include "toolkit/commandbutton.h"
+#include "toolkit/textbox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -220,6 +222,8 @@ private slots:
     void unusableRecordDatabase();
     void loginNamesBecomeInitials_data();
     void loginNamesBecomeInitials();
+    void initialsAcrossStarts_data();
+    void initialsAcrossStarts();
     void missingTemplateEndsWithAMessage();
     void restoresStateFromNewestRecord_data();
     void restoresStateFromNewestRecord();
@@ -316,8 +320,6 @@ void TestStartup::choosesLocalDatabase()
     QCOMPARE(QFileInfo(LocalDbPath).fileName(), expected);
     QVERIFY(QFileInfo::exists(LocalDbPath));
     QCOMPARE(NewLocalDatabase, newLocal);
-    if (network && present.contains(expected))
-        QVERIFY2(!CompanyDb, "the company database is not opened when the per-user file exists");
     QVERIFY(OpenLocalDatabase());
     QVERIFY(LocalDb->tableExists(QStringLiteral("Projects")));
 }
@@ -582,6 +584,100 @@ void TestStartup::loginNamesBecomeInitials()
     QCOMPARE(UserName, user);
     QCOMPARE(RecordDbPath, dir.file(user + QStringLiteral(".mdb")));
     QVERIFY(RecordDb);
+}
+
+void TestStartup::initialsAcrossStarts_data()
+{
+    QTest::addColumn<QString>("place"); // "network": the program directory on a share; "local" with
+                                        // the company file on a share; "alone": no shared company
+    QTest::addColumn<QStringList>(
+        "starts"); // "login|typed" one start after the other; typed "" for no question
+    QTest::addColumn<QString>("initials");  // the last start's initials
+    QTest::addColumn<QStringList>("users"); // the company's Users rows "User|FullName" at the end
+    QTest::addColumn<int>("clashes");       // how often a user was told that initials are another's
+
+    QTest::newRow("share: typed initials kept")
+        << "network" << QStringList{"root|ah", "root|", "root|"} << "AH" << QStringList{"AH|root"} << 0;
+    QTest::newRow("share: the same initials from a second login")
+        << "network" << QStringList{"a.hansen|ahansen", "ahansen|aha", "ahansen|", "a.hansen|"} << "AHANSEN"
+        << QStringList{"AHA|ahansen", "AHANSEN|a.hansen"} << 1;
+    QTest::newRow("share: a login named as another's typed initials")
+        << "network" << QStringList{"root|ah", "ah|ah2", "ah|", "root|"} << "AH"
+        << QStringList{"AH|root", "AH2|ah"} << 1;
+    QTest::newRow("shared company: login initials of another login")
+        << "local" << QStringList{"a.hansen|", "ahansen|aha", "ahansen|", "a.hansen|"} << "AHANSEN"
+        << QStringList{"AHA|ahansen", "AHANSEN|a.hansen"} << 1;
+    QTest::newRow("no shared company: typed initials kept")
+        << "alone" << QStringList{"...|qq", "...|"} << "QQ" << QStringList{} << 0;
+}
+
+void TestStartup::initialsAcrossStarts()
+{
+    QFETCH(QString, place);
+    QFETCH(QStringList, starts);
+    QFETCH(QString, initials);
+    QFETCH(QStringList, users);
+    QFETCH(int, clashes);
+
+    TestProgramDir dir;
+    QString company = dir.file(QStringLiteral("Jobs.mdb"));
+    if (place == QLatin1String("network")) {
+        dir.platform().networkPrefixes << dir.path();
+        QVERIFY(dir.copyTemplate(QStringLiteral("Blank Jobs.mdb"), QStringLiteral("Jobs.mdb")));
+    } else if (place == QLatin1String("local")) {
+        QVERIFY(QDir().mkpath(dir.file(QStringLiteral("share"))));
+        dir.platform().networkPrefixes << dir.file(QStringLiteral("share"));
+        company = dir.file(QStringLiteral("share/Jobs.mdb"));
+        QVERIFY(QFile::copy(dir.file(QStringLiteral("Blank Jobs.mdb")), company));
+        // The settings name the shared file, as the settings window stores them.
+        QVERIFY(dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")));
+        LocalDbPath = dir.file(QStringLiteral("Klokk.mdb"));
+        QVERIFY(OpenLocalDatabase());
+        AdminForm admin;
+        admin.load();
+        admin.EnterpriseMDBText->setText(company);
+        admin.unload();
+        CloseDatabases();
+    }
+
+    int told = 0;
+    for (const QString& start : starts) {
+        const QString login = start.section(QLatin1Char('|'), 0, 0);
+        const QString typed = start.section(QLatin1Char('|'), 1);
+        dir.platform().login = login;
+        dir.platform().messages.clear();
+        bool asked = false;
+        if (!typed.isEmpty()) {
+            whenModal([&asked](QWidget*) { asked = true; });
+            answerInitials(typed);
+        }
+        QCOMPARE(Main(), 0);
+        QCOMPARE(asked, !typed.isEmpty());
+        told += int(dir.platform().messages.filter(QStringLiteral("belong to another user")).size());
+        // Every start of a login, typed initials or not, goes on as the user it was the first time.
+        QVERIFY(MainWindow());
+        QVERIFY(QFileInfo::exists(dir.file(UserName + QStringLiteral(".mdb"))));
+        QVERIFY(MainWindow()->unload());
+        ReleaseMainWindow();
+        CloseDatabases();
+    }
+    QCOMPARE(UserName, initials);
+    QCOMPARE(told, clashes);
+
+    if (users.isEmpty())
+        return;
+    auto shared = db::Database::open(company, db::OpenMode::Shared);
+    QVERIFY(shared);
+    auto rows = shared->openQuery(QStringLiteral(
+        "SELECT \"User\" || '|' || coalesce(\"FullName\", '') AS \"Row\" FROM \"Users\" ORDER BY \"User\""));
+    QVERIFY(rows);
+    QStringList found;
+    for (bool more = rows->moveFirst(); more && !rows->eof(); more = rows->moveNext())
+        found << rows->value(QStringLiteral("Row")).value_or(QVariant()).toString();
+    QCOMPARE(found, users);
+    // One inbox per user: nobody reads another's messages.
+    for (const QString& row : users)
+        QVERIFY(shared->tableExists(row.section(QLatin1Char('|'), 0, 0)));
 }
 
 void TestStartup::missingTemplateEndsWithAMessage()
