@@ -47,6 +47,20 @@ QString MessageRecipient(const QString& typed)
     return everyone ? kAll : recipient;
 }
 
+QString WithoutBidiControls(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool control = u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
+                             (u >= 0x2066 && u <= 0x2069);
+        if (!control)
+            shown += c;
+    }
+    return shown;
+}
+
 QString NoRecipientText(const QString& typed, bool all)
 {
     if (all)

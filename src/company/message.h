@@ -29,6 +29,12 @@ QString MessageRecipient(const QString& typed);
 /** What the user is told when a message would reach nobody: typed names no one else, or all is nobody. */
 QString NoRecipientText(const QString& typed, bool all);
 
+/**
+ * text as the board shows it: without the characters that change the direction of the text around them
+ * (embeddings, overrides, isolates and marks), so that a name or message cannot show reversed.
+ */
+QString WithoutBidiControls(const QString& text);
+
 /** The users (of users, upper-cased initials) a message to recipient goes to, each once; never me. */
 QStringList MessageRecipients(const QString& recipient, const QStringList& users, const QString& me);
 

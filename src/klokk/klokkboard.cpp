@@ -73,7 +73,8 @@ void KlokkWin::Enterprise_Init()
             UserGrid->setRows(i + 1);
         GrowBoardArrays(std::max(UserGrid->rows(), i + 1) + 1);
         UserList[i] = user.toUpper();
-        UserGrid->setTextMatrix(i, 0, user);
+        UserGrid->setTextMatrix(i, 0, WithoutBidiControls(user));
+        SetRowUser(i, user);
     }
     UserList[i + 1].clear();
     UserCount = i;
@@ -81,6 +82,13 @@ void KlokkWin::Enterprise_Init()
     // The messages forgotten above are shown again at once, so the board is current before its next click.
     if (StartupDone)
         Refresh_Enterprise();
+}
+
+void KlokkWin::SetRowUser(int row, const QString& user)
+{
+    while (m_rowUsers.size() <= row)
+        m_rowUsers.append(QString());
+    m_rowUsers[row] = user;
 }
 
 void KlokkWin::ForgetShownMessages()
@@ -220,11 +228,13 @@ void KlokkWin::ShowBoard(const BoardPoll& poll)
             NewMessage = true;
         UserGrid->setRow(i);
         UserGrid->setCol(0);
-        namesChanged = namesChanged || UserGrid->text() != user.user;
-        UserGrid->setText(user.user);
+        const QString shownName = WithoutBidiControls(user.user);
+        namesChanged = namesChanged || UserGrid->text() != shownName;
+        UserGrid->setText(shownName);
+        SetRowUser(i, user.user);
         UserGrid->setCellBackColor(PresenceColor(user.presence));
         UserGrid->setCol(1);
-        const QString& text = user.messageShown ? user.message : user.comment;
+        const QString text = WithoutBidiControls(user.messageShown ? user.message : user.comment);
         UserGrid->setText(text);
         // A message line is longer than the column is wide: the tip shows all of it.
         UserGrid->setCellToolTip(text);
@@ -248,7 +258,7 @@ void KlokkWin::BlinkTimer_Timer()
         return;
     }
     if (IconName != QLatin1String("Alert")) {
-        setIcon(tk::loadIcon(AppFile(QStringLiteral("Alert.ico"))));
+        setIcon(KlokkIcon(QStringLiteral("Alert")));
         IconName = QStringLiteral("Alert");
     } else {
         ShowKlokkIcon();
@@ -268,7 +278,8 @@ void KlokkWin::UserGrid_Click()
         Refresh_Enterprise();
         return;
     }
-    const QString n = UserGrid->textMatrix(r, 0);
+    // The row's initials as stored: the cell shows them cleaned of direction controls.
+    const QString n = r < m_rowUsers.size() ? m_rowUsers[r] : UserGrid->textMatrix(r, 0);
     const bool own = n.compare(UserName, Qt::CaseInsensitive) == 0;
     const bool shown = r >= 0 && r < MsgShown.size() && MsgShown[r];
 

@@ -287,7 +287,16 @@ void KlokkWin::KlokkOutLook()
 void KlokkWin::ShowKlokkIcon()
 {
     IconName = KlokkedIn ? QStringLiteral("In") : QStringLiteral("Out");
-    setIcon(tk::loadIcon(AppFile(IconName + QStringLiteral(".ico"))));
+    setIcon(KlokkIcon(IconName));
+}
+
+QIcon KlokkWin::KlokkIcon(const QString& name)
+{
+    // The program directory may lie on a share that is away for a while: the window must not go blank.
+    QIcon& icon = m_icons[name];
+    if (icon.isNull())
+        icon = tk::loadIcon(AppFile(name + QStringLiteral(".ico")));
+    return icon;
 }
 
 void KlokkWin::RefreshKlokkGrid()
@@ -559,6 +568,8 @@ void KlokkWin::Form_Load()
     LoadSettings(*Admin);
     MessageWindow = std::make_unique<Message>();
     MessageWindow->load();
+    for (const QString& icon : {QStringLiteral("In"), QStringLiteral("Out"), QStringLiteral("Alert")})
+        KlokkIcon(icon);
 
     LoadFormProperties(*this, PropertyTable);
 

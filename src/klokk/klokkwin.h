@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QHash>
+#include <QIcon>
 #include <QString>
 
 #include <memory>
@@ -165,12 +167,16 @@ public:
 
 private:
     void ShowKlokkIcon();
+    /** The icon "In", "Out" or "Alert": read once from its file, kept for when the folder cannot be read. */
+    QIcon KlokkIcon(const QString& name);
     void WireBoard();
     void WritePresence(Presence presence);
     void WriteComment(const QString& user, const QString& text);
     void GrowBoardArrays(int size);
     /** Forgets the messages on show, and shows none until the next poll finds them again. */
     void ForgetShownMessages();
+    /** Notes the initials, as stored, of the user of a grid row. */
+    void SetRowUser(int row, const QString& user);
     void ShowBoard(const BoardPoll& poll);
     void FollowCompanyJobs(int jobCount);
     void FollowUsers(const QVector<BoardUser>& users);
@@ -192,4 +198,6 @@ private:
     };
     std::optional<UnwrittenComment> m_unwrittenComment; ///< a status text that could not be written yet
     std::unique_ptr<KlokkRecords> m_records;
+    QHash<QString, QIcon> m_icons; ///< by name, each as first read
+    QStringList m_rowUsers;        ///< by grid row, the initials as stored in Users
 };

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QWidget>
 
 namespace tk {
@@ -39,6 +41,12 @@ CommonDialog::CommonDialog(Form* form, const QString& name, int index)
 bool CommonDialog::showOpen()
 {
     QWidget* parent = form()->widget()->isVisible() ? form()->widget() : nullptr;
+    // The dialog keeps its history in Qt's own settings file under the user's home; the program writes
+    // nothing outside its directory, so that file goes to a folder that is gone with the dialog.
+    QTemporaryDir scratch;
+    const QString settingsDir = scratch.isValid() ? scratch.path() : QDir::currentPath();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir);
     QFileDialog dialog(parent, dialogTitle.isEmpty() ? QStringLiteral("Open") : dialogTitle);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

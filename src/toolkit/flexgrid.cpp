@@ -6,6 +6,9 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QTableWidget>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -279,7 +282,19 @@ QString FlexGrid::cellToolTip() const
 void FlexGrid::setCellToolTip(const QString& text)
 {
     if (QTableWidgetItem* item = cell(m_row, m_col, true))
-        item->setToolTip(text);
+        item->setToolTip(ReadableTip(text));
+}
+
+QString ReadableTip(const QString& text)
+{
+    if (text.size() <= kTipLength)
+        return text;
+    // A tip as long as a page is one tiny line at the screen's edge: it is cut where a character ends.
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(kTipLength);
+    if (!characters.isAtBoundary())
+        characters.toPreviousBoundary();
+    return text.left(std::max<qsizetype>(0, characters.position())) + QChar(0x2026);
 }
 
 double FlexGrid::colWidth(int col) const

@@ -10,6 +10,11 @@ class QTableWidgetItem;
 
 namespace tk {
 
+/** The longest tip a cell shows, in characters; a longer text is cut and ends in "…". */
+constexpr int kTipLength = 300;
+/** text as a tip: whole up to kTipLength, else cut there on a character boundary with "…" added. */
+QString ReadableTip(const QString& text);
+
 /**
  * "MSFlexGrid": a grid of text cells with per-cell back colours. Row 0 is the fixed header row.
  * FormatString: texts joined by "|", each may start with "<", "^" or ">" for its alignment.

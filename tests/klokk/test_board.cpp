@@ -173,6 +173,8 @@ private slots:
     void twoMessagesFromOneSender();
     void settingsOkLeavesTheBoardAsItWas();
     void iconBlinksBetweenPolls();
+    void directionControlsDoNotReverseTheBoard();
+    void iconsStayWhileTheFolderIsAway();
     void clickedCellKeepsItsColour_data();
     void clickedCellKeepsItsColour();
     void pollTimerDeliversAndFollowsOthers();
@@ -322,6 +324,17 @@ void TestBoardWindows::messageShowsBlinksAndIsAcknowledged()
     QCOMPARE(Inbox(QStringLiteral("TESTER")), QStringList());
     QCOMPARE(Cell(b.grid(), 1, 1), Shows(QStringLiteral("Busy"), kNormal));
     QCOMPARE(b.grid()->table()->item(1, 1)->toolTip(), QStringLiteral("Busy"));
+
+    // A message of a megabyte, in an inbox made without a length limit as another program may make it,
+    // has a tip of a readable length.
+    QVERIFY(Sql(QStringLiteral("DROP TABLE \"TESTER\"")));
+    QVERIFY(Sql(QStringLiteral("CREATE TABLE \"TESTER\" (\"From\" TEXT, \"Message\" TEXT)")));
+    const QString huge = QStringLiteral("Start ") + QString(1 << 20, QLatin1Char('w'));
+    QVERIFY(Send(QStringLiteral("AB"), QStringLiteral("TESTER"), huge));
+    b.f.win->Refresh_Enterprise();
+    const QString tip = b.grid()->table()->item(1, 1)->toolTip();
+    QCOMPARE(tip, huge.left(300) + QChar(0x2026));
+    QVERIFY(clickGridCell(b.grid(), 1, 1));
     QVERIFY(!b.f.win->NewMessage);
     QVERIFY(waitFor([&] { return !b.f.win->BlinkTimer->enabled(); }));
     QCOMPARE(b.f.win->IconName, QStringLiteral("Out"));
@@ -380,6 +393,33 @@ void TestBoardWindows::settingsOkLeavesTheBoardAsItWas()
     QCOMPARE(UserRow(QStringLiteral("CD")), QStringLiteral("0|<null>"));
 }
 
+void TestBoardWindows::directionControlsDoNotReverseTheBoard()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    // "GH" with a right-to-left override inside, which would show as "HG"; its message likewise.
+    const QString hostile = QStringLiteral("G") + QChar(0x202E) + QStringLiteral("H");
+    QVERIFY(AddUser(hostile, -1, QStringLiteral("in") + QChar(0x2067) + QStringLiteral("side")));
+    b.f.win->Enterprise_Init();
+    b.f.win->Refresh_Enterprise();
+    const int row = gridRowOf(b.grid(), QStringLiteral("GH"));
+    QVERIFY(row > 0);
+    QCOMPARE(Cell(b.grid(), row, 1), Shows(QStringLiteral("inside"), kNormal));
+    QVERIFY(
+        Send(hostile, QStringLiteral("TESTER"), QStringLiteral("Mon 09:00 - ") + QChar(0x202E) + "olleh"));
+    b.f.win->Refresh_Enterprise();
+    QCOMPARE(Cell(b.grid(), row, 1), Shows(QStringLiteral("Mon 09:00 - olleh"), kYellow));
+    // The row still is that user's: a click acknowledges the message, another sets the status.
+    QVERIFY(clickGridCell(b.grid(), row, 1));
+    QCOMPARE(Inbox(QStringLiteral("TESTER")), QStringList());
+    CanSetOthersStatus = true;
+    ModalAnswers answers({AnswerStatus(QStringLiteral("Checked"), QStringLiteral("SendButton"))});
+    QVERIFY(clickGridCell(b.grid(), row, 1));
+    QVERIFY(waitFor([&] { return answers.answered() == 1 && !QApplication::activeModalWidget(); }));
+    CanSetOthersStatus = false;
+    QCOMPARE(UserRow(hostile), QStringLiteral("-1|Checked"));
+}
+
 void TestBoardWindows::iconBlinksBetweenPolls()
 {
     BoardFixture b;
@@ -402,6 +442,28 @@ void TestBoardWindows::iconBlinksBetweenPolls()
     // Every 500 ms: about six changes in three seconds, whatever the polls in between do.
     QVERIFY2(polls >= 2, qPrintable(QString::number(polls)));
     QVERIFY2(changes >= 5, qPrintable(QStringLiteral("%1 changes in 3 s").arg(changes)));
+}
+
+void TestBoardWindows::iconsStayWhileTheFolderIsAway()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    // The program directory's icon files cannot be read, as on a share that is away.
+    for (const QString& icon :
+         {QStringLiteral("In.ico"), QStringLiteral("Out.ico"), QStringLiteral("Alert.ico")})
+        QVERIFY(QFile::remove(b.f.dir.file(icon)));
+    QVERIFY(Send(QStringLiteral("AB"), QStringLiteral("TESTER"), QStringLiteral("Lunch?")));
+    b.f.win->Refresh_Enterprise();
+    QStringList seen;
+    QVERIFY(waitFor([&] {
+        if (!b.f.win->widget()->windowIcon().isNull() && !seen.contains(b.f.win->IconName))
+            seen << b.f.win->IconName;
+        return seen.size() == 2;
+    }));
+    QVERIFY(clickGridCell(b.grid(), 1, 1));
+    b.f.win->KlokkIn(QStringLiteral("7 : Seven"), true);
+    QCOMPARE(b.f.win->IconName, QStringLiteral("In"));
+    QVERIFY(!b.f.win->widget()->windowIcon().isNull());
 }
 
 void TestBoardWindows::clickedCellKeepsItsColour_data()

@@ -5,11 +5,13 @@
 #include "toolkit/printer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -59,7 +61,15 @@ class TestToolkitDialogs : public QObject
 private:
     std::unique_ptr<TestProgramDir> m_dir;
 
+    QTemporaryDir m_config; ///< the user's settings folder while the tests run
+
 private slots:
+    void initTestCase()
+    {
+        // Before anything reads where the user's settings live.
+        QVERIFY(m_config.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+    }
     void init() { m_dir = std::make_unique<TestProgramDir>(); }
     void cleanup() { m_dir.reset(); }
 
@@ -113,6 +123,18 @@ private slots:
         QVERIFY(!f.Dialog->showOpen());
         QCOMPARE(filters, (QStringList{"Databases (*.mdb)", "All files (*.*)"}));
         QCOMPARE(f.Dialog->fileName, QStringLiteral("Jobs.mdb"));
+    }
+
+    void fileDialogWritesNothingOutsideTheProgram()
+    {
+        DialogForm f;
+        f.Dialog->fileName = QStringLiteral("Jobs.mdb");
+        whenModal([&](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+        QVERIFY(!f.Dialog->showOpen());
+        const QStringList outside = QDir(m_config.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QCOMPARE(outside, QStringList());
+        const QStringList inside = QDir(m_dir->path()).entryList({QStringLiteral("*.conf")}, QDir::Files);
+        QCOMPARE(inside, QStringList());
     }
 
     void printsLinesIntoAPdfFile()
