@@ -1,6 +1,7 @@
 #include "toolkit/form.h"
 #include "toolkit/platform.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -73,8 +74,9 @@ void watchEndRequests(std::function<void(int unloadMode)> handler)
         ::fcntl(fd, F_SETFD, FD_CLOEXEC);
         ::fcntl(fd, F_SETFL, O_NONBLOCK);
     }
-    // Lives as long as the program: the requests can come at any time until it ends.
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read);
+    // Lives as long as the application: the requests can come at any time until it ends.
+    auto* notifier =
+        new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         unsigned char byte = 0;
         while (::read(g_signalPipe[0], &byte, 1) == 1) {
