@@ -87,6 +87,11 @@ bool PollInAProcess(const DeliveryFiles& files, int killAt, QString* output)
         program = QStringLiteral("strace");
     }
     QProcess process;
+    // The leak check of a sanitizer build cannot run under strace's ptrace.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
     process.waitForFinished(30000);
