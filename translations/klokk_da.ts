@@ -101,6 +101,14 @@ Firmaets opgaveliste er slået fra, indtil der vælges en firmadatabase, der kan
 <context>
     <name>KlokkWin</name>
     <message>
+        <source>Not current: the company database could not be read since %1. The board shows what it read last, and what you do is written once it can be read.</source>
+        <translation>Ikke aktuel: firmadatabasen har ikke kunnet læses siden %1. Tavlen viser det, den læste sidst, og det, du gør, skrives, så snart den kan læses.</translation>
+    </message>
+    <message>
+        <source>The company database could not be written, so your colleagues&apos; boards do not show that you closed the program; they will once you start it again.</source>
+        <translation>Firmadatabasen kunne ikke skrives, så dine kollegers tavler viser ikke, at du har lukket programmet; det gør de, når du starter det igen.</translation>
+    </message>
+    <message>
         <source>%1 Status</source>
         <translation>Status for %1</translation>
     </message>

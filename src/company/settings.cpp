@@ -59,6 +59,8 @@ const QSet<QString>& ReservedInitials()
     return reserved;
 }
 
+constexpr int kSharedLockWaitMs = 200;
+
 void CloseCompanyDatabase()
 {
     CompanyUsers.reset();
@@ -93,6 +95,10 @@ bool OpenCompanyFile(const QString& path, db::OpenMode mode, QString* why = null
                        .arg(kProjects, kJobIdIndex);
         return false;
     }
+    // The windows never wait long for another program's lock on the shared file: a state, a status
+    // text or a message that meets one is written by a later poll, and a poll that meets one is skipped.
+    if (mode == db::OpenMode::Shared)
+        database->setBusyTimeout(kSharedLockWaitMs);
     CompanyDb = std::move(database);
     CompanyJobs = std::move(jobs);
     return true;

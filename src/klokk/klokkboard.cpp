@@ -17,11 +17,15 @@
 #include "toolkit/textbox.h"
 #include "toolkit/timer.h"
 
+#include <QLocale>
+
 #include <utility>
 
 namespace {
 
 constexpr quint32 kMessageColor = 0x0000FFFF;
+// The header of a board that is not current: orange, a colour no state or message has.
+constexpr quint32 kNotCurrentColor = 0x0000A5FF;
 
 QStringList UpperCased(const QStringList& names)
 {
@@ -131,10 +135,22 @@ void KlokkWin::WritePresence(Presence presence)
     if (!EnterpriseOn || !CompanyDb)
         return;
     m_board.setMe(UserName);
-    if (m_board.setPresence(*CompanyDb, presence))
+    if (m_board.setPresence(*CompanyDb, presence, &m_presenceError))
         m_unwrittenPresence.reset();
     else
         m_unwrittenPresence = presence; // the poll writes it once the file lets it
+}
+
+void KlokkWin::TellUnwrittenOff()
+{
+    if (m_unwrittenPresence != Presence::Off)
+        return;
+    QString text =
+        tr("The company database could not be written, so your colleagues' boards do not show that "
+           "you closed the program; they will once you start it again.");
+    if (!m_presenceError.isEmpty())
+        text += QStringLiteral("\n\n") + m_presenceError;
+    tk::Platform::current().messageBox(text, tk::MessageIcon::Warning);
 }
 
 void KlokkWin::WriteComment(const QString& user, const QString& text)
@@ -171,13 +187,45 @@ void KlokkWin::RefreshTimer_Timer()
         WriteComment(m_unwrittenComment->user, m_unwrittenComment->text);
 
     const BoardPoll poll = m_board.poll(*CompanyDb, LocalDb.get());
-    if (!poll.read)
-        return; // the shared file cannot be read now; the next poll tries again
+    if (!poll.read) {
+        // The shared file cannot be read now; the next poll tries again, and the board says meanwhile
+        // that what it shows may be old.
+        ShowBoardCurrent(false);
+        return;
+    }
+    ShowBoardCurrent(true);
     FollowCompanyJobs(poll.jobCount);
     FollowUsers(poll.users);
     ShowBoard(poll);
     if (poll.delivered > 0 && MessageWindow)
         MessageWindow->RefreshQueue();
+}
+
+void KlokkWin::ShowBoardCurrent(bool current)
+{
+    if (current == !m_boardStaleSince.isValid())
+        return;
+    m_boardStaleSince = current ? QDateTime() : tk::Platform::current().now();
+    const QString tip =
+        current ? QString()
+                : tr("Not current: the company database could not be read since %1. The board shows what it "
+                     "read last, and what you do is written once it can be read.")
+                      .arg(QLocale().toString(m_boardStaleSince.time(), QLocale::ShortFormat));
+    const int row = UserGrid->row();
+    const int col = UserGrid->col();
+    UserGrid->setRow(0);
+    for (int c = 0; c < UserGrid->cols(); ++c) {
+        UserGrid->setCol(c);
+        UserGrid->setCellBackColor(current ? 0 : kNotCurrentColor);
+        UserGrid->setCellToolTip(tip);
+    }
+    UserGrid->setRow(row);
+    UserGrid->setCol(col);
+}
+
+bool KlokkWin::BoardIsCurrent() const
+{
+    return !m_boardStaleSince.isValid();
 }
 
 void KlokkWin::FollowCompanyJobs(int jobCount)

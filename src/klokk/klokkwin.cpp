@@ -743,6 +743,7 @@ void KlokkWin::Form_QueryUnload(int& cancel, int unloadMode)
         if (form != this)
             form->unload(unloadMode);
     Set_OFF();
+    TellUnwrittenOff();
     SaveFormProperties(*this, PropertyTable);
     if (!AppOnNetwork && EnterpriseOn && AutoUpdateJobs)
         CopyCompanyJobsLocally();

@@ -129,6 +129,8 @@ public:
     void ComposeMessage(const QString& to);
     void RefreshTimer_Timer();
     void BlinkTimer_Timer();
+    /** False while polls cannot read the company database; the board's header then says so. */
+    bool BoardIsCurrent() const;
     void UserGrid_Click();
 
     // Event handlers.
@@ -171,6 +173,7 @@ private:
     QIcon KlokkIcon(const QString& name);
     void WireBoard();
     void WritePresence(Presence presence);
+    void TellUnwrittenOff();
     void WriteComment(const QString& user, const QString& text);
     void GrowBoardArrays(int size);
     /** Forgets the messages on show, and shows none until the next poll finds them again. */
@@ -178,6 +181,7 @@ private:
     /** Notes the initials, as stored, of the user of a grid row. */
     void SetRowUser(int row, const QString& user);
     void ShowBoard(const BoardPoll& poll);
+    void ShowBoardCurrent(bool current);
     void FollowCompanyJobs(int jobCount);
     void FollowUsers(const QVector<BoardUser>& users);
     void RefreshKlokkGrid();
@@ -191,6 +195,7 @@ private:
     std::unique_ptr<CompanyJobList> m_companyJobs;
     PresenceBoard m_board;
     std::optional<Presence> m_unwrittenPresence; ///< a state write that failed, tried again by the poll
+    QString m_presenceError;                     ///< why the last state write failed
     struct UnwrittenComment
     {
         QString user;
@@ -198,6 +203,7 @@ private:
     };
     std::optional<UnwrittenComment> m_unwrittenComment; ///< a status text that could not be written yet
     std::unique_ptr<KlokkRecords> m_records;
+    QDateTime m_boardStaleSince;   ///< when polls began to fail; invalid while the board is current
     QHash<QString, QIcon> m_icons; ///< by name, each as first read
     QStringList m_rowUsers;        ///< by grid row, the initials as stored in Users
 };

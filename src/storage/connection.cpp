@@ -266,6 +266,8 @@ bool Connection::reopen(QString* error)
     std::swap(m_name, fresh.m_name);
     std::swap(m_handle, fresh.m_handle);
     std::swap(m_fileId, fresh.m_fileId);
+    if (m_busyTimeoutMs >= 0)
+        sqlite3_busy_timeout(m_handle, m_busyTimeoutMs);
     m_broken = false;
     m_brokenInTransaction = false;
     m_outerSavepoint.clear();
@@ -434,6 +436,13 @@ bool Connection::open(const QString& path, OpenMode mode, bool readOnly, QString
         run(QStringLiteral("PRAGMA cache_size=-32768"), nullptr);
     }
     return true;
+}
+
+void Connection::setBusyTimeout(int ms)
+{
+    m_busyTimeoutMs = ms;
+    if (m_handle)
+        sqlite3_busy_timeout(m_handle, ms);
 }
 
 bool Connection::takeExclusiveLock(QString* error)

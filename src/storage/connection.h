@@ -58,6 +58,8 @@ public:
     static sqlite3* admit(sqlite3* handle, const QString& sql, QString* why);
     /** Tells the connection of handle that a statement failed with SQLite's extended result code. */
     static void noteFailure(sqlite3* handle, int extendedCode, bool inTransaction);
+    /** How long a statement waits for another program's lock on the file (kept when it is reopened). */
+    void setBusyTimeout(int ms);
     /** Whether an I/O error has cut the connection off its file and it is not yet opened again. */
     bool isBroken() const { return m_broken; }
 
@@ -89,6 +91,7 @@ private:
     QString m_outerSavepoint;           ///< the savepoint that began the program's transaction
     QString m_brokenError;
     qint64 m_nextReopenMs = 0;
+    int m_busyTimeoutMs = -1; ///< set by the program; -1 keeps the one of the open
 };
 
 } // namespace db

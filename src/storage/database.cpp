@@ -477,6 +477,12 @@ void Database::refreshCache()
         m_conn->requeryAll();
 }
 
+void Database::setBusyTimeout(int ms)
+{
+    if (m_conn)
+        m_conn->setBusyTimeout(ms);
+}
+
 bool Database::inTransaction() const
 {
     if (m_server)

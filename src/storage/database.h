@@ -133,6 +133,12 @@ public:
     int schemaVersion() const; ///< PRAGMA user_version
 
     /**
+     * How long a statement on a shared file waits for another program's lock before it fails (5 s from
+     * the open); every handle of this process on the file shares it.
+     */
+    void setBusyTimeout(int ms);
+
+    /**
      * Whether a transaction is open. SQLite ends a transaction by itself when a statement in it meets an
      * I/O error or a full disk, so a caller that goes on after a failed statement asks here first.
      */

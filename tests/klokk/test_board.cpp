@@ -197,6 +197,9 @@ private slots:
     void statusWindowResize_data();
     void statusWindowResize();
     void lockedCompanyFileDoesNoHarm();
+    void boardSaysWhenItIsNotCurrent();
+    void offThatCannotBeWrittenIsTold();
+    void lockedCompanyFileNeverDelaysAKlokk();
     void userColumnShowsWholeNames_data();
     void userColumnShowsWholeNames();
     void cellsReadUnderADarkPalette();
@@ -1053,6 +1056,107 @@ void TestBoardWindows::lockedCompanyFileDoesNoHarm()
     // The state the klokk-in could not write is written by the poll.
     QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("-1|<null>"));
     QCOMPARE(Cell(b.grid(), 4, 0), Shows(QStringLiteral("TESTER"), kNormal));
+}
+
+// Another program that holds the company file alone until its input is closed.
+class FileHolder
+{
+public:
+    explicit FileHolder(const QString& path)
+    {
+        m_process.start(QStringLiteral(KLOKK_LOCK_HELPER),
+                        {path, QStringLiteral("exclusive"), QStringLiteral("rw"), QStringLiteral("hold")});
+        m_held = m_process.waitForReadyRead(10000) && m_process.readLine().startsWith("opened");
+    }
+    ~FileHolder() { release(); }
+    bool held() const { return m_held; }
+    bool release()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return true;
+        m_process.write("\n");
+        m_process.closeWriteChannel();
+        return m_process.waitForFinished(10000);
+    }
+
+private:
+    QProcess m_process;
+    bool m_held = false;
+};
+
+void TestBoardWindows::boardSaysWhenItIsNotCurrent()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    QVERIFY(b.f.win->BoardIsCurrent());
+    const QString header = Cell(b.grid(), 0, 1);
+    {
+        FileHolder holder(CompanyPath(b.f));
+        QVERIFY(holder.held());
+        b.f.win->Refresh_Enterprise();
+        QVERIFY(!b.f.win->BoardIsCurrent());
+        // The header turns orange with a tip that says why; the rows keep what was read last.
+        for (int col = 0; col < 2; ++col) {
+            b.grid()->setRow(0);
+            b.grid()->setCol(col);
+            QCOMPARE(b.grid()->cellBackColor(), 0x0000A5FFu);
+            QVERIFY2(b.grid()->cellToolTip().startsWith(QLatin1String("Not current")),
+                     qPrintable(b.grid()->cellToolTip()));
+        }
+        QCOMPARE(Cell(b.grid(), 1, 1), Shows(QStringLiteral("Busy"), kNormal));
+        QVERIFY(b.f.platform().messages.isEmpty());
+        QVERIFY(holder.release());
+    }
+    b.f.win->Refresh_Enterprise();
+    QVERIFY(b.f.win->BoardIsCurrent());
+    QCOMPARE(Cell(b.grid(), 0, 1), header);
+    b.grid()->setRow(0);
+    QCOMPARE(b.grid()->cellToolTip(), QString());
+}
+
+void TestBoardWindows::offThatCannotBeWrittenIsTold()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("0|<null>"));
+    const QString path = CompanyPath(b.f);
+    FileHolder holder(path);
+    QVERIFY(holder.held());
+    b.f.win->unload();
+    QCOMPARE(b.f.platform().messages.size(), 1);
+    QVERIFY2(b.f.platform().messages[0].contains(QLatin1String("do not show that you closed the program")),
+             qPrintable(b.f.platform().messages[0]));
+    QVERIFY(holder.release());
+    auto file = db::Database::open(path, db::OpenMode::Shared);
+    QVERIFY(file);
+    QCOMPARE(
+        queryRows(file.get(), QStringLiteral("SELECT \"State\" FROM \"Users\" WHERE \"User\" = 'TESTER'")),
+        QStringList({"0"}));
+}
+
+void TestBoardWindows::lockedCompanyFileNeverDelaysAKlokk()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    b.f.platform().clockReal = true;
+    b.f.win->MRUCombo->setText(QStringLiteral("7 : Seven"));
+    FileHolder holder(CompanyPath(b.f));
+    QVERIFY(holder.held());
+    // Both clicks take effect, and store their moments, at once; the states follow once the file is free.
+    const QDateTime inClicked = b.f.platform().now();
+    Click(b.f.win->InOutButton->widget());
+    QVERIFY(KlokkedIn);
+    QCOMPARE(b.f.win->InOutButton->caption(), QStringLiteral("Klokk &OUT"));
+    const QDateTime outClicked = b.f.platform().now();
+    Click(b.f.win->InOutButton->widget());
+    const QDateTime outDone = b.f.platform().now();
+    QVERIFY(!KlokkedIn);
+    QVERIFY2(inClicked.msecsTo(outDone) < 2000, qPrintable(QString::number(inClicked.msecsTo(outDone))));
+    const QList<StoredRecord> records = KlokkFixture::Records();
+    QCOMPARE(records.size(), 1);
+    QVERIFY2(qAbs(records[0].in.secsTo(inClicked)) <= 1, qPrintable(records[0].in.toString()));
+    QVERIFY2(qAbs(records[0].out.secsTo(outClicked)) <= 1, qPrintable(records[0].out.toString()));
+    QVERIFY(b.f.platform().messages.isEmpty());
 }
 
 QTEST_MAIN(TestBoardWindows)

@@ -156,6 +156,8 @@ class TestBoardProcesses : public QObject
 private slots:
     void twoProgramsOnOneSharedDatabase_data();
     void twoProgramsOnOneSharedDatabase();
+    void programsRecoverAfterTheShareBlips_data();
+    void programsRecoverAfterTheShareBlips();
 };
 
 void TestBoardProcesses::twoProgramsOnOneSharedDatabase_data()
@@ -255,6 +257,67 @@ void TestBoardProcesses::twoProgramsOnOneSharedDatabase()
     QTest::qWait(1500);
     QVERIFY(ab->finish());
     QCOMPARE(ab->messages(), QStringList());
+}
+
+void TestBoardProcesses::programsRecoverAfterTheShareBlips_data()
+{
+    QTest::addColumn<bool>("remount");
+    QTest::newRow("ssh session dropped") << false;
+    QTest::newRow("share mounted anew") << true;
+}
+
+void TestBoardProcesses::programsRecoverAfterTheShareBlips()
+{
+    QFETCH(bool, remount);
+    if (!SshfsMount::fuseAvailable())
+        QSKIP("FUSE is not available on this machine");
+    SshfsMount mount;
+    QString error;
+    QVERIFY2(mount.start(&error), qPrintable(error));
+    const QString company = mount.mountPoint() + QStringLiteral("/Jobs.mdb");
+    QVERIFY(QFile::copy(TestProgramDir::buildProgramDir() + QStringLiteral("/Blank Jobs.mdb"), company));
+    Peer ab(QStringLiteral("ab"), company);
+    Peer cd(QStringLiteral("cd"), company);
+    QVERIFY(ab.ok() && cd.ok());
+    QVERIFY(ab.start());
+    QVERIFY(cd.start());
+    QString grid;
+    QVERIFY2(ab.waitForGrid([](const QString& g) { return RowIn(g, "CD").startsWith("CD#ffff00|"); }, &grid),
+             qPrintable(grid));
+    QVERIFY2(cd.waitForGrid([](const QString& g) { return RowIn(g, "AB").startsWith("AB#ffff00|"); }, &grid),
+             qPrintable(grid));
+
+    if (remount)
+        QVERIFY2(mount.remount(&error), qPrintable(error));
+    else
+        QVERIFY(mount.dropSession());
+    // Right after the blip: a klokk-in, a status text and a message, whose company writes may meet the
+    // old connection; each reaches the other program once the file is opened again.
+    QCOMPARE(ab.command(QStringLiteral("in 7 : Seven")), QStringLiteral("done in"));
+    QCOMPARE(cd.command(QStringLiteral("status Back soon")), QStringLiteral("done status"));
+    QCOMPARE(cd.command(QStringLiteral("message AB Still there?")), QStringLiteral("done message"));
+    QVERIFY2(cd.waitForGrid([](const QString& g) { return RowIn(g, "AB").startsWith("AB#0|"); }, &grid),
+             qPrintable(grid));
+    QVERIFY2(ab.waitForGrid(
+                 [](const QString& g) {
+                     return RowIn(g, "CD").startsWith("CD#ffff00|") &&
+                            RowIn(g, "CD").contains("Still there?");
+                 },
+                 &grid),
+             qPrintable(grid));
+    QCOMPARE(ab.command(QStringLiteral("ack CD")), QStringLiteral("done ack"));
+    QVERIFY2(
+        ab.waitForGrid([](const QString& g) { return RowIn(g, "CD") == "CD#ffff00|Back soon#0"; }, &grid),
+        qPrintable(grid));
+    // And klokking on goes on: out, and closed, seen on the other side.
+    QCOMPARE(ab.command(QStringLiteral("out")), QStringLiteral("done out"));
+    QVERIFY2(cd.waitForGrid([](const QString& g) { return RowIn(g, "AB").startsWith("AB#ffff00|"); }, &grid),
+             qPrintable(grid));
+    QVERIFY(ab.finish());
+    QVERIFY2(cd.waitForGrid([](const QString& g) { return RowIn(g, "AB").startsWith("AB#ff|"); }, &grid),
+             qPrintable(grid));
+    QVERIFY(cd.finish());
+    QCOMPARE(ab.messages() + cd.messages(), QStringList());
 }
 
 QTEST_MAIN(TestBoardProcesses)

@@ -16,6 +16,11 @@
 
 QDateTime ScriptedPlatform::now() const
 {
+    if (clockReal) {
+        if (!m_realTime.isValid())
+            m_realTime.start();
+        return clock.addMSecs(m_realTime.elapsed());
+    }
     if (!clockRuns)
         return clock;
     return clock.addSecs(m_ticks++);

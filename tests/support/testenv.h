@@ -3,6 +3,7 @@
 #include "toolkit/platform.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QSize>
 #include <QString>
@@ -21,6 +22,7 @@ class ScriptedPlatform : public tk::Platform
 public:
     QDateTime clock = QDateTime(QDate(2026, 3, 2), QTime(9, 0, 0));
     bool clockRuns = false; ///< when true each now() adds one second, so times differ
+    bool clockReal = false; ///< when true the clock goes on from clock as real time passes
     QString login = QStringLiteral("tester");
     QStringList networkPrefixes; ///< paths beginning with one of these lie on a network
     QSize screen = QSize(1280 * 15, 1024 * 15);
@@ -53,6 +55,7 @@ public:
 
 private:
     mutable int m_ticks = 0;
+    mutable QElapsedTimer m_realTime;
 };
 
 /**
