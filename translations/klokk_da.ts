@@ -31,6 +31,36 @@ Firmaets opgaveliste er slået fra, indtil der vælges en firmadatabase, der kan
     </message>
 </context>
 <context>
+    <name>DBGrid</name>
+    <message>
+        <source>%1 %2 keeps its value.</source>
+        <translation>%1 %2 beholder sin værdi.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number. %2 keeps its value.</source>
+        <translation>&quot;%1&quot; er ikke et tal. %2 beholder sin værdi.</translation>
+    </message>
+</context>
+<context>
+    <name>DateTimeText</name>
+    <message>
+        <source>&quot;%1&quot; is not a date and time.</source>
+        <translation>&quot;%1&quot; er ikke en dato og et klokkeslæt.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not on the clock: at %2 on %3 the clocks go forward to %4, so the times from %2 to %4 do not come that day.</source>
+        <translation>&quot;%1&quot; findes ikke på uret: kl. %2 den %3 stilles urene frem til %4, så tiderne fra %2 til %4 kommer ikke den dag.</translation>
+    </message>
+    <message>
+        <source>%1 comes twice that day: at %2 the clocks go back to %3. It is taken as the first time, %4; type %5 to mean the second.</source>
+        <translation>%1 kommer to gange den dag: kl. %2 stilles urene tilbage til %3. Tiden tages som den første, %4; skriv %5 for at mene den anden.</translation>
+    </message>
+    <message>
+        <source>%1 comes twice that day: at %2 the clocks go back to %3. It is taken as the second time, %4; type %5 to mean the first.</source>
+        <translation>%1 kommer to gange den dag: kl. %2 stilles urene tilbage til %3. Tiden tages som den anden, %4; skriv %5 for at mene den første.</translation>
+    </message>
+</context>
+<context>
     <name>FormProperties</name>
     <message>
         <source>The window &quot;%1&quot; (its place, size, texts and settings) could not be stored in %2: it opens as it was stored before next time.</source>
@@ -40,8 +70,8 @@ Firmaets opgaveliste er slået fra, indtil der vælges en firmadatabase, der kan
 <context>
     <name>IOQuery</name>
     <message>
-        <source>&quot;%1&quot; is not a date and time. Please write the klokk-out time like this: %2</source>
-        <translation>&quot;%1&quot; er ikke en dato og et klokkeslæt. Skriv klokk ud-tiden sådan her: %2</translation>
+        <source>%1 Please write the klokk-out time like this: %2</source>
+        <translation>%1 Skriv klokk ud-tiden sådan her: %2</translation>
     </message>
     <message>
         <source>You are klokking out in the FUTURE! (but that&apos;s ok)</source>
@@ -310,20 +340,20 @@ Den står stadig i notefeltet.</translation>
         <translation>Første</translation>
     </message>
     <message>
-        <source>The %1 day of the period, &quot;%2&quot;, is no day.
+        <source>The first day of the period, &quot;%1&quot;, is no day.
 
-Type a day of the month from 1 to 31, %3 or %4, or pick one from the list.</source>
-        <translation>Periodens %1 dag, &quot;%2&quot;, er ingen dag.
+Type a day of the month from 1 to 31, %2 or %3, or pick one from the list.</source>
+        <translation>Periodens første dag, &quot;%1&quot;, er ingen dag.
 
-Skriv en dag i måneden fra 1 til 31, %3 eller %4, eller vælg en på listen.</translation>
+Skriv en dag i måneden fra 1 til 31, %2 eller %3, eller vælg en på listen.</translation>
     </message>
     <message>
-        <source>first</source>
-        <translation>første</translation>
-    </message>
-    <message>
-        <source>last</source>
-        <translation>sidste</translation>
+        <source>The last day of the period, &quot;%1&quot;, is no day.
+
+Type a day of the month from 1 to 31, %2 or %3, or pick one from the list.</source>
+        <translation>Periodens sidste dag, &quot;%1&quot;, er ingen dag.
+
+Skriv en dag i måneden fra 1 til 31, %2 eller %3, eller vælg en på listen.</translation>
     </message>
     <message>
         <source>It could not be opened when the program started.</source>

@@ -79,6 +79,14 @@ std::unique_ptr<db::Recordset> QueryUsers(db::Database& company, QString* error)
         error);
 }
 
+// An inbox made by something else, without the columns a message needs, is no inbox: read, it would
+// show empty messages (a file's engine reads a missing quoted column as its own name).
+bool UsableInbox(const QStringList& fields)
+{
+    return fields.contains(kFromField, Qt::CaseInsensitive) &&
+           fields.contains(kMessageField, Qt::CaseInsensitive);
+}
+
 std::unique_ptr<db::Recordset> QueryInbox(db::Database& company, const QString& inbox, QString* error)
 {
     return company.openQuery(
@@ -317,7 +325,7 @@ BoardPoll PresenceBoard::poll(db::Database& company, db::Database* local)
         auto users = QueryUsers(company, &result.error);
         if (!users)
             return result;
-        if (!m_me.isEmpty() && company.tableExists(m_me)) {
+        if (!m_me.isEmpty() && company.tableExists(m_me) && UsableInbox(company.fieldNames(m_me))) {
             auto inbox = QueryInbox(company, m_me, &result.error);
             if (!inbox)
                 return result;

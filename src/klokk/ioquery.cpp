@@ -13,6 +13,8 @@
 #include "toolkit/printer.h"
 #include "toolkit/textbox.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 IOQuery::IOQuery(KlokkWin& main, KlokkRecords& records)
@@ -153,14 +155,20 @@ void IOQuery::Form_Unload(int& cancel)
     } else if (Options[1]->value()) {
         m_main.KlokkInLook();
     } else if (Options[2]->value()) {
-        const QDateTime time = tk::readDateTime(Texts[0]->text());
-        if (!time.isValid()) {
-            platform.messageBox(tr("\"%1\" is not a date and time. Please write the klokk-out time "
-                                   "like this: %2")
-                                    .arg(Texts[0]->text(), tk::formatDateTime(platform.now())),
-                                tk::MessageIcon::Warning);
+        const tk::DateTimeReading reading = tk::readDateTimeText(Texts[0]->text());
+        if (reading.kind == tk::DateTimeReading::Kind::NotDateTime ||
+            reading.kind == tk::DateTimeReading::Kind::Skipped) {
+            platform.messageBox(
+                tr("%1 Please write the klokk-out time like this: %2")
+                    .arg(tk::dateTimeProblem(reading, Texts[0]->text()), tk::formatDateTime(platform.now())),
+                tk::MessageIcon::Warning);
             cancel = 1;
             return;
+        }
+        QDateTime time = reading.moment;
+        if (reading.kind == tk::DateTimeReading::Kind::Repeated) {
+            time = SettleRepeatedTime(reading.moment, reading.later, OpenRecordKlokkInTime(), true);
+            platform.messageBox(tk::repeatedTimeNote(reading, time), tk::MessageIcon::Information);
         }
         if (time > ToTheSecond(platform.now()))
             platform.messageBox(tr("You are klokking out in the FUTURE! (but that's ok)"),

@@ -36,6 +36,22 @@ QDateTime ToTheSecond(const QDateTime& moment)
     return moment.addMSecs(-extra);
 }
 
+QDateTime SettleRepeatedTime(const QDateTime& earlier, const QDateTime& later, const QDateTime& other,
+                             bool otherIsKlokkIn)
+{
+    if (!other.isValid())
+        return earlier;
+    const auto inOrder = [&](const QDateTime& moment) {
+        return otherIsKlokkIn ? other <= moment : moment <= other;
+    };
+    for (const QDateTime& moment : {earlier, later})
+        if (moment.offsetFromUtc() == other.offsetFromUtc() && inOrder(moment))
+            return moment;
+    if (inOrder(earlier) != inOrder(later))
+        return inOrder(later) ? later : earlier;
+    return earlier;
+}
+
 QString RecordDatabaseProblem(const QString& path)
 {
     const QString shown = QDir::toNativeSeparators(path);

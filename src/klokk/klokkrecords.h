@@ -20,6 +20,15 @@ class DataControl;
 QDateTime ToTheSecond(const QDateTime& moment);
 
 /**
+ * Which of the two moments a time of the hour repeated as the clocks go back stands for, typed into one
+ * end of a record whose other end is `other` (invalid when it has none): the one with the other end's
+ * offset when that keeps the klokk-in before the klokk-out, else the only one that keeps that order,
+ * else the earlier.
+ */
+QDateTime SettleRepeatedTime(const QDateTime& earlier, const QDateTime& later, const QDateTime& other,
+                             bool otherIsKlokkIn);
+
+/**
  * Why the record database at path cannot hold klokk records, in the user's words and naming the file;
  * empty when it can. Checks what can be told without reading the records: the file is there, is a
  * regular database file that can be written, and holds the tables "Klokk" and "OneWeek".

@@ -17,6 +17,7 @@
 #include "startup/module1.h"
 #include "storage/database.h"
 #include "storage/datacontrol.h"
+#include "storage/datetimes.h"
 #include "storage/recordset.h"
 #include "toolkit/combobox.h"
 #include "toolkit/commandbutton.h"
@@ -134,6 +135,17 @@ KlokkWin::KlokkWin()
     KlokkGrid->setAllowDelete(true);
     KlokkGrid->setAllowUpdate(true);
     KlokkGrid->bind(KlokkList);
+    KlokkGrid->setRepeatedTimeChooser(
+        [this](int row, const QString& field, const QDateTime& earlier, const QDateTime& later) {
+            const bool typedOut = field.compare(kKlokkOutTime, Qt::CaseInsensitive) == 0;
+            if (!typedOut && field.compare(kKlokkInTime, Qt::CaseInsensitive) != 0)
+                return earlier;
+            const QVariant held = KlokkGrid->value(row, typedOut ? kKlokkInTime : kKlokkOutTime);
+            const QDateTime other = held.typeId() == QMetaType::QDateTime
+                                        ? held.toDateTime()
+                                        : db::fromStoredDateTime(held.toString());
+            return SettleRepeatedTime(earlier, later, other, typedOut);
+        });
 
     UserGrid = add<tk::FlexGrid>(QStringLiteral("UserGrid"));
     UserGrid->move(7380, 60, 6375, 4215);

@@ -23,6 +23,7 @@
 #include "toolkit/textbox.h"
 #include "toolkit/twips.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFontMetrics>
 #include <QListView>
@@ -329,11 +330,17 @@ bool RepGen::SetRepDates()
     for (int index = 0; index < 2; ++index) {
         if (Selection(DCombo[index]) >= 0)
             continue;
+        const char* problem =
+            index == 0
+                ? QT_TRANSLATE_NOOP("RepGen", "The first day of the period, \"%1\", is no day.\n\n"
+                                              "Type a day of the month from 1 to 31, %2 or %3, or pick one "
+                                              "from the list.")
+                : QT_TRANSLATE_NOOP("RepGen", "The last day of the period, \"%1\", is no day.\n\n"
+                                              "Type a day of the month from 1 to 31, %2 or %3, or pick one "
+                                              "from the list.");
         tk::Platform::current().messageBox(
-            tr("The %1 day of the period, \"%2\", is no day.\n\n"
-               "Type a day of the month from 1 to 31, %3 or %4, or pick one from the list.")
-                .arg(index == 0 ? tr("first") : tr("last"), DCombo[index]->text(), DCombo[index]->list(1),
-                     DCombo[index]->list(0)),
+            QCoreApplication::translate("RepGen", problem)
+                .arg(DCombo[index]->text(), DCombo[index]->list(1), DCombo[index]->list(0)),
             tk::MessageIcon::Warning);
         DCombo[index]->setFocus();
         return false;

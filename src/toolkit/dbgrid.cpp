@@ -10,6 +10,7 @@
 #include "toolkit/twips.h"
 
 #include <QAbstractTableModel>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -94,6 +95,8 @@ public:
     explicit GridView(DBGrid* grid) : m_grid(grid) {}
     /** The value being committed was refused, and the user told. */
     void noteRefused() { m_refused = true; }
+    /** The width a column needs to show its texts whole. */
+    int contentWidth(int column) const { return sizeHintForColumn(column); }
 
 protected:
     void commitData(QWidget* editor) override
@@ -232,6 +235,7 @@ struct DBGrid::Impl
     bool following = false; // the grid is following the data control's current row
     QString caption;
     QList<QMetaObject::Connection> dataConnections;
+    DBGrid::RepeatedTimeChooser chooseRepeatedTime;
 };
 
 void GridModel::setSource(QAbstractItemModel* source)
@@ -425,20 +429,30 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     const QString columnName = caption(index.column()).isEmpty()
                                    ? m_source->headerData(s, Qt::Horizontal, Qt::DisplayRole).toString()
                                    : caption(index.column());
+    const QString field = m_source->headerData(s, Qt::Horizontal, Qt::DisplayRole).toString();
     QVariant stored;
+    QString repeatedNote;
     switch (kindOf(s)) {
     case Kind::DateTime:
         if (!text.trimmed().isEmpty()) {
-            const QDateTime dt = readDateTime(text);
-            if (!dt.isValid()) {
+            const DateTimeReading reading = readDateTimeText(text);
+            if (reading.kind == DateTimeReading::Kind::NotDateTime ||
+                reading.kind == DateTimeReading::Kind::Skipped) {
                 m_grid->d->view->noteRefused();
-                Platform::current().messageBox(
-                    QStringLiteral("\"%1\" is not a date and time. %2 keeps its value.")
-                        .arg(text, columnName),
-                    MessageIcon::Warning);
+                Platform::current().messageBox(QCoreApplication::translate("DBGrid", "%1 %2 keeps its value.")
+                                                   .arg(dateTimeProblem(reading, text), columnName),
+                                               MessageIcon::Warning);
                 return false;
             }
-            stored = dt;
+            QDateTime moment = reading.moment;
+            if (reading.kind == DateTimeReading::Kind::Repeated) {
+                if (m_grid->d->chooseRepeatedTime)
+                    moment = m_grid->d->chooseRepeatedTime(index.row(), field, reading.moment, reading.later);
+                if (moment != reading.later)
+                    moment = reading.moment;
+                repeatedNote = repeatedTimeNote(reading, moment);
+            }
+            stored = moment;
         }
         break;
     case Kind::Number:
@@ -450,7 +464,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
             if (!ok) {
                 m_grid->d->view->noteRefused();
                 Platform::current().messageBox(
-                    QStringLiteral("\"%1\" is not a number. %2 keeps its value.").arg(text, columnName),
+                    QCoreApplication::translate("DBGrid", "\"%1\" is not a number. %2 keeps its value.")
+                        .arg(text, columnName),
                     MessageIcon::Warning);
                 return false;
             }
@@ -465,7 +480,6 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (newRow) {
         // A value typed into the new-row line adds a record holding it.
         db::Recordset* rs = m_grid->d->data ? m_grid->d->data->recordset() : nullptr;
-        const QString field = m_source->headerData(s, Qt::Horizontal, Qt::DisplayRole).toString();
         QString error;
         if (!rs || rs->isReadOnly() || !rs->addNew() || !rs->setValue(field, stored) || !rs->update(&error)) {
             if (rs && rs->editing())
@@ -475,9 +489,12 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
                                            MessageIcon::Warning);
             return false;
         }
-        return true;
+    } else if (!m_source->setData(m_source->index(index.row(), s), stored, Qt::EditRole)) {
+        return false;
     }
-    return m_source->setData(m_source->index(index.row(), s), stored, Qt::EditRole);
+    if (!repeatedNote.isEmpty())
+        Platform::current().messageBox(repeatedNote, MessageIcon::Information);
+    return true;
 }
 
 using PropValue::isName;
@@ -514,7 +531,21 @@ DBGrid::DBGrid(Form* form, const QString& name, int index)
     QObject::connect(d->model, &QAbstractItemModel::modelReset, d->view, [this] {
         for (int c = 0; c < d->columns.size(); ++c)
             d->view->setColumnWidth(c, qMax(0, twipsToPixels(d->columns.at(c).width)));
+        fitDateTimeColumns();
     });
+    QObject::connect(d->model, &QAbstractItemModel::dataChanged, d->view, [this] { fitDateTimeColumns(); });
+}
+
+void DBGrid::fitDateTimeColumns()
+{
+    // A time of the hour the clocks repeat is written with its offset, longer than the column was made
+    // for; the column shows it whole while it is there and keeps its own width for the table.
+    for (int c = 0; c < d->columns.size(); ++c) {
+        if (d->model->kindOf(d->model->sourceColumn(c)) != Kind::DateTime)
+            continue;
+        const int own = qMax(0, twipsToPixels(d->columns.at(c).width));
+        d->view->setColumnWidth(c, qMax(own, d->view->contentWidth(c)));
+    }
 }
 
 DBGrid::~DBGrid()
@@ -755,6 +786,25 @@ bool DBGrid::setCellText(int row, int c, const QString& text)
     if (!i.isValid() || !(d->model->flags(i) & Qt::ItemIsEditable))
         return false;
     return d->model->setData(i, text, Qt::EditRole);
+}
+
+QVariant DBGrid::value(int row, const QString& field) const
+{
+    const QAbstractItemModel* source = d->model->source();
+    if (!source || row < 0 || row >= source->rowCount())
+        return QVariant();
+    for (int c = 0; c < source->columnCount(); ++c) {
+        if (source->headerData(c, Qt::Horizontal, Qt::DisplayRole)
+                .toString()
+                .compare(field, Qt::CaseInsensitive) == 0)
+            return source->index(row, c).data(Qt::EditRole);
+    }
+    return QVariant();
+}
+
+void DBGrid::setRepeatedTimeChooser(RepeatedTimeChooser chooser)
+{
+    d->chooseRepeatedTime = std::move(chooser);
 }
 
 QString DBGrid::formatValue(const QVariant& value, const QString& numberFormat)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class QTableView;
@@ -73,6 +74,18 @@ public:
     QVariant prop(const QString& name, int sub = -1) const override;
     bool setProp(const QString& name, const QVariant& value, int sub = -1) override;
 
+    /** The value of a field in a row as the record set holds it; invalid when there is no such field or row.
+     */
+    QVariant value(int row, const QString& field) const;
+    /**
+     * Chooses which of the two moments a time typed without an offset into a row's field stands for, when
+     * the local clock shows that time twice; without a chooser the earlier is taken. The user is told
+     * which was taken.
+     */
+    using RepeatedTimeChooser = std::function<QDateTime(int row, const QString& field,
+                                                        const QDateTime& earlier, const QDateTime& later)>;
+    void setRepeatedTimeChooser(RepeatedTimeChooser chooser);
+
     /** A value in the grid's text form: date-times in the regional form, numbers by format. */
     static QString formatValue(const QVariant& value, const QString& numberFormat);
 
@@ -80,6 +93,8 @@ protected:
     quint32 defaultBackColor() const override { return 0x80000005u; }
 
 private:
+    void fitDateTimeColumns();
+
     friend class GridModel;
     struct Impl;
     std::unique_ptr<Impl> d;

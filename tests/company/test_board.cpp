@@ -161,6 +161,8 @@ private slots:
     void shownMessageStaysUntilAcknowledged();
     void messageFromUnknownSenderIsNeverShown_data();
     void messageFromUnknownSenderIsNeverShown();
+    void inboxWithWrongColumnsIsSkipped_data();
+    void inboxWithWrongColumnsIsSkipped();
     void deliveryPassesOverRowsThatCannotBeDelivered_data();
     void deliveryPassesOverRowsThatCannotBeDelivered();
     void emptyUsersTableDeliversNothing_data();
@@ -300,6 +302,28 @@ void TestBoard::messageFromUnknownSenderIsNeverShown()
     for (int i = 0; i < 2; ++i)
         QCOMPARE(Shown(board.poll(*files.company, LocalDb.get())), QStringList());
     QCOMPARE(files.inbox(QStringLiteral("AB")), QStringList({QStringLiteral("XY|who am I")}));
+}
+
+void TestBoard::inboxWithWrongColumnsIsSkipped_data()
+{
+    Places();
+}
+
+void TestBoard::inboxWithWrongColumnsIsSkipped()
+{
+    QFETCH(QString, place);
+    BoardFiles files(place);
+    QVERIFY(files.company->execute(QStringLiteral("DROP TABLE \"AB\"")));
+    QVERIFY(files.company->execute(QStringLiteral("CREATE TABLE \"AB\" (\"From\" TEXT, \"Text\" TEXT)")));
+    QVERIFY(files.company->execute(
+        QStringLiteral("INSERT INTO \"AB\" (\"From\", \"Text\") VALUES ('CD', 'hi')")));
+    PresenceBoard board(QStringLiteral("AB"));
+    const BoardPoll poll = board.poll(*files.company, LocalDb.get());
+    // The board is read as usual; no message is made up out of the table.
+    QVERIFY(poll.read);
+    QCOMPARE(poll.users.size(), 3);
+    QCOMPARE(Shown(poll), QStringList());
+    QVERIFY(!poll.messageOnShow);
 }
 
 void TestBoard::deliveryPassesOverRowsThatCannotBeDelivered_data()

@@ -1,3 +1,4 @@
+#include "scopedtimezone.h"
 #include "testenv.h"
 
 #include "klokk/klokkrecords.h"
@@ -82,6 +83,8 @@ private slots:
     void olderFileOrdersByTheRealMoment();
     void toTheSecond_data();
     void toTheSecond();
+    void settleRepeatedTime_data();
+    void settleRepeatedTime();
 };
 
 void TestKlokkRecords::writes_data()
@@ -237,6 +240,45 @@ void TestKlokkRecords::toTheSecond()
     const QDateTime cut = ToTheSecond(moment);
     QCOMPARE(cut.toMSecsSinceEpoch(), expected);
     QCOMPARE(cut.offsetFromUtc(), moment.offsetFromUtc());
+}
+
+void TestKlokkRecords::settleRepeatedTime_data()
+{
+    // 02:35 typed on 25 October 2026 in Copenhagen: 00:35 UTC (+02:00) or 01:35 UTC (+01:00).
+    QTest::addColumn<QString>("other"); // the record's other end, UTC; empty: none
+    QTest::addColumn<bool>("otherIsKlokkIn");
+    QTest::addColumn<QString>("taken");
+    QTest::newRow("out after an in of the second hour")
+        << "2026-10-25T01:20:00" << true << "2026-10-25T01:35:00";
+    QTest::newRow("out after an in of the first hour")
+        << "2026-10-25T00:10:00" << true << "2026-10-25T00:35:00";
+    QTest::newRow("in before an out of the second hour")
+        << "2026-10-25T01:50:00" << false << "2026-10-25T01:35:00";
+    QTest::newRow("in before an out after the hour")
+        << "2026-10-25T02:30:00" << false << "2026-10-25T01:35:00";
+    QTest::newRow("the other's offset would reverse the record: order settles it")
+        << "2026-10-25T00:50:00" << true << "2026-10-25T01:35:00";
+    QTest::newRow("out after an in the day before: the earlier")
+        << "2026-10-24T20:00:00" << true << "2026-10-25T00:35:00";
+    QTest::newRow("in before an out of the first hour")
+        << "2026-10-25T00:50:00" << false << "2026-10-25T00:35:00";
+    QTest::newRow("neither keeps the order: the earlier")
+        << "2026-10-25T01:50:00" << true << "2026-10-25T00:35:00";
+    QTest::newRow("no other end: the earlier") << "" << true << "2026-10-25T00:35:00";
+}
+
+void TestKlokkRecords::settleRepeatedTime()
+{
+    QFETCH(QString, other);
+    QFETCH(bool, otherIsKlokkIn);
+    QFETCH(QString, taken);
+    ScopedTimeZone zone("Europe/Copenhagen");
+    const QDateTime earlier = Utc(QStringLiteral("2026-10-25T00:35:00"));
+    const QDateTime later = Utc(QStringLiteral("2026-10-25T01:35:00"));
+    QCOMPARE(earlier.offsetFromUtc(), 7200);
+    QCOMPARE(later.offsetFromUtc(), 3600);
+    const QDateTime end = other.isEmpty() ? QDateTime() : Utc(other);
+    QCOMPARE(SettleRepeatedTime(earlier, later, end, otherIsKlokkIn), Utc(taken));
 }
 
 QTEST_GUILESS_MAIN(TestKlokkRecords)

@@ -1,4 +1,5 @@
 #include "klokkfixture.h"
+#include "scopedtimezone.h"
 
 #include "toolkit/combobox.h"
 #include "toolkit/commandbutton.h"
@@ -272,41 +273,6 @@ QStringList g_captionsAtStore;
 void NoteCaption(sqlite3_context* context, int, sqlite3_value**)
 {
     g_captionsAtStore << static_cast<KlokkWin*>(sqlite3_user_data(context))->caption();
-}
-
-} // namespace
-
-namespace {
-
-// The process's time zone for one test; the zone it had comes back at the end.
-class ScopedTimeZone
-{
-public:
-    explicit ScopedTimeZone(const QByteArray& zone)
-        : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
-
-QDateTime Utc(const QString& text)
-{
-    QDateTime utc = QDateTime::fromString(text, Qt::ISODateWithMs);
-    utc.setTimeZone(QTimeZone::utc());
-    return utc.toLocalTime();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "klokkfixture.h"
+#include "scopedtimezone.h"
 
 #include "app/mainsequence.h"
 #include "company/adminform.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableView>
 
 // The main window's life, its grid of records and the exit question, through the real windows.
@@ -38,10 +40,16 @@ private slots:
     void exitQuestion_data();
     void exitQuestion();
     void exitQuestionTimeThatDoesNotRead();
+    void exitQuestionAcrossClockChange_data();
+    void exitQuestionAcrossClockChange();
     void exitQuestionOkWithNoChoice();
     void exitQuestionAfterNewJob();
     void gridEditAndDelete();
     void gridRefusesNonDateEdit();
+    void gridClockChanges_data();
+    void gridClockChanges();
+    void gridDanishForms_data();
+    void gridDanishForms();
     void gridTextsKeepTheirLength_data();
     void gridTextsKeepTheirLength();
     void gridRowClickedStaysCurrent_data();
@@ -401,6 +409,56 @@ void TestMainWindow::exitQuestionTimeThatDoesNotRead()
              QDateTime(QDate(2026, 3, 2), QTime(9, 45, 0)));
 }
 
+void TestMainWindow::exitQuestionAcrossClockChange_data()
+{
+    QTest::addColumn<QString>("in"); // UTC instants of the klokk-in and of the clock at the question
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<QStringList>("typed"); // typed in turn, each answered with OK
+    QTest::addColumn<QString>("told");      // a part of the first message
+    QTest::addColumn<QString>("stored");    // the klokk-out time as stored
+    QTest::newRow("a time the clocks skip, then one after")
+        << "2026-03-29T00:30:00"
+        << "2026-03-29T01:40:00" << QStringList{"29 Mar 2026 02:30", "29 Mar 2026 03:30"}
+        << "at 02:00 on 29 Mar 2026 the clocks go forward to 03:00"
+        << "2026-03-29 03:30:00+02:00";
+    QTest::newRow("a repeated time after an in of the second hour")
+        << "2026-10-25T01:20:00"
+        << "2026-10-25T01:50:00" << QStringList{"25 Oct 2026 02:35"} << "taken as the second time"
+        << "2026-10-25 02:35:00+01:00";
+}
+
+void TestMainWindow::exitQuestionAcrossClockChange()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, now);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, told);
+    QFETCH(QString, stored);
+    ScopedTimeZone zone("Europe/Copenhagen");
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    f.platform().clock = Utc(in);
+    f.win->KlokkIn("1 : One", false);
+    f.platform().clock = Utc(now);
+    ModalAnswers answers({[&](QWidget* dialog) {
+        QLineEdit* box = TimeBox(dialog);
+        for (const QString& text : typed) {
+            box->selectAll();
+            QTest::keyClicks(box, text);
+            Click(OkButton(dialog));
+            QTest::qWait(50);
+        }
+    }});
+    f.win->unload();
+    QCOMPARE(answers.answered(), 1);
+    QVERIFY(!f.platform().messages.isEmpty());
+    QVERIFY2(f.platform().messages[0].contains(told), qPrintable(f.platform().messages[0]));
+    auto records = db::Database::open(f.dir.file("TESTER.mdb"), db::OpenMode::Exclusive);
+    auto rows = records->openQuery("SELECT \"KlokkOutTime\" FROM \"Klokk\"");
+    QVERIFY(rows && rows->moveFirst());
+    QCOMPARE(rows->value("KlokkOutTime").value_or(QVariant()).toString(), stored);
+}
+
 void TestMainWindow::exitQuestionOkWithNoChoice()
 {
     KlokkFixture f;
@@ -571,6 +629,174 @@ void TestMainWindow::gridRefusesNonDateEdit()
     QVERIFY(waitFor([&] { return !f.platform().messages.isEmpty(); }));
     QCOMPARE(KlokkFixture::Records()[0].in, in);
     QCOMPARE(KlokkFixture::Records().size(), 1);
+}
+
+void TestMainWindow::gridClockChanges_data()
+{
+    // Europe/Copenhagen: at 01:00 UTC the clocks go from 02:00 to 03:00 on 29 March 2026 and from 03:00
+    // back to 02:00 on 25 October 2026.
+    QTest::addColumn<QString>("in"); // UTC instants of the clock at klokk-in and klokk-out (empty: open)
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QStringList>("shown"); // the grid's in and out cells before the edit
+    QTest::addColumn<int>("column");        // 1 KlokkInTime, 2 KlokkOutTime
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // the field's stored text after the edit
+    QTest::addColumn<QString>("told");   // a part of the one message shown; empty: none
+
+    QTest::newRow("02:35 into a record of the second hour")
+        << "2026-10-25T01:20:00"
+        << "2026-10-25T01:50:00" << QStringList{"25 Oct 2026 02:20:00 +01:00", "25 Oct 2026 02:50:00 +01:00"}
+        << 2 << "25 Oct 2026 02:35"
+        << "2026-10-25 02:35:00+01:00"
+        << "taken as the second time";
+    QTest::newRow("02:35 into a record of the first hour")
+        << "2026-10-25T00:10:00"
+        << "2026-10-25T00:50:00" << QStringList{"25 Oct 2026 02:10:00 +02:00", "25 Oct 2026 02:50:00 +02:00"}
+        << 2 << "25 Oct 2026 02:35"
+        << "2026-10-25 02:35:00+02:00"
+        << "taken as the first time";
+    QTest::newRow("a record across the change, its in typed")
+        << "2026-10-25T00:40:02"
+        << "2026-10-25T01:20:00" << QStringList{"25 Oct 2026 02:40:02 +02:00", "25 Oct 2026 02:20:00 +01:00"}
+        << 1 << "25 Oct 2026 02:30:00"
+        << "2026-10-25 02:30:00+02:00"
+        << "taken as the first time";
+    QTest::newRow("typed with its offset")
+        << "2026-10-25T00:10:00"
+        << "2026-10-25T00:50:00" << QStringList{"25 Oct 2026 02:10:00 +02:00", "25 Oct 2026 02:50:00 +02:00"}
+        << 2 << "25 Oct 2026 02:45:00 +01:00"
+        << "2026-10-25 02:45:00+01:00"
+        << "";
+    QTest::newRow("an open record's in: the earlier")
+        << "2026-10-25T01:20:00"
+        << "" << QStringList{"25 Oct 2026 02:20:00 +01:00", ""} << 1 << "25 Oct 2026 02:05"
+        << "2026-10-25 02:05:00+02:00"
+        << "taken as the first time";
+    QTest::newRow("outside the repeated hour no offset is shown")
+        << "2026-10-25T02:10:00"
+        << "2026-10-25T03:00:00" << QStringList{"25 Oct 2026 03:10:00", "25 Oct 2026 04:00:00"} << 2
+        << "25 Oct 2026 03:45"
+        << "2026-10-25 03:45:00+01:00"
+        << "";
+    QTest::newRow("a time the clocks skip")
+        << "2026-03-29T00:30:00"
+        << "2026-03-29T01:30:00" << QStringList{"29 Mar 2026 01:30:00", "29 Mar 2026 03:30:00"} << 1
+        << "29 Mar 2026 02:30"
+        << "2026-03-29 01:30:00+01:00"
+        << "at 02:00 on 29 Mar 2026 the clocks go forward to 03:00";
+}
+
+void TestMainWindow::gridClockChanges()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+    QFETCH(QStringList, shown);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, told);
+    ScopedTimeZone zone("Europe/Copenhagen");
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    f.platform().clock = Utc(in);
+    f.win->KlokkIn(QStringLiteral("1 : One"), false);
+    if (!out.isEmpty()) {
+        f.platform().clock = Utc(out);
+        QVERIFY(f.win->KlokkOut());
+    }
+    QTableView* view = GridView(*f.win);
+    QVERIFY(view);
+    QCOMPARE(view->model()->rowCount(), 1);
+    QCOMPARE(f.win->KlokkGrid->cellText(0, 1), shown[0]);
+    QCOMPARE(f.win->KlokkGrid->cellText(0, 2), shown[1]);
+    // Each time shows whole, its offset too.
+    for (int c = 1; c <= 2; ++c) {
+        const int needed = view->fontMetrics().horizontalAdvance(shown[c - 1]) +
+                           2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view);
+        QVERIFY2(view->columnWidth(c) >= needed,
+                 qPrintable(QStringLiteral("%1 < %2").arg(view->columnWidth(c)).arg(needed)));
+    }
+
+    view->setFocus();
+    QVERIFY(TypeIntoCell(*view, view->model()->index(0, column), typed));
+    const QString field = column == 1 ? QStringLiteral("KlokkInTime") : QStringLiteral("KlokkOutTime");
+    const auto storedText = [&] {
+        auto rows = RecordDb->openQuery(QStringLiteral("SELECT \"%1\" FROM \"Klokk\"").arg(field));
+        return rows && rows->moveFirst() ? rows->value(field).value_or(QVariant()).toString() : QString();
+    };
+    QTRY_COMPARE(storedText(), stored);
+    if (told.isEmpty()) {
+        QVERIFY2(f.platform().messages.isEmpty(), qPrintable(f.platform().messages.join(QLatin1Char('\n'))));
+    } else {
+        QTRY_COMPARE(f.platform().messages.size(), 1);
+        QVERIFY2(f.platform().messages[0].contains(told), qPrintable(f.platform().messages[0]));
+    }
+    // The grid shows what is stored, and what it shows reads back as the same moment.
+    const QDateTime moment = db::fromStoredDateTime(stored);
+    QTRY_COMPARE(tk::readDateTime(f.win->KlokkGrid->cellText(0, column)), moment);
+    const StoredRecord record = KlokkFixture::Records()[0];
+    QCOMPARE(column == 1 ? record.in : record.out, moment);
+}
+
+void TestMainWindow::gridDanishForms_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // the klokk-out time stored after the edit; empty: refused
+    QTest::newRow("a colon in the time") << "21.12.2026 10:30"
+                                         << "2026-12-21 10:30:00+01:00";
+    QTest::newRow("a two-digit year") << "21.12.26 10.31"
+                                      << "2026-12-21 10:31:00+01:00";
+    QTest::newRow("as the grid writes it") << "21.12.2026 10.32.05"
+                                           << "2026-12-21 10:32:05+01:00";
+    QTest::newRow("no date and time") << "i morgen"
+                                      << "";
+}
+
+void TestMainWindow::gridDanishForms()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    ScopedTimeZone zone("Europe/Copenhagen");
+    struct RegionBack
+    {
+        ~RegionBack() { QLocale::setDefault(QLocale::c()); }
+    } regionBack;
+    QLocale::setDefault(QLocale(QStringLiteral("da_DK")));
+    KlokkSetup setup;
+    setup.locale = QStringLiteral("da_DK.UTF-8");
+    KlokkFixture f(setup);
+    QVERIFY(f.ok);
+    f.platform().clock = Utc(QStringLiteral("2026-12-21T07:00:00"));
+    f.win->KlokkIn(QStringLiteral("1 : One"), false);
+    f.platform().clock = Utc(QStringLiteral("2026-12-21T08:00:00"));
+    QVERIFY(f.win->KlokkOut());
+    QTableView* view = GridView(*f.win);
+    QVERIFY(view);
+    QCOMPARE(f.win->KlokkGrid->cellText(0, 2), QStringLiteral("21.12.2026 09.00.00"));
+    f.platform().messages.clear();
+
+    view->setFocus();
+    QVERIFY(TypeIntoCell(*view, view->model()->index(0, 2), typed));
+    const auto storedOut = [] {
+        auto rows = RecordDb->openQuery(QStringLiteral("SELECT \"KlokkOutTime\" FROM \"Klokk\""));
+        return rows && rows->moveFirst()
+                   ? rows->value(QStringLiteral("KlokkOutTime")).value_or(QVariant()).toString()
+                   : QString();
+    };
+    if (!stored.isEmpty()) {
+        QTRY_COMPARE(storedOut(), stored);
+        QVERIFY2(f.platform().messages.isEmpty(), qPrintable(f.platform().messages.join(QLatin1Char('\n'))));
+        return;
+    }
+    QTRY_COMPARE(f.platform().messages.size(), 1);
+    // The refusal is Danish throughout, the column's name too.
+    const QString message = f.platform().messages[0];
+    QVERIFY2(message.contains(QString::fromUtf8("\"i morgen\" er ikke en dato og et klokkeslæt.")),
+             qPrintable(message));
+    QVERIFY2(message.contains(QString::fromUtf8("beholder sin værdi")), qPrintable(message));
+    for (const char* english : {"is not", "keeps", "value", "KlokkOutTime"})
+        QVERIFY2(!message.contains(QLatin1String(english)), qPrintable(message));
+    QCOMPARE(storedOut(), QStringLiteral("2026-12-21 09:00:00+01:00"));
 }
 
 void TestMainWindow::klokkOutAfterGridDelete()
