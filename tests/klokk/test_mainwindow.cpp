@@ -277,7 +277,11 @@ void TestMainWindow::closingWithAnotherWindowOpen()
         else
             f.win->SetUserStatus(UserName);
     });
-    QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });
+    // A loop that never ends fails the test; the timer dies with it, so that it never ends a later loop.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    giveUp.start(10000);
     QCOMPARE(QApplication::exec(), 0);
 
     QVERIFY(!LocalDb && !RecordDb && !CompanyDb);
