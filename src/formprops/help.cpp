@@ -113,7 +113,10 @@ void ShowHelpText(tk::Form& caller, const QString& text)
     help->load();
     if (!wasLoaded && help->firstUse())
         help->PlaceBeside(caller);
-    // Beside the window that asked, which keeps the focus on the control that had it.
+    // Beside the window that asked, which keeps the focus on the control that had it, and above it,
+    // so that raising the caller never covers the text.
+    if (&caller != help.get() && caller.widget()->isVisible())
+        help->setToolWindowOf(&caller);
     help->show(false);
     help->HelpText->setText(text);
     // A platform that activates every window it shows gives the activation back.

@@ -22,6 +22,8 @@ Notes::Notes() : PropertyForm(QStringLiteral("Notes"))
 {
     setCaption(QStringLiteral("Notes"));
     setControlBox(false);
+    // F1, Shift+F1 and Ctrl+E reach the window from the note box and the grid, as in every window.
+    setKeyPreview(true);
     // The system places the window; only its size is designed.
     setWidth(9825);
     setHeight(3165);
@@ -86,6 +88,8 @@ void Notes::Form_Activate()
 {
     NotesGrid->setRowHeight(NoteText->height());
     JobText->setText(CurrentJobID);
+    // The window opens for writing a note: what the user types goes into the note box.
+    NoteText->setFocus();
 
     db::DataControl* data = NotesData->data();
     if (!data->recordset() && !data->refresh())

@@ -158,6 +158,13 @@ protected:
             e->accept();
             return;
         }
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if (enter && state() != EditingState && currentIndex().isValid() &&
+            (currentIndex().flags() & Qt::ItemIsEditable)) {
+            edit(currentIndex());
+            e->accept();
+            return;
+        }
         QTableView::keyPressEvent(e);
     }
 
@@ -510,8 +517,10 @@ DBGrid::DBGrid(Form* form, const QString& name, int index)
     d->view->setItemDelegate(new LengthDelegate(this, d->view));
     d->view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     d->view->setSelectionBehavior(QAbstractItemView::SelectItems);
-    d->view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                             QAbstractItemView::AnyKeyPressed);
+    // Typing edits a cell only after F2, Enter or a double click, and Tab leaves the grid for the
+    // next control, as in Qt's item views: the arrows move between cells.
+    d->view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    d->view->setTabKeyNavigation(false);
     d->view->verticalHeader()->setDefaultSectionSize(qMax(16, d->view->fontMetrics().height() + 4));
     d->view->verticalHeader()->setMinimumSectionSize(4);
     d->view->verticalHeader()->setFixedWidth(14);

@@ -60,6 +60,8 @@ FlexGrid::FlexGrid(Form* form, const QString& name, int index)
     t->horizontalHeader()->hide();
     t->verticalHeader()->hide();
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the grid for the next control; the arrows move between cells.
+    t->setTabKeyNavigation(false);
     // The cells' own colours carry meaning: the current cell is shown by its focus frame, never by a
     // selection colour painted over them.
     t->setSelectionMode(QAbstractItemView::NoSelection);

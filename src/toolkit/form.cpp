@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <memory>
 
@@ -721,6 +722,32 @@ void Form::setControlBox(bool on)
     if (wasVisible)
         m_widget->show();
     m_reshowing = false;
+}
+
+void Form::setToolWindowOf(const Form* owner)
+{
+    const Qt::WindowFlags flags = m_widget->windowFlags();
+    const Qt::WindowFlags wanted = (flags & ~Qt::WindowType_Mask) | (owner ? Qt::Tool : Qt::Window);
+    if (wanted != flags) {
+        const bool wasVisible = m_widget->isVisible();
+        m_reshowing = true;
+        m_widget->setWindowFlags(wanted);
+        applyOuterSize();
+        if (wasVisible)
+            m_widget->show();
+        m_reshowing = false;
+    }
+    // The owner is the transient parent, not the parent widget, so that each window keeps its own
+    // lifetime.
+    m_widget->winId();
+    QWindow* window = m_widget->windowHandle();
+    QWindow* ownerWindow = nullptr;
+    if (owner && owner != this) {
+        owner->m_widget->winId();
+        ownerWindow = owner->m_widget->windowHandle();
+    }
+    if (window && window->transientParent() != ownerWindow)
+        window->setTransientParent(ownerWindow);
 }
 
 void Form::setSizable(bool on)

@@ -90,6 +90,11 @@ public:
      * and no sizing border; a window manager's request to close or minimise it is refused.
      */
     void setControlBox(bool on);
+    /**
+     * Makes the window a tool window of owner, which the window manager keeps above it (nullptr: an
+     * ordinary window again).
+     */
+    void setToolWindowOf(const Form* owner);
     /** A window without a control box keeps a sizing border when sizable; one with a control box always has
      * one. */
     void setSizable(bool on);

@@ -96,34 +96,32 @@ private slots:
 void TestWindowCustomise::everyWindowForwardsItsEvents_data()
 {
     QTest::addColumn<QString>("window");
-    QTest::addColumn<QString>("focus");    // a control that takes the focus by a click
-    QTest::addColumn<bool>("previewKeys"); // its keys reach the window while a control has the focus
+    QTest::addColumn<QString>("focus"); // a control that takes the focus by a click
     QTest::addColumn<bool>("drags");
     QTest::newRow("KlokkWin") << "KlokkWin"
-                              << "TextUtil" << true << true;
+                              << "TextUtil" << true;
     QTest::newRow("IOQuery") << "IOQuery"
-                             << "Texts(0)" << true << true;
+                             << "Texts(0)" << true;
     QTest::newRow("RepGen") << "RepGen"
-                            << "Text1" << true << true;
+                            << "Text1" << true;
     QTest::newRow("AdminForm") << "AdminForm"
-                               << "PollDelay" << true << true;
+                               << "PollDelay" << true;
     QTest::newRow("User") << "User"
-                          << "UserName" << true << true;
+                          << "UserName" << true;
     QTest::newRow("Notes") << "Notes"
-                           << "NoteText" << false << true;
+                           << "NoteText" << true;
     QTest::newRow("Help") << "Help"
-                          << "HelpText" << true << false;
+                          << "HelpText" << false;
     QTest::newRow("Message") << "Message"
-                             << "MessageText" << true << true;
+                             << "MessageText" << true;
     QTest::newRow("Status") << "Status"
-                            << "StatusCombo" << true << true;
+                            << "StatusCombo" << true;
 }
 
 void TestWindowCustomise::everyWindowForwardsItsEvents()
 {
     QFETCH(QString, window);
     QFETCH(QString, focus);
-    QFETCH(bool, previewKeys);
     QFETCH(bool, drags);
     KlokkFixture fx;
     QVERIFY(fx.ok && fx.active);
@@ -157,6 +155,10 @@ void TestWindowCustomise::everyWindowForwardsItsEvents()
     win->show();
     win->widget()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(win->widget()));
+    // A tool window counts as active while its owner is; the offscreen platform never moves the focus
+    // to one, which a window manager does on a click (test_windowmanager helpStaysAboveCaller).
+    if (win->widget()->windowType() == Qt::Tool && QApplication::activeWindow() != win->widget())
+        QApplication::setActiveWindow(win->widget());
     auto* props = dynamic_cast<PropertyForm*>(win);
     QVERIFY(props && props->PropertyTable);
 
@@ -183,22 +185,20 @@ void TestWindowCustomise::everyWindowForwardsItsEvents()
     QVERIFY(focused->hasFocus());
     if (HelpWindow() && window != QLatin1String("Help"))
         HelpWindow()->hide();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
-    if (previewKeys) {
-        QVERIFY(HelpWindow() && HelpWindow()->visible());
-        QCOMPARE(HelpWindow()->HelpText->text(), shippedHelp(window, focus));
-    } else {
-        QVERIFY(!HelpWindow() || !HelpWindow()->visible());
-    }
-    QTest::keyClick(win->widget(), Qt::Key_F1, Qt::ShiftModifier);
+    // The keys reach the window while one of its controls has the focus, as in use.
+    QWidget* keys = QApplication::focusWidget();
+    QTest::keyClick(keys, Qt::Key_F1);
+    QVERIFY(HelpWindow() && HelpWindow()->visible());
+    QCOMPARE(HelpWindow()->HelpText->text(), shippedHelp(window, focus));
+    QTest::keyClick(keys, Qt::Key_F1, Qt::ShiftModifier);
     QVERIFY(HelpWindow() && HelpWindow()->visible());
     QCOMPARE(HelpWindow()->HelpText->text(), shippedHelp(window, QStringLiteral("Me")));
 
     // Ctrl+E and Esc.
-    QTest::keyClick(win->widget(), Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClick(keys, Qt::Key_E, Qt::ControlModifier);
     QVERIFY(InEditMode(*win));
     QCOMPARE(win->backColor(), quint32(0xE0E0E0));
-    QTest::keyClick(win->widget(), Qt::Key_Escape);
+    QTest::keyClick(keys, Qt::Key_Escape);
     QVERIFY(!EditMode);
 
     // A left-button drag on the background.

@@ -571,9 +571,10 @@ void TestMainWindow::gridRowClickedStaysCurrent()
         f.win->widget()->repaint();
     QTest::qWait(20);
     QCOMPARE(view->currentIndex().row(), 0);
-    QTest::keyClicks(view, QStringLiteral("X"));
+    QTest::keyClick(view, Qt::Key_F2);
     QWidget* editor = QApplication::focusWidget();
     QVERIFY(editor && editor != view);
+    QTest::keyClicks(editor, QStringLiteral("X"));
     QTest::keyClick(editor, Qt::Key_Return);
     QVERIFY(waitFor([] { return KlokkFixture::Records()[0].name == QLatin1String("X"); }));
     QCOMPARE(KlokkFixture::Records()[2].name, QStringLiteral("Three"));

@@ -122,6 +122,7 @@ private slots:
     void exitQuestionTitleBar();
     void refusedGridTimeKeepsCell_data();
     void settingsCloseFromTitleBar();
+    void helpStaysAboveCaller();
     void messageCloseFromTitleBar();
     void refusedGridTimeKeepsCell();
     void initialsWindowShowsWhole_data();
@@ -464,6 +465,49 @@ void TestWindowManager::settingsCloseFromTitleBar()
     // The main window works on.
     QVERIFY(f.win->isLoaded());
     QVERIFY(waitFor([&] { return QApplication::activeModalWidget() == nullptr; }));
+}
+
+// The help window that F1 brings stays above the window that asked, also once that window is raised
+// again, so its text is never covered.
+void TestWindowManager::helpStaysAboveCaller()
+{
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    QVERIFY(AtRest(f.win->widget()));
+    QVERIFY(XClick(f.win->TextUtil->widget()));
+    QVERIFY(waitFor([&] { return f.win->TextUtil->hasFocus(); }));
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("F1")});
+    QVERIFY(waitFor([] { return HelpWindow() && HelpWindow()->visible(); }));
+    QWidget* help = HelpWindow()->widget();
+    QVERIFY(AtRest(help));
+    const auto stacking = [&] {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"),
+                    {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+        xprop.waitForFinished(5000);
+        const QString out = QString::fromLocal8Bit(xprop.readAllStandardOutput());
+        QList<qulonglong> ids;
+        for (const QString& v : out.mid(out.indexOf(QLatin1Char('#')) + 1).split(QLatin1Char(',')))
+            ids << v.trimmed().toULongLong(nullptr, 16);
+        return ids;
+    };
+    const auto helpAbove = [&] {
+        const QList<qulonglong> ids = stacking();
+        const qsizetype main = ids.indexOf(qulonglong(f.win->widget()->winId()));
+        const qsizetype over = ids.indexOf(qulonglong(help->winId()));
+        return main >= 0 && over > main;
+    };
+    QVERIFY(waitFor(helpAbove));
+    // The user brings the main window to the front, as a click on its title bar does.
+    QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-a"),
+                                                 QString::number(f.win->widget()->winId())});
+    QTest::qWait(500);
+    QVERIFY(helpAbove());
+    QVERIFY(help->isVisible());
+    // The help window lies on the screen, and its text can be clicked into and read by the keyboard.
+    QVERIFY(help->screen()->availableGeometry().contains(help->frameGeometry()));
+    QVERIFY(XClick(HelpWindow()->HelpText->widget()));
+    QVERIFY(waitFor([] { return HelpWindow()->HelpText->hasFocus(); }));
 }
 
 // The Message window's close box in its title bar closes it as Cancel does, the queue kept as it is.

@@ -42,6 +42,9 @@ private slots:
     void gridShowsItsLastRow();
     void klokkOutAfterGridChangeKeepsClosedRecord_data();
     void klokkOutAfterGridChangeKeepsClosedRecord();
+    void tabLeavesGrids();
+    void gridEditsOnlyWhenAsked_data();
+    void gridEditsOnlyWhenAsked();
 
 private:
     static void Wheel(QWidget* widget, int notches);
@@ -379,6 +382,83 @@ void TestWindowUse::klokkOutAfterGridChangeKeepsClosedRecord()
     if (!deleteOpenRow)
         QCOMPARE(records.at(1).out, typedOut);
     QVERIFY(f.platform().messages.isEmpty());
+}
+
+// Tab and Shift+Tab walk the window's controls in their order, through the record grid and the board
+// and out of them again; the arrows move between a grid's cells.
+void TestWindowUse::tabLeavesGrids()
+{
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    QVERIFY(f.active);
+    f.win->KlokkIn(QStringLiteral("1 : One"), false);
+    f.platform().clock = f.platform().clock.addSecs(60);
+    f.win->KlokkIn(QStringLiteral("2 : Two"), false);
+    auto* view = qobject_cast<QAbstractItemView*>(f.win->KlokkGrid->widget());
+    QVERIFY(view);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(0, 0)).center());
+    QVERIFY(f.win->KlokkGrid->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QVERIFY(f.win->KlokkGrid->hasFocus());
+    QCOMPARE(view->currentIndex().column(), 1);
+    const auto focusName = [] {
+        QWidget* w = QApplication::focusWidget();
+        for (; w; w = w->parentWidget()) {
+            if (const tk::Control* c = tk::Control::ofWidget(w))
+                return c->name();
+        }
+        return QStringLiteral("nothing");
+    };
+    QStringList forward;
+    for (int i = 0; i < 7; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        forward << focusName();
+    }
+    QCOMPARE(forward, QStringList({"MRUCombo", "SummaryButton", "UserGrid", "PersonalCombo", "AdmButton",
+                                   "NotesButton", "TextUtil"}));
+    QStringList backward;
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        backward << focusName();
+    }
+    QCOMPARE(backward, QStringList({"NotesButton", "AdmButton", "PersonalCombo", "UserGrid", "SummaryButton",
+                                    "MRUCombo", "KlokkGrid", "InOutButton"}));
+    // Passing through the lists klokked in on nothing.
+    QCOMPARE(CurrentJob, QStringLiteral("2 : Two"));
+    QCOMPARE(KlokkFixture::Records().size(), 2);
+}
+
+void TestWindowUse::gridEditsOnlyWhenAsked_data()
+{
+    QTest::addColumn<int>("key"); // pressed before typing; 0: none
+    QTest::addColumn<bool>("edits");
+    QTest::newRow("typing alone") << 0 << false;
+    QTest::newRow("F2") << int(Qt::Key_F2) << true;
+    QTest::newRow("Enter") << int(Qt::Key_Return) << true;
+}
+
+// Letters typed on a record's cell change it only after F2 or Enter opened its editor.
+void TestWindowUse::gridEditsOnlyWhenAsked()
+{
+    QFETCH(int, key);
+    QFETCH(bool, edits);
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    QVERIFY(f.active);
+    f.win->KlokkIn(QStringLiteral("1 : One"), false);
+    auto* view = qobject_cast<QTableView*>(f.win->KlokkGrid->widget());
+    QVERIFY(view);
+    const QModelIndex description = view->model()->index(0, 3);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(description).center());
+    QCOMPARE(view->currentIndex(), description);
+    if (key != 0)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Xy"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::qWait(50);
+    QCOMPARE(description.data().toString(), edits ? QStringLiteral("Xy") : QStringLiteral("One"));
+    QVERIFY(f.win->KlokkGrid->hasFocus());
 }
 
 QTEST_MAIN(TestWindowUse)

@@ -150,6 +150,7 @@ private slots:
     void failedSaveKeepsText();
     void missingNotesListAtLoad();
     void modalAndExit();
+    void opensForWriting();
     void unloadStoresProperties();
 };
 
@@ -600,6 +601,31 @@ void TestNotes::unloadStoresProperties()
     Notes again;
     again.load();
     QCOMPARE(again.SaveButton->left(), 1110.0);
+}
+
+// Each showing opens with the cursor in the note box, also after Exit had the focus: typed letters
+// and spaces go into the note, and nothing closes the window.
+void TestNotes::opensForWriting()
+{
+    LocalDatabase local;
+    CurrentJobID = QStringLiteral("A");
+    Notes notes;
+    for (const QString& typed : {QStringLiteral("first note"), QStringLiteral(" and more")}) {
+        bool inNoteBox = false;
+        bool stayed = false;
+        whenModal([&](QWidget* modal) {
+            // The widget that gets the keys once the window is active.
+            QWidget* keys = modal->focusWidget();
+            inNoteBox = keys && keys == notes.NoteText->widget();
+            QTest::keyClicks(keys, typed);
+            stayed = notes.visible();
+            click(notes.OKButton);
+        });
+        notes.showModal();
+        QVERIFY(inNoteBox);
+        QVERIFY(stayed);
+    }
+    QCOMPARE(notes.NoteText->text(), QStringLiteral("first note and more"));
 }
 
 QTEST_MAIN(TestNotes)

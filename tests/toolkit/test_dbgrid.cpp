@@ -197,9 +197,9 @@ private slots:
         QTableView* view = f.Grid->view();
         view->setFocus();
         view->setCurrentIndex(view->model()->index(1, 0));
-        QTest::keyClick(view, 'Q'); // a key opens the editor with it
+        QTest::keyClick(view, Qt::Key_F2); // F2 opens the editor; a letter alone does not
         QVERIFY(QApplication::focusWidget() != view);
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Q9"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(stored(1, QStringLiteral("JobID")).toString(), QStringLiteral("Q9"));
     }
