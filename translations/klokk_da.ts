@@ -4,6 +4,10 @@
 <context>
     <name>AdminForm</name>
     <message>
+        <source>A password does not go into the address: it would stand here for anyone to read, and KlokkTime never keeps one. Write the address without it (postgresql://user@host:port/database) and put the password into your ~/.pgpass file.</source>
+        <translation>En adgangskode hører ikke hjemme i adressen: den ville stå her, så alle kan læse den, og KlokkTime gemmer aldrig en adgangskode. Skriv adressen uden den (postgresql://bruger@vært:port/database), og skriv adgangskoden i din ~/.pgpass-fil.</translation>
+    </message>
+    <message>
         <source>The company database &quot;%1&quot; cannot be opened:
 %2
 
