@@ -120,6 +120,8 @@ void AdminForm::Form_QueryUnload(int& cancel, int unloadMode)
     (void)cancel;
     (void)unloadMode;
     Counter->setCaption(QString::number(KlokkInCount));
+    // The hidden counter's caption is a setting, not a text: it is stored as it stands.
+    storeCaptionOnClose(Counter->rowName());
     RestoreIdleSettingTips(*this, m_idleTipsAsLoaded);
     if (db::isServerUrl(EnterpriseMDBText->text()))
         EnterpriseMDBText->setText(db::withoutPassword(EnterpriseMDBText->text()));
