@@ -537,6 +537,14 @@ void KlokkWin::HandleSearchBoxLeft()
                                            tk::MessageIcon::Information);
         return;
     }
+    if (CompanyLocal && CompanyDb && CompanyDb->isReadOnly()) {
+        tk::Platform::current().messageBox(
+            tr("The company database can be read but not written, so the job \"%1\" cannot be added to its "
+               "job list.")
+                .arg(SplitTypedJob(typed).id),
+            tk::MessageIcon::Information);
+        return;
+    }
     if ((EnterpriseOn || CompanyLocal) && CompanyJobs) {
         if (!Check_Job(TextUtil->text(), *CompanyJobs, *JobCombo)) {
             TextUtil->setText(QString());
