@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QMargins>
+#include <QRectF>
 #include <QString>
 #include <QVector>
 
@@ -75,6 +76,13 @@ public:
     /** The smallest outer size the window can be given, by the user or by a stored size. */
     double minimumWidth() const;
     double minimumHeight() const;
+    /**
+     * Moves the window into the screen area windows may take, and shrinks it (never below its smallest
+     * size) only where it is larger than that area; a maximised or minimised window is left as it is.
+     */
+    void fitIntoScreen();
+    /** The outer place and size in twips the window has when it is neither maximised nor minimised. */
+    QRectF normalPlace() const;
     /** The client area's size in twips. */
     double scaleWidth() const;
     double scaleHeight() const;
