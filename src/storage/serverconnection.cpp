@@ -67,6 +67,32 @@ QString mapUnquoted(const QString& sql, const std::function<QString(const QStrin
     return out + replace(plain);
 }
 
+// A value as libpq's connection string takes it whole: quoted, with its quotes and backslashes escaped.
+QString conninfoValue(QString value)
+{
+    value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    value.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + value + QLatin1Char('\'');
+}
+
+// The program's own connection settings, then the URL's options, which win over them; the URL's server
+// options (-c name=value) are added to the program's, so that its lock timeout holds unless they name it.
+QString connectOptions(const QUrl& url)
+{
+    QString serverOptions =
+        QStringLiteral("-c client_min_messages=warning -c lock_timeout=%1").arg(LockTimeoutMs);
+    QStringList options{QStringLiteral("connect_timeout=%1").arg(ConnectTimeoutSeconds),
+                        QStringLiteral("application_name=KlokkTime")};
+    for (const auto& item : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+        if (item.first == QLatin1String("options"))
+            serverOptions += QLatin1Char(' ') + item.second;
+        else
+            options << item.first + QLatin1Char('=') + conninfoValue(item.second);
+    }
+    options << QStringLiteral("options=") + conninfoValue(serverOptions);
+    return options.join(QLatin1Char(';'));
+}
+
 } // namespace
 
 bool isServerUrl(const QString& location)
@@ -195,13 +221,7 @@ std::shared_ptr<ServerConnection> ServerConnection::open(const QString& url, con
     conn->m_db.setDatabaseName(parsed.path().mid(1));
     if (!parsed.userName().isEmpty())
         conn->m_db.setUserName(parsed.userName());
-    QStringList options{
-        QStringLiteral("connect_timeout=%1").arg(ConnectTimeoutSeconds),
-        QStringLiteral("application_name=KlokkTime"),
-        QStringLiteral("options='-c client_min_messages=warning -c lock_timeout=%1'").arg(LockTimeoutMs)};
-    for (const auto& item : QUrlQuery(parsed).queryItems(QUrl::FullyDecoded))
-        options << item.first + QLatin1Char('=') + item.second;
-    conn->m_db.setConnectOptions(options.join(QLatin1Char(';')));
+    conn->m_db.setConnectOptions(connectOptions(parsed));
     if (!conn->connect(error) || !conn->initialise(schemaText, error))
         return nullptr;
     return conn;
@@ -358,12 +378,15 @@ bool ServerConnection::execute(const QString& sql, const QVariantList& params, S
     return true;
 }
 
+// Tables are looked up in the catalogue, which shows every table, rather than in information_schema,
+// which hides those the role has no right on: a table that is there is never made again.
 QString ServerConnection::tableName(const QString& name)
 {
     ServerRows rows;
     if (!run(QStringLiteral(
-                 "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
-                 "AND lower(table_name) = lower(?) ORDER BY table_name <> ? LIMIT 1"),
+                 "SELECT relname FROM pg_class WHERE relnamespace = current_schema()::regnamespace AND "
+                 "relkind IN ('r', 'p', 'v', 'm', 'f') AND lower(relname) = lower(?) ORDER BY relname <> ? "
+                 "LIMIT 1"),
              {name, name}, &rows) ||
         rows.rows.isEmpty())
         return {};
@@ -375,8 +398,8 @@ QStringList ServerConnection::tableNames()
     ServerRows rows;
     QStringList names;
     if (run(QStringLiteral(
-                "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
-                "AND table_name <> 'klokk_schema' ORDER BY table_name"),
+                "SELECT relname FROM pg_class WHERE relnamespace = current_schema()::regnamespace AND "
+                "relkind IN ('r', 'p', 'v', 'm', 'f') AND relname <> 'klokk_schema' ORDER BY relname"),
             {}, &rows)) {
         for (const auto& row : std::as_const(rows.rows))
             names << row[0].toString();
@@ -389,8 +412,9 @@ QStringList ServerConnection::fieldNames(const QString& table)
     ServerRows rows;
     QStringList names;
     if (run(QStringLiteral(
-                "SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema() "
-                "AND table_name = ? AND column_name <> 'rowid' ORDER BY ordinal_position"),
+                "SELECT a.attname FROM pg_attribute a JOIN pg_class t ON t.oid = a.attrelid WHERE "
+                "t.relnamespace = current_schema()::regnamespace AND t.relname = ? AND a.attnum > 0 AND "
+                "NOT a.attisdropped AND a.attname <> 'rowid' ORDER BY a.attnum"),
             {table}, &rows)) {
         for (const auto& row : std::as_const(rows.rows))
             names << row[0].toString();

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <memory>
@@ -158,6 +159,7 @@ private slots:
     void twoProgramsOnOneSharedDatabase();
     void programsRecoverAfterTheShareBlips_data();
     void programsRecoverAfterTheShareBlips();
+    void twoRolesOnOneServer();
 };
 
 void TestBoardProcesses::twoProgramsOnOneSharedDatabase_data()
@@ -318,6 +320,73 @@ void TestBoardProcesses::programsRecoverAfterTheShareBlips()
              qPrintable(grid));
     QVERIFY(cd.finish());
     QCOMPARE(ab.messages() + cd.messages(), QStringList());
+}
+
+// A company set up as the README tells: an owner role owns the database and its tables, each user logs in
+// with a role of their own, a member of the users' group, and acts as the owner through the URL's options.
+void TestBoardProcesses::twoRolesOnOneServer()
+{
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString owner = QStringLiteral("klokk_owner_") + pid;
+    const QString group = QStringLiteral("klokk_users_") + pid;
+    const QString name = QStringLiteral("klokk_roles_") + pid;
+    const QString server = TestServer::newDatabase();
+    QVERIFY2(!server.isEmpty(), "the test server is not running (make test starts it)");
+    QUrl company(server);
+    company.setPath(QLatin1Char('/') + name);
+    const QString url = company.toString();
+    for (const QString& sql :
+         {QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(owner),
+          QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(group),
+          QStringLiteral("GRANT %1 TO %2").arg(owner, group),
+          QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(name, owner),
+          QStringLiteral("REVOKE ALL ON DATABASE %1 FROM PUBLIC").arg(name),
+          QStringLiteral("GRANT CONNECT, TEMPORARY ON DATABASE %1 TO %2").arg(name, group)})
+        QVERIFY2(TestServer::execute(sql), qPrintable(sql));
+    const QString anne = TestServer::newLogin(QStringLiteral("anne"), QStringLiteral("IN ROLE ") + group);
+    const QString bob = TestServer::newLogin(QStringLiteral("bob"), QStringLiteral("IN ROLE ") + group);
+    QVERIFY(!anne.isEmpty() && !bob.isEmpty());
+    const QString options = QStringLiteral("?options=-c%20role%3D") + owner;
+
+    Peer ab(QStringLiteral("ab"), TestServer::asUser(url, anne) + options);
+    Peer cd(QStringLiteral("cd"), TestServer::asUser(url, bob) + options);
+    QVERIFY(ab.ok() && cd.ok());
+    QVERIFY(ab.start());
+    QVERIFY(cd.start());
+    QString grid;
+    QVERIFY2(ab.waitForGrid([](const QString& g) { return RowIn(g, "CD").startsWith("CD#ffff00|"); }, &grid),
+             qPrintable(grid));
+    QCOMPARE(ab.command(QStringLiteral("in 7 : Seven")), QStringLiteral("done in"));
+    QVERIFY2(cd.waitForGrid([](const QString& g) { return RowIn(g, "AB").startsWith("AB#0|"); }, &grid),
+             qPrintable(grid));
+    QCOMPARE(ab.command(QStringLiteral("message CD Coffee?")), QStringLiteral("done message"));
+    QVERIFY2(
+        cd.waitForGrid([](const QString& g) { return RowIn(g, "AB").contains(" - Coffee?#ffff"); }, &grid),
+        qPrintable(grid));
+    QCOMPARE(cd.command(QStringLiteral("ack AB")), QStringLiteral("done ack"));
+    QCOMPARE(cd.command(QStringLiteral("message AB Yes please")), QStringLiteral("done message"));
+    QVERIFY2(
+        ab.waitForGrid([](const QString& g) { return RowIn(g, "CD").contains(" - Yes please#ffff"); }, &grid),
+        qPrintable(grid));
+    QCOMPARE(ab.command(QStringLiteral("out")), QStringLiteral("done out"));
+    QVERIFY(ab.finish());
+    QVERIFY2(cd.waitForGrid([](const QString& g) { return RowIn(g, "AB").startsWith("AB#ff|"); }, &grid),
+             qPrintable(grid));
+    QVERIFY(cd.finish());
+    QCOMPARE(ab.messages() + cd.messages(), QStringList());
+
+    // Every table, the inboxes made by the users' programs too, belongs to the owner, so that every
+    // user's program may write it.
+    auto file = db::Database::open(url, db::OpenMode::Shared);
+    QVERIFY(file);
+    auto owners = file->openQuery(
+        QStringLiteral("SELECT string_agg(tablename || ':' || tableowner, ',' ORDER BY tablename) AS "
+                       "\"Owners\" FROM pg_tables "
+                       "WHERE schemaname = 'public' AND tablename IN ('AB', 'CD', 'Users', 'klokk_schema')"));
+    QVERIFY(owners);
+    QCOMPARE(owners->value(QStringLiteral("Owners")).value_or(QVariant()).toString(),
+             QStringLiteral("AB:%1,CD:%1,Users:%1,klokk_schema:%1").arg(owner));
+    file->close();
 }
 
 QTEST_MAIN(TestBoardProcesses)

@@ -20,6 +20,9 @@ private slots:
     void tableHandle_data();
     void tableHandle();
     void unreachableServer();
+    void urlOptions_data();
+    void urlOptions();
+    void roleThatMayNotCreateTables();
 };
 
 void TestServerStorage::serverUrls_data()
@@ -205,6 +208,76 @@ void TestServerStorage::unreachableServer()
     QString error;
     QVERIFY(!db::Database::open(TestServer::unreachableUrl(), db::OpenMode::Shared, false, &error));
     QVERIFY2(error.contains(QLatin1String("Cannot reach")), qPrintable(error));
+}
+
+void TestServerStorage::urlOptions_data()
+{
+    QTest::addColumn<QString>("query"); // the URL's options
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("value"); // what the server says of setting
+    QTest::newRow("none") << QString() << QStringLiteral("lock_timeout") << QStringLiteral("5s");
+    QTest::newRow("server option with blanks")
+        << QStringLiteral("options=-c%20statement_timeout%3D4321") << QStringLiteral("statement_timeout")
+        << QStringLiteral("4321ms");
+    QTest::newRow("the program's own kept beside it")
+        << QStringLiteral("options=-c%20statement_timeout%3D4321") << QStringLiteral("lock_timeout")
+        << QStringLiteral("5s");
+    QTest::newRow("two server options")
+        << QStringLiteral("options=-c%20work_mem%3D5MB%20-c%20lock_timeout%3D7s")
+        << QStringLiteral("lock_timeout") << QStringLiteral("7s");
+    QTest::newRow("value with blanks and a backslash")
+        << QStringLiteral("application_name=Anne%20at%20C%3A%5Cdesk") << QStringLiteral("application_name")
+        << QStringLiteral("Anne at C:\\desk");
+}
+
+// Options of the URL reach libpq whole, blanks and all.
+void TestServerStorage::urlOptions()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, setting);
+    QFETCH(QString, value);
+    const QString url = TestServer::newDatabase();
+    QVERIFY(!url.isEmpty());
+    QString error;
+    auto database = db::Database::open(query.isEmpty() ? url : url + QLatin1Char('?') + query,
+                                       db::OpenMode::Shared, false, &error);
+    QVERIFY2(database, qPrintable(error));
+    auto shown = database->openQuery(QStringLiteral("SELECT current_setting('%1') AS \"V\"").arg(setting));
+    QVERIFY2(shown, qPrintable(database->lastError()));
+    QCOMPARE(shown->value(QStringLiteral("V"))->toString(), value);
+}
+
+// A user's role with the rights to read and write the company's tables, but not to make tables, works on
+// a database whose tables exist, and sees every table there, also those it has no right on.
+void TestServerStorage::roleThatMayNotCreateTables()
+{
+    const QString url = TestServer::newDatabase();
+    QVERIFY(!url.isEmpty());
+    QString error;
+    {
+        auto made = db::Database::open(url, db::OpenMode::Shared, false, &error);
+        QVERIFY2(made, qPrintable(error));
+    }
+    const QString role = TestServer::newLogin(QStringLiteral("writer"));
+    QVERIFY(!role.isEmpty());
+    QVERIFY(TestServer::execute(
+        QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(role),
+        url));
+    QVERIFY(
+        TestServer::execute(QStringLiteral("CREATE TABLE \"ZZ\" (\"From\" text, \"Message\" text)"), url));
+
+    auto database = db::Database::open(TestServer::asUser(url, role), db::OpenMode::Shared, false, &error);
+    QVERIFY2(database, qPrintable(error));
+    QVERIFY(database->tableExists(QStringLiteral("Users")));
+    QVERIFY(database->tableExists(QStringLiteral("zz")));
+    QVERIFY(database->tableNames().contains(QStringLiteral("ZZ")));
+    QCOMPARE(database->fieldNames(QStringLiteral("ZZ")), (QStringList{"From", "Message"}));
+    QVERIFY2(database->execute(QStringLiteral("INSERT INTO \"Users\" (\"User\") VALUES (?)"),
+                               {QStringLiteral("AB")}, &error),
+             qPrintable(error));
+    QVERIFY(!database->createTable(QStringLiteral("YY"),
+                                   {{QStringLiteral("A"), db::FieldType::Text, 10, false, false}}, &error));
+    QVERIFY2(error.contains(QLatin1String("permission denied for schema public")), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestServerStorage)

@@ -7,7 +7,11 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QUrl>
+#include <QUuid>
+
+#include <memory>
 
 namespace {
 
@@ -19,10 +23,13 @@ QString baseUrl()
     return QString::fromUtf8(file.readAll()).trimmed();
 }
 
-// Runs one statement on the server's own database "postgres"; false with the error printed.
-bool runAsAdmin(const QString& sql)
+// Runs one statement on the database of where (the server's own database "postgres" when empty); false
+// with the error printed.
+bool runAsAdmin(const QString& sql, const QString& where = {})
 {
-    const QUrl url(baseUrl());
+    QUrl url(baseUrl());
+    if (!where.isEmpty())
+        url.setPath(QUrl(where).path());
     bool ok = false;
     {
         QSqlDatabase db =
@@ -70,6 +77,46 @@ QString newDatabase()
     QUrl url(baseUrl());
     url.setPath(QLatin1Char('/') + name);
     return url.toString();
+}
+
+bool execute(const QString& sql, const QString& url)
+{
+    return runAsAdmin(sql, url);
+}
+
+QString newLogin(const QString& name, const QString& clauses)
+{
+    // The run's password file is shared with other tests: this process's logins go into a copy of it.
+    static std::unique_ptr<QTemporaryDir> dir;
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>();
+        QFile shared(qEnvironmentVariable("PGPASSFILE"));
+        QFile copy(dir->filePath(QStringLiteral("pgpass")));
+        if (!shared.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly) ||
+            copy.write(shared.readAll()) < 0 ||
+            !copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return {};
+        qputenv("PGPASSFILE", QFile::encodeName(copy.fileName()));
+    }
+    const QString role = QStringLiteral("%1_%2").arg(name).arg(QCoreApplication::applicationPid()).toLower();
+    const QString password = QUuid::createUuid().toString(QUuid::Id128);
+    if (!runAsAdmin(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2' %3").arg(role, password, clauses)))
+        return {};
+    const QUrl url(baseUrl());
+    QFile file(qEnvironmentVariable("PGPASSFILE"));
+    if (!file.open(QIODevice::Append) ||
+        file.write(
+            QStringLiteral("%1:%2:*:%3:%4\n").arg(url.host()).arg(url.port()).arg(role, password).toUtf8()) <
+            0)
+        return {};
+    return role;
+}
+
+QString asUser(const QString& url, const QString& user)
+{
+    QUrl changed(url);
+    changed.setUserName(user);
+    return changed.toString();
 }
 
 QString unreachableUrl()

@@ -14,6 +14,16 @@ namespace TestServer {
 bool available();
 /** A new, empty database on the server, for one test: its URL, without a password. */
 QString newDatabase();
+/** Runs one statement as the server's superuser on the database of url (the server's own when empty). */
+bool execute(const QString& sql, const QString& url = {});
+/**
+ * A new login role on the server, named name and this process's id, made with the given clauses of
+ * CREATE ROLE ("IN ROLE group"); its password goes into a password file of this process's, which
+ * PGPASSFILE then names (for child processes too). Its name; empty when it could not be made.
+ */
+QString newLogin(const QString& name, const QString& clauses = {});
+/** url with its user name changed to user. */
+QString asUser(const QString& url, const QString& user);
 /** A URL on a loopback port where no server listens. */
 QString unreachableUrl();
 /** Ends every other connection to the database of url, as a server restart or a lost network would. */
