@@ -952,6 +952,9 @@ void Form::show(bool activate)
     load();
     if (!m_loaded)
         return;
+    // A window holding the mouse would take every click meant for the one that opens over it.
+    if (auto* grabber = qobject_cast<FormWidget*>(QWidget::mouseGrabber()); grabber && grabber != m_widget)
+        grabber->form()->captureInterrupted();
     m_widget->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     m_widget->show();
     frameMayHaveChanged();
@@ -1043,6 +1046,11 @@ void Form::setFocus()
 void Form::setCapture()
 {
     m_widget->grabMouse();
+}
+
+void Form::captureInterrupted()
+{
+    releaseCapture();
 }
 
 void Form::releaseCapture()

@@ -183,6 +183,11 @@ public:
     }
     /** The window manager's close was pressed on a window without a control box; it stays by default. */
     virtual void managerClosePressed() {}
+    /**
+     * Another window of the program opens while this one holds the mouse capture: the capture ends
+     * (by default), so that the opening window gets its clicks.
+     */
+    virtual void captureInterrupted();
 
 private:
     void adopt(Control* control, Control* container);
