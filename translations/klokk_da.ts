@@ -4,6 +4,10 @@
 <context>
     <name>AdminForm</name>
     <message>
+        <source>A password does not go into the address: it would stand here for anyone to read, and KlokkTime never keeps one. Write the address without it (postgresql://user@host:port/database) and put the password into your ~/.pgpass file.</source>
+        <translation>En adgangskode hører ikke hjemme i adressen: den ville stå her, så alle kan læse den, og KlokkTime gemmer aldrig en adgangskode. Skriv adressen uden den (postgresql://bruger@vært:port/database), og skriv adgangskoden i din ~/.pgpass-fil.</translation>
+    </message>
+    <message>
         <source>The company database &quot;%1&quot; cannot be opened:
 %2
 
@@ -170,6 +174,10 @@ Firmaets opgaveliste er slået fra, indtil der vælges en firmadatabase, der kan
     <message>
         <source>Use Admin button to get access to the Enterprise Job list</source>
         <translation>Brug knappen Admin for at få adgang til firmaets opgaveliste</translation>
+    </message>
+    <message>
+        <source>The company database can be read but not written, so the job &quot;%1&quot; cannot be added to its job list.</source>
+        <translation>Firmaets database kan læses, men ikke skrives, så opgaven &quot;%1&quot; kan ikke føjes til dens opgaveliste.</translation>
     </message>
     <message>
         <source>Your klokk records cannot be used: %1
@@ -432,6 +440,10 @@ Skriv andre initialer.</translation>
     <message>
         <source>The company database %1 is not a regular file (it is a folder, a pipe or a device). The program goes on without the company job list.</source>
         <translation>Firmaets database %1 er ikke en almindelig fil (den er en mappe, en pipe eller en enhed). Programmet kører videre uden firmaets opgaveliste.</translation>
+    </message>
+    <message>
+        <source>The company database %1 can be read but not written. Its job list is used as it is, but no job can be added to it, and the presence and message board is off until the file can be written.</source>
+        <translation>Firmaets database %1 kan læses, men ikke skrives. Dens opgaveliste bruges, som den er, men der kan ikke føjes opgaver til den, og tavlen med tilstede og beskeder er slået fra, indtil filen kan skrives.</translation>
     </message>
 </context>
 <context>

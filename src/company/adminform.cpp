@@ -2,6 +2,7 @@
 
 #include "company/idlesetting.h"
 #include "company/settings.h"
+#include "company/typedpassword.h"
 #include "formprops/formproperties.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
@@ -17,6 +18,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 
 AdminForm::AdminForm() : PropertyForm(QStringLiteral("AdminForm"))
 {
@@ -97,6 +99,7 @@ AdminForm::AdminForm() : PropertyForm(QStringLiteral("AdminForm"))
         if (button == tk::MouseButton::Left)
             EnterpriseMDBText_Click();
     };
+    EnterpriseMDBText->onChange = [this] { EnterpriseMDBText_Change(); };
     OKButton->onClick = [this] { OKButton_Click(); };
 }
 
@@ -117,11 +120,31 @@ void AdminForm::Form_QueryUnload(int& cancel, int unloadMode)
     (void)cancel;
     (void)unloadMode;
     Counter->setCaption(QString::number(KlokkInCount));
+    // The hidden counter's caption is a setting, not a text: it is stored as it stands.
+    storeCaptionOnClose(Counter->rowName());
     RestoreIdleSettingTips(*this, m_idleTipsAsLoaded);
     if (db::isServerUrl(EnterpriseMDBText->text()))
         EnterpriseMDBText->setText(db::withoutPassword(EnterpriseMDBText->text()));
     if (PropertyTable)
         SaveFormProperties(*this, PropertyTable);
+}
+
+void AdminForm::EnterpriseMDBText_Change()
+{
+    // A password typed into the address would stand readable in the box: it is taken out at its first
+    // letter, before the rest of it is typed, and the user is told where it belongs.
+    const QString text = EnterpriseMDBText->text();
+    const auto [start, end] = TypedPasswordRange(text);
+    if (start == end)
+        return;
+    EnterpriseMDBText->setText(text.left(start) + text.mid(end));
+    if (auto* edit = qobject_cast<QLineEdit*>(EnterpriseMDBText->widget()))
+        edit->setCursorPosition(int(start));
+    tk::Platform::current().messageBox(
+        tr("A password does not go into the address: it would stand here for anyone to read, and "
+           "KlokkTime never keeps one. Write the address without it (postgresql://user@host:port/database) "
+           "and put the password into your ~/.pgpass file."),
+        tk::MessageIcon::Warning);
 }
 
 void AdminForm::EnterpriseMDBText_Click()

@@ -51,6 +51,7 @@ public:
     /** The manager's close takes the settings as OK does. */
     void managerClosePressed() override { OKButton_Click(); }
 
+    void EnterpriseMDBText_Change();
     void EnterpriseMDBText_Click();
     void OKButton_Click();
 

@@ -68,12 +68,16 @@ void CloseCompanyDatabase()
     CompanyDb.reset();
 }
 
-// Opens the company file with its job list; on failure nothing of the company is left open.
+// Opens the company file with its job list, read-only when it can be read but not written; on failure
+// nothing of the company is left open.
 bool OpenCompanyFile(const QString& path, db::OpenMode mode, QString* why = nullptr)
 {
     CloseCompanyDatabase();
     bool refused = false;
-    auto database = OpenProgramDatabase(path, db::FileKind::Company, mode, &refused);
+    db::OpenFailure failure = db::OpenFailure::None;
+    auto database = OpenProgramDatabase(path, db::FileKind::Company, mode, &refused, &failure);
+    if (!database && failure == db::OpenFailure::ReadOnly)
+        database = OpenProgramDatabase(path, db::FileKind::Company, mode, &refused, nullptr, true);
     if (!database) {
         // A file refused for its version has been told of already; for any other failure the engine
         // is asked once more for its reason.
@@ -245,9 +249,22 @@ bool OpenCompanyDatabase(const QString& path, QString* why)
     }
     if (!OpenCompanyFile(path, shared ? db::OpenMode::Shared : db::OpenMode::Exclusive, why))
         return false;
+    CompanyDbPath = path;
+    if (CompanyDb->isReadOnly()) {
+        // The job list is used as a local company file's is; nothing is written into the file.
+        CompanyLocal = true;
+        tk::Platform::current().messageBox(
+            QCoreApplication::translate(
+                "Settings",
+                "The company database %1 can be read but not written. Its job list is used as it is, but "
+                "no job can be added to it, and the presence and message board is off until the file "
+                "can be written.")
+                .arg(QDir::toNativeSeparators(path)),
+            tk::MessageIcon::Warning);
+        return true;
+    }
     EnterpriseOn = shared;
     CompanyLocal = !shared;
-    CompanyDbPath = path;
     return true;
 }
 

@@ -279,16 +279,8 @@ QList<DesignText> DesignTextsOf(const QString& window)
 
 void AddDesignTexts(const QString& window, QList<PropertyRow>& rows)
 {
-    const QString capEnglish = QStringLiteral("CapEnglish");
-    const QString tipEnglish = QStringLiteral("TipEnglish");
     const QList<DesignText> texts = DesignTextsOf(window);
     for (PropertyRow& row : rows) {
-        if (CapField.compare(capEnglish, Qt::CaseInsensitive) != 0)
-            if (const std::optional<QVariant> caption = row.cell(CapField))
-                row.set(capEnglish, *caption);
-        if (TipField.compare(tipEnglish, Qt::CaseInsensitive) != 0)
-            if (const std::optional<QVariant> tip = row.cell(TipField))
-                row.set(tipEnglish, *tip);
         for (const DesignText& text : texts) {
             if (text.row != row.name)
                 continue;

@@ -31,8 +31,8 @@ QString ShippedHelpText(const QString& window, const QString& row);
 void ApplyShippedTexts(tk::Form& form);
 
 /**
- * Completes the rows collected from a window's designed state for its new table: the designed captions
- * and tips also become the English ones (the fallback of every language), and the shipped help texts and
- * Danish texts are added. Only the first fill uses it; later saves never touch these columns.
+ * Completes the rows collected from a window's designed state for its new table (whose designed,
+ * English, captions and tips are the fallback of every language) with the shipped help texts and
+ * Danish texts. Only the first fill uses it.
  */
 void AddDesignTexts(const QString& window, QList<PropertyRow>& rows);

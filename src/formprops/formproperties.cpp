@@ -363,14 +363,29 @@ void setFromProp(PropertyRow& row, const QString& column, const tk::Control& c, 
         row.set(column, v);
 }
 
-void collectCaption(PropertyRow& row, const tk::Control& c, const ControlKind& kind)
+/**
+ * A caption goes over a stored one only when it is marked to be kept (the user gave it by hand, or it
+ * carries a setting), and then into the current language. Otherwise it may be one the program set while
+ * running, or the English one shown for want of a translation, so it only fills a row being added, as the
+ * English caption every language falls back to.
+ */
+void storeCaption(PropertyRow& row, const tk::Form& form, const QVariant& caption)
+{
+    if (form.captionStoredOnClose(row.name))
+        row.set(CapField, caption);
+    else
+        row.setIfNew(QStringLiteral("CapEnglish"), caption);
+}
+
+void collectCaption(PropertyRow& row, const tk::Form& form, const tk::Control& c, const ControlKind& kind)
 {
     const QString property = QLatin1String(kind.captionProperty);
     switch (kind.caption) {
     case CaptionForm::None:
         break;
     case CaptionForm::Plain:
-        setFromProp(row, CapField, c, property);
+        if (const QVariant caption = c.prop(property); caption.isValid())
+            storeCaption(row, form, caption);
         break;
     case CaptionForm::FormatString: {
         // The top row's texts; the grid rebuilds its format from them.
@@ -380,14 +395,14 @@ void collectCaption(PropertyRow& row, const tk::Control& c, const ControlKind& k
         for (int col = 0; col < cols; ++col)
             headers << c.prop(QStringLiteral("TextMatrix"), col).toString();
         if (rows > 0 && cols > 0)
-            row.set(CapField, headers.join(QLatin1Char('|')));
+            storeCaption(row, form, headers.join(QLatin1Char('|')));
         break;
     }
     case CaptionForm::HeaderList: {
         QString headers;
         for (int col = 0; col < GridColumns(c, kind); ++col)
             headers += c.prop(property, col).toString() + QLatin1Char('|');
-        row.set(CapField, headers);
+        storeCaption(row, form, headers);
         break;
     }
     }
@@ -440,7 +455,7 @@ PropertyRow collectWindowRow(const tk::Form& form)
 {
     PropertyRow row;
     row.name = WindowRow;
-    row.set(CapField, form.caption());
+    storeCaption(row, form, form.caption());
     // A maximised window comes back in its normal place, from where it can be maximised again.
     const QRectF place = form.normalPlace();
     if (hasOwnPlace(form)) {
@@ -457,8 +472,19 @@ PropertyRow collectControlRow(const tk::Form& form, const tk::Control& c, bool w
     const ControlKind& kind = KindOf(c);
     PropertyRow row;
     row.name = c.rowName();
-    if (withTips)
-        setFromProp(row, TipField, c, QStringLiteral("ToolTipText"));
+    if (withTips) {
+        const QString tipEnglish = QStringLiteral("TipEnglish");
+        const QVariant tip = c.prop(QStringLiteral("ToolTipText"));
+        if (!tip.isValid()) {
+            // A kind without a tool tip keeps what its row holds.
+        } else if (TipField.compare(tipEnglish, Qt::CaseInsensitive) == 0) {
+            row.set(TipField, tip);
+        } else {
+            // The designed tips are English, and so is the fallback shown for a tip not translated.
+            row.setIfNew(tipEnglish, tip);
+            row.setUnlessFallback(TipField, tip, tipEnglish);
+        }
+    }
     for (int i = 0; i < 4; ++i)
         setFromProp(row, PlaceColumns[i], c, QLatin1String(kind.place[i]));
     row.set(QStringLiteral("Tag"), c.tag());
@@ -466,7 +492,7 @@ PropertyRow collectControlRow(const tk::Form& form, const tk::Control& c, bool w
     // from a window on show, since a hidden window's controls say nothing about how they should look.
     if (form.visible())
         setFromProp(row, QStringLiteral("Visible"), c, QStringLiteral("Visible"));
-    collectCaption(row, c, kind);
+    collectCaption(row, form, c, kind);
     collectValue(row, c, kind);
     return row;
 }

@@ -445,7 +445,12 @@ void GenEdit::FinishEdit(bool commit)
             EditOverlay->typeName() == QLatin1String("TextBox")) {
             QString caption = static_cast<tk::TextBox*>(EditOverlay)->text();
             caption.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-            transfer(c, QStringLiteral("Caption"), caption);
+            // Only a caption the user changed is his; one taken over unchanged may be the program's.
+            if (caption != c.prop(QStringLiteral("Caption")).toString()) {
+                transfer(c, QStringLiteral("Caption"), caption);
+                if (EditForm)
+                    EditForm->storeCaptionOnClose(c.rowName());
+            }
         }
         // A line keeps its end points: the strip only shows where it is.
         if (!LineFlag) {

@@ -9,9 +9,9 @@ const QString PropertyNameIndex = QStringLiteral("NameIndex");
 std::optional<QVariant> PropertyRow::cell(const QString& column) const
 {
     const auto it = m_cells.constFind(column.toLower());
-    if (it == m_cells.constEnd() || it->second.isNull() || !it->second.isValid())
+    if (it == m_cells.constEnd() || it->value.isNull() || !it->value.isValid())
         return std::nullopt;
-    return it->second;
+    return it->value;
 }
 
 std::optional<QString> PropertyRow::text(const QString& column) const
@@ -24,12 +24,18 @@ std::optional<QString> PropertyRow::text(const QString& column) const
 
 void PropertyRow::set(const QString& column, const QVariant& value)
 {
-    m_cells.insert(column.toLower(), {column, value});
+    m_cells.insert(column.toLower(), {column, value, false, QString()});
 }
 
-QList<std::pair<QString, QVariant>> PropertyRow::cells() const
+void PropertyRow::setIfNew(const QString& column, const QVariant& value)
 {
-    return m_cells.values();
+    m_cells.insert(column.toLower(), {column, value, true, QString()});
+}
+
+void PropertyRow::setUnlessFallback(const QString& column, const QVariant& value,
+                                    const QString& fallbackColumn)
+{
+    m_cells.insert(column.toLower(), {column, value, false, fallbackColumn});
 }
 
 namespace {
@@ -144,6 +150,26 @@ QList<PropertyRow> ReadPropertyRows(const db::Recordset& table)
 
 namespace {
 
+QString storedText(const db::Recordset& table, const QString& column)
+{
+    const std::optional<QVariant> v = table.value(column);
+    return v && v->isValid() && !v->isNull() ? v->toString() : QString();
+}
+
+/**
+ * Whether a cell only repeats the fallback shown for want of the row's own text: the one stored in
+ * the found row, or the one the added row is given.
+ */
+bool isFallback(const db::Recordset& table, const PropertyRow& row, const PropertyRow::Cell& cell, bool found)
+{
+    if (cell.fallbackColumn.isEmpty())
+        return false;
+    if (!found)
+        return cell.value.toString() == row.text(cell.fallbackColumn).value_or(QString());
+    return storedText(table, cell.column).isEmpty() &&
+           cell.value.toString() == storedText(table, cell.fallbackColumn);
+}
+
 void WriteEach(db::Recordset& table, const QList<PropertyRow>& rows)
 {
     for (const PropertyRow& row : rows) {
@@ -153,8 +179,10 @@ void WriteEach(db::Recordset& table, const QList<PropertyRow>& rows)
         if (!table.setValue(QStringLiteral("Name"), row.name)) {
             // Skipped: a found row has its name already.
         }
-        for (const auto& [column, value] : row.cells()) {
-            if (!table.setValue(column, value)) {
+        for (const PropertyRow::Cell& cell : row.cells()) {
+            if ((found && cell.onlyIfNew) || isFallback(table, row, cell, found))
+                continue;
+            if (!table.setValue(cell.column, cell.value)) {
                 // Skipped: the row keeps its old value there (or none).
             }
         }

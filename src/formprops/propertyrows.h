@@ -20,17 +20,34 @@ struct PropertyRow
 {
     QString name;
 
+    /** A column to be written, and when. */
+    struct Cell
+    {
+        QString column; ///< the column's name as given
+        QVariant value;
+        bool onlyIfNew = false; ///< written only when the row is added
+        /**
+         * Not written over a stored row whose own value is empty while this one only repeats what
+         * that row holds in this column: the fallback shown for a text the row does not have.
+         */
+        QString fallbackColumn;
+    };
+
     /** The value of a column; nullopt when the row holds none there (or the table lacks the column). */
     std::optional<QVariant> cell(const QString& column) const;
     /** The value as text; nullopt as for cell(). */
     std::optional<QString> text(const QString& column) const;
     /** Sets a column to be written; columns never set keep what the table holds. */
     void set(const QString& column, const QVariant& value);
-    /** Every column set, by the column's name as given. */
-    QList<std::pair<QString, QVariant>> cells() const;
+    /** Sets a column to be written only when the row is added, never over a row the table holds. */
+    void setIfNew(const QString& column, const QVariant& value);
+    /** Sets a column to be written unless the value is only the row's fallbackColumn shown instead. */
+    void setUnlessFallback(const QString& column, const QVariant& value, const QString& fallbackColumn);
+    /** Every column set. */
+    QList<Cell> cells() const { return m_cells.values(); }
 
 private:
-    QHash<QString, std::pair<QString, QVariant>> m_cells; ///< by the column's lower-case name
+    QHash<QString, Cell> m_cells; ///< by the column's lower-case name
 };
 
 /** The name of the index that rows are found by, the table's primary key on "Name". */

@@ -60,7 +60,8 @@ void KlokkWin::Enterprise_Init()
     if (!EnterpriseOn && !CompanyLocal)
         return;
     FillJobCombo();
-    if (!CompanyDb)
+    // A company file that cannot be written has no board: nobody could see this user on it.
+    if (!CompanyDb || CompanyDb->isReadOnly())
         return;
     const std::optional<QStringList> users = PresenceBoard::readUsers(*CompanyDb);
     if (!users)

@@ -15,6 +15,7 @@
 #include "reports/repgen.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
+#include "storage/database.h"
 #include "storage/datacontrol.h"
 #include "storage/datetimes.h"
 #include "storage/recordset.h"
@@ -531,6 +532,14 @@ void KlokkWin::HandleSearchBoxLeft()
     if (EnterpriseOn && !CanAddJobs) {
         tk::Platform::current().messageBox(tr("Use Admin button to get access to the Enterprise Job list"),
                                            tk::MessageIcon::Information);
+        return;
+    }
+    if (CompanyLocal && CompanyDb && CompanyDb->isReadOnly()) {
+        tk::Platform::current().messageBox(
+            tr("The company database can be read but not written, so the job \"%1\" cannot be added to its "
+               "job list.")
+                .arg(SplitTypedJob(typed).id),
+            tk::MessageIcon::Information);
         return;
     }
     if ((EnterpriseOn || CompanyLocal) && CompanyJobs) {

@@ -160,11 +160,11 @@ QString CannotOpenText(const QString& path, const QString& reason)
 }
 
 std::unique_ptr<db::Database> OpenProgramDatabase(const QString& path, db::FileKind kind, db::OpenMode mode,
-                                                  bool* refused)
+                                                  bool* refused, db::OpenFailure* failure, bool readOnly)
 {
     QString error;
     bool schemaRefused = false;
-    auto database = db::SchemaUpgrade::of(kind).open(path, mode, &error, &schemaRefused);
+    auto database = db::SchemaUpgrade::of(kind).open(path, mode, &error, &schemaRefused, failure, readOnly);
     if (schemaRefused)
         tk::Platform::current().messageBox(CannotOpenText(path, error), tk::MessageIcon::Critical);
     if (refused)

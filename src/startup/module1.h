@@ -21,11 +21,13 @@ bool OpenLocalDatabase();
 /** "Cannot open " and the path, and the reason on a line of its own when there is one. */
 QString CannotOpenText(const QString& path, const QString& reason = {});
 /**
- * Opens a database file of its kind read-write and brings it to this program's version; nullptr when it
- * cannot be opened. A file refused (newer than the program, or its upgrade failed) is told to the user.
+ * Opens a database file of its kind (read-write unless readOnly) and brings it to this program's version;
+ * nullptr when it cannot be opened, with why in failure. A file refused (newer than the program, or its
+ * upgrade failed) is told to the user.
  */
 std::unique_ptr<db::Database> OpenProgramDatabase(const QString& path, db::FileKind kind, db::OpenMode mode,
-                                                  bool* refused = nullptr);
+                                                  bool* refused = nullptr, db::OpenFailure* failure = nullptr,
+                                                  bool readOnly = false);
 /** Closes CompanyJobs, RecordDb, CompanyDb and LocalDb, in this order; each step that fails is skipped. */
 void CloseDatabases();
 /** Days of a month of the Gregorian calendar; 0 for a month outside 1 to 12. */

@@ -184,11 +184,11 @@ SchemaUpgrade::Result SchemaUpgrade::upgrade(Database& database, QString* error)
 }
 
 std::unique_ptr<Database> SchemaUpgrade::open(const QString& path, OpenMode mode, QString* error,
-                                              bool* refused, OpenFailure* failure) const
+                                              bool* refused, OpenFailure* failure, bool readOnly) const
 {
     if (refused)
         *refused = false;
-    auto database = Database::open(path, mode, false, error, failure);
+    auto database = Database::open(path, mode, readOnly, error, failure);
     if (!database)
         return nullptr;
     const Result result = upgrade(*database, error);

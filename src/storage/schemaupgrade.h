@@ -47,12 +47,14 @@ public:
     Result upgrade(Database& database, QString* error = nullptr) const;
 
     /**
-     * Opens a file of this kind read-write and upgrades it; nullptr with an error text when it cannot be
-     * opened or is refused. `refused` tells a refused file (newer, or its upgrade failed: the error is the
-     * reason, as upgrade() gives it) from one that did not open, `failure` why one did not open.
+     * Opens a file of this kind read-write (read-only with readOnly) and upgrades it; nullptr with an error
+     * text when it cannot be opened or is refused. `refused` tells a refused file (newer, or its upgrade
+     * failed: the error is the reason, as upgrade() gives it) from one that did not open, `failure` why one
+     * did not open.
      */
     std::unique_ptr<Database> open(const QString& path, OpenMode mode, QString* error = nullptr,
-                                   bool* refused = nullptr, OpenFailure* failure = nullptr) const;
+                                   bool* refused = nullptr, OpenFailure* failure = nullptr,
+                                   bool readOnly = false) const;
 
 private:
     QString m_kindName;

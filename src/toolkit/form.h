@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QMargins>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -113,6 +114,13 @@ public:
     QString tag() const { return m_tag; }
     void setTag(const QString& tag) { m_tag = tag; }
     /**
+     * Marks a caption (a control's row name, or "Me" for the window) to be kept when the window closes:
+     * one the user gave by hand, or one that carries a setting. Captions the program sets while running
+     * are otherwise only shown.
+     */
+    void storeCaptionOnClose(const QString& rowName) { m_editedCaptions.insert(rowName); }
+    bool captionStoredOnClose(const QString& rowName) const { return m_editedCaptions.contains(rowName); }
+    /**
      * The window a message box or question belongs to: the modal or active window, else (while
      * another program is active) the program's window used last or its first window shown.
      */
@@ -216,6 +224,7 @@ private:
     bool m_destroying = false;
     quint32 m_backColor = 0x8000000Fu;
     QString m_tag;
+    QSet<QString> m_editedCaptions;
 };
 
 } // namespace tk

@@ -1,5 +1,7 @@
-// The rules of the company side that need no window: initials, the poll delay, paths, the counter.
+// The rules of the company side that need no window: initials, the poll delay, paths, the counter,
+// a password being typed into a server address.
 #include "company/settings.h"
+#include "company/typedpassword.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -19,6 +21,8 @@ private slots:
     void sameFilePath();
     void counterValue_data();
     void counterValue();
+    void typedPassword_data();
+    void typedPassword();
 };
 
 void TestCompanyRules::initials_data()
@@ -199,4 +203,43 @@ void TestCompanyRules::counterValue()
 }
 
 QTEST_GUILESS_MAIN(TestCompanyRules)
+void TestCompanyRules::typedPassword_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("password"); // the part taken out; empty for none
+    QTest::newRow("user and host") << "postgresql://anne@h1:5432/klokk"
+                                   << "";
+    QTest::newRow("hosts and ports")
+        << "postgresql://anne@h1:5432,h2:5433/klokk?target_session_attrs=read-write"
+        << "";
+    QTest::newRow("hosts without user") << "postgresql://h1:5432,h2:5433/klokk"
+                                        << "";
+    QTest::newRow("the colon alone") << "postgresql://anne:"
+                                     << "";
+    QTest::newRow("a port begun") << "postgresql://anne:5"
+                                  << "";
+    QTest::newRow("a password begun") << "postgresql://anne:s"
+                                      << ":s";
+    QTest::newRow("a password whole") << "postgresql://anne:secret@h1/klokk"
+                                      << ":secret";
+    QTest::newRow("an empty password") << "postgres://anne:@h1/klokk"
+                                       << ":";
+    QTest::newRow("IPv6 host") << "postgresql://[::1]:5432/klokk"
+                               << "";
+    QTest::newRow("user at IPv6 host") << "postgresql://anne@[::1]:5432/klokk"
+                                       << "";
+    QTest::newRow("password option") << "postgresql://anne@h1/klokk?password=x&sslmode=disable"
+                                     << "password=x&";
+    QTest::newRow("a file") << "/home/anne:s/Jobs.mdb"
+                            << "";
+}
+
+void TestCompanyRules::typedPassword()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, password);
+    const auto [start, end] = TypedPasswordRange(text);
+    QCOMPARE(text.mid(start, end - start), password);
+}
+
 #include "test_rules.moc"

@@ -6,10 +6,12 @@
 #include "toolkit/checkbox.h"
 #include "toolkit/form.h"
 #include "toolkit/label.h"
+#include "toolkit/printer.h"
 #include "toolkit/textbox.h"
 #include "toolkit/timer.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 #include <QtTest>
@@ -77,6 +79,7 @@ private slots:
     void applyPollDelay();
     void newerFilesAreToldAndLeftAlone_data();
     void newerFilesAreToldAndLeftAlone();
+    void passwordNeverStandsInTheBox();
 };
 
 void TestCompanySettings::companyStates_data()
@@ -1075,4 +1078,32 @@ void TestCompanySettings::newerFilesAreToldAndLeftAlone()
 }
 
 QTEST_MAIN(TestCompanySettings)
+void TestCompanySettings::passwordNeverStandsInTheBox()
+{
+    CompanyFixture f;
+    AdminForm admin;
+    admin.show();
+    QVERIFY(QTest::qWaitForWindowExposed(admin.widget()));
+    auto* box = qobject_cast<QLineEdit*>(admin.EnterpriseMDBText->widget());
+    QVERIFY(box);
+    box->clear();
+    // Typed key by key: the password's first letter is taken out with the colon, and the user is told.
+    QTest::keyClicks(box, QStringLiteral("postgresql://anne:s"));
+    QCOMPARE(box->text(), QStringLiteral("postgresql://anne"));
+    QCOMPARE(f.dir.platform().messages.size(), 1);
+    QVERIFY2(f.dir.platform().messages.first().contains(QLatin1String("~/.pgpass")),
+             qPrintable(f.dir.platform().messages.first()));
+    QTest::keyClicks(box, QStringLiteral("@h1:5432/klokk"));
+    QCOMPARE(box->text(), QStringLiteral("postgresql://anne@h1:5432/klokk"));
+    QCOMPARE(f.dir.platform().messages.size(), 1);
+    // Pasted whole, it is gone at once.
+    tk::Clipboard::setText(QStringLiteral("postgresql://anne:secret@h1:5432/klokk"));
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box->text(), QStringLiteral("postgresql://anne@h1:5432/klokk"));
+    QCOMPARE(f.dir.platform().messages.size(), 2);
+    QVERIFY(!f.dir.platform().messages.join(u'\n').contains(QLatin1String("secret")));
+    admin.unload();
+}
+
 #include "test_settings.moc"

@@ -423,8 +423,8 @@ void TestSharedCompany::settingsWindowNeverKeepsPassword()
     bool openAfterRefusal = false;
     whenModal([&](QWidget* window) {
         QCOMPARE(window, admin.widget());
+        // The password is refused as it reaches the box, before OK.
         lineEditOf(admin.EnterpriseMDBText)->setText(withPassword.toString());
-        QTest::mouseClick(admin.OKButton->widget(), Qt::LeftButton);
         openAfterRefusal = admin.visible();
         shownAfterRefusal = admin.EnterpriseMDBText->text();
         QTest::mouseClick(admin.OKButton->widget(), Qt::LeftButton);
@@ -433,7 +433,7 @@ void TestSharedCompany::settingsWindowNeverKeepsPassword()
     QVERIFY(openAfterRefusal);
     QCOMPARE(shownAfterRefusal, url);
     QCOMPARE(f.dir.platform().messages.size(), 1);
-    // The second OK takes the address without the password: the server's database is open, shared.
+    // OK takes the address without the password: the server's database is open, shared.
     QCOMPARE(StateName(), QStringLiteral("shared"));
     QCOMPARE(CompanyDbPath, url);
     admin.unload();

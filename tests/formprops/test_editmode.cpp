@@ -269,6 +269,8 @@ private slots:
     void pointerShowsGrabZone();
     void refusedMoveOnOneAxisKeepsTheOther();
     void twoLineCaptionAfterEnterAndTab();
+    void editorCaptionIsStoredInTheLanguage_data();
+    void editorCaptionIsStoredInTheLanguage();
     void escDropsChangeAndEndsEditMode();
     void textBoxShowsTextButTakesOnlyPlace();
     void lineShowsAsStripAndKeepsItsEnds();
@@ -884,6 +886,61 @@ void TestEditMode::twoLineCaptionAfterEnterAndTab()
         QTest::keyClick(typing, Qt::Key_Tab);
     }));
     QCOMPARE(win.InsideButton->caption(), QStringLiteral("Save\nnow"));
+}
+
+void TestEditMode::editorCaptionIsStoredInTheLanguage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("otherColumn");
+    QTest::addColumn<bool>("typeCaption");
+    QTest::newRow("English, caption typed") << "C.UTF-8"
+                                            << "CapEnglish"
+                                            << "CapDanish" << true;
+    QTest::newRow("English, only moved") << "C.UTF-8"
+                                         << "CapEnglish"
+                                         << "CapDanish" << false;
+    QTest::newRow("Danish, caption typed") << "da_DK.UTF-8"
+                                           << "CapDanish"
+                                           << "CapEnglish" << true;
+    QTest::newRow("Danish, only moved") << "da_DK.UTF-8"
+                                        << "CapDanish"
+                                        << "CapEnglish" << false;
+}
+
+void TestEditMode::editorCaptionIsStoredInTheLanguage()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, column);
+    QFETCH(QString, otherColumn);
+    QFETCH(bool, typeCaption);
+    Setup setup(locale);
+    QVERIFY(setup.ok);
+    auto stored = [](const QString& col) {
+        auto rs = LocalDb->openQuery(
+            QStringLiteral("SELECT %1 AS v FROM \"EditWin\" WHERE \"Name\" = 'InsideButton'").arg(col));
+        return rs && rs->moveFirst() ? rs->value(QStringLiteral("v")).value_or(QVariant()) : QVariant();
+    };
+    EditWin win;
+    QVERIFY(showWindow(win));
+    const QVariant before = stored(column);
+    const QVariant other = stored(otherColumn);
+    // A caption the program set while running is offered in the editor like any other.
+    win.InsideButton->setCaption(QStringLiteral("Busy"));
+    const double left = win.InsideButton->left();
+    enterEditMode(win);
+    QVERIFY(pressInEditMode(win, win.InsideButton->widget(), QPoint(5, 5), [&](GenEdit& editor) {
+        QWidget* typing = editor.EditOverlay->widget();
+        if (typeCaption)
+            QTest::keyClicks(typing, QStringLiteral(" now"));
+        QVERIFY(editor.MoveOverlay(120, 0));
+        QTest::keyClick(typing, Qt::Key_Tab);
+    }));
+    QCOMPARE(win.InsideButton->left(), left + 120);
+    QVERIFY(win.unload());
+    QCOMPARE(stored(QStringLiteral("Left")).toDouble(), left + 120);
+    QCOMPARE(stored(column), typeCaption ? QVariant(QStringLiteral("Busy now")) : before);
+    QCOMPARE(stored(otherColumn), other);
 }
 
 void TestEditMode::escDropsChangeAndEndsEditMode()

@@ -308,6 +308,15 @@ bool flagOf(const std::optional<QVariant>& v)
 
 const QString Designed = QStringLiteral("<designed>");
 
+/** Runs the program's windows in a language, as the start-up does from the locale. */
+void useLanguage(const QString& language)
+{
+    LanguageName = language;
+    CapField = QStringLiteral("Cap") + language;
+    TipField = QStringLiteral("Tip") + language;
+    HelpField = QStringLiteral("Help") + language;
+}
+
 } // namespace
 
 class TestFormProperties : public QObject
@@ -340,9 +349,13 @@ private slots:
     void languageColumns_data();
     void languageColumns();
     void otherLanguagesAndHelpSurviveSaves();
+    void captionsAreStoredOnlyWhenGivenByHand_data();
+    void captionsAreStoredOnlyWhenGivenByHand();
+    void newTableInAnotherLanguage();
 
     void saveFindsRowsByName();
     void refusedRowKeepsTheOthers();
+    void saveAddsRowsForNewControlsAndKeepsVanishedOnes_data();
     void saveAddsRowsForNewControlsAndKeepsVanishedOnes();
     void saveWritesTipsOnlyWhileTipsAreOn_data();
     void saveWritesTipsOnlyWhileTipsAreOn();
@@ -1104,10 +1117,7 @@ void TestFormProperties::languageColumns()
         QVERIFY(storeCell(QStringLiteral("Me"), QStringLiteral("CapDanish"), QVariant()));
     }
     const QStringList before = LocalDb->fieldNames(Table);
-    LanguageName = language;
-    CapField = QStringLiteral("Cap") + language;
-    TipField = QStringLiteral("Tip") + language;
-    HelpField = QStringLiteral("Help") + language;
+    useLanguage(language);
 
     {
         PropsWin win;
@@ -1122,8 +1132,12 @@ void TestFormProperties::languageColumns()
         expectedFields << QStringLiteral("Cap") + language << QStringLiteral("Tip") + language
                        << QStringLiteral("Help") + language;
     QCOMPARE(LocalDb->fieldNames(Table), expectedFields);
-    // Saving writes the caption into the current language's column.
-    QCOMPARE(storedCell(QStringLiteral("TitleLabel"), CapField)->toString(), expectedCaption);
+    // Saving leaves the language's column as it was: the English caption shown for want of a
+    // translation does not go into it.
+    const std::optional<QVariant> stored = storedCell(QStringLiteral("TitleLabel"), CapField);
+    QVERIFY(stored);
+    QCOMPARE(stored->isValid(), translated.isValid());
+    QCOMPARE(stored->toString(), translated.toString());
     QCOMPARE(storedCell(QStringLiteral("TitleLabel"), QStringLiteral("CapEnglish"))->toString(),
              QStringLiteral("Title"));
 
@@ -1158,6 +1172,97 @@ void TestFormProperties::otherLanguagesAndHelpSurviveSaves()
              QStringLiteral("Help\nin two lines"));
     QCOMPARE(storedCell(QStringLiteral("Me"), QStringLiteral("HelpDanish"))->toString(),
              QString::fromUtf8("Hjælp"));
+}
+
+void TestFormProperties::captionsAreStoredOnlyWhenGivenByHand_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("byHand");
+    QTest::addColumn<QString>("typed"); // the Danish caption typed into the table
+
+    const QString typed = QString::fromUtf8("Kl&okk ind");
+    for (const char* language : {"English", "Danish"}) {
+        for (bool byHand : {false, true}) {
+            const char* how = byHand ? "by hand" : "by the program";
+            auto add = [&](const char* row, const char* what) {
+                QTest::addRow("%s, %s, %s", language, row, how) << language << row << what << byHand << typed;
+            };
+            add("TitleLabel", "Caption");
+            add("OkButton", "Caption");
+            add("AgreeCheck", "Caption");
+            add("Options(10)", "Caption");
+            add("Frames(1)", "Caption");
+            add("Me", "Caption");
+        }
+        QTest::addRow("%s, data grid header, by the program", language)
+            << language << "KlokkGrid"
+            << "Column:1" << false << "Opgave|Timer|Beskrivelse|";
+        QTest::addRow("%s, flexible grid header, by the program", language)
+            << language << "UserGrid"
+            << "TextMatrix:1" << false << "Navn|Tilstand|Kommentar";
+    }
+}
+
+void TestFormProperties::captionsAreStoredOnlyWhenGivenByHand()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, row);
+    QFETCH(QString, what);
+    QFETCH(bool, byHand);
+    QFETCH(QString, typed);
+    TestProgramDir dir;
+    QVERIFY(openLocalDatabase(dir));
+    makeDesignedTable();
+    QVERIFY(storeCell(row, QStringLiteral("CapDanish"), typed));
+    const std::optional<QVariant> english = storedCell(row, QStringLiteral("CapEnglish"));
+    QVERIFY(english && english->isValid());
+    useLanguage(language);
+
+    const QString given = QStringLiteral("Set while running");
+    {
+        PropsWin win;
+        win.load();
+        QVERIFY(setOn(win, row, what, given));
+        if (byHand)
+            win.storeCaptionOnClose(row);
+        // The place is stored either way.
+        QVERIFY(setOn(win, row, QStringLiteral("Width"), 4320.0));
+        win.unload();
+    }
+    const bool danish = language == QLatin1String("Danish");
+    const QString expectedEnglish = byHand && !danish ? given : english->toString();
+    const QString expectedDanish = byHand && danish ? given : typed;
+    QCOMPARE(storedCell(row, QStringLiteral("CapEnglish"))->toString(), expectedEnglish);
+    QCOMPARE(storedCell(row, QStringLiteral("CapDanish"))->toString(), expectedDanish);
+    QCOMPARE(storedCell(row, QStringLiteral("Width"))->toDouble(), 4320.0);
+}
+
+void TestFormProperties::newTableInAnotherLanguage()
+{
+    TestProgramDir dir;
+    QVERIFY(openLocalDatabase(dir));
+    useLanguage(QStringLiteral("Danish"));
+    ShowTips = true;
+    {
+        PropsWin win;
+        win.load();
+        QCOMPARE(win.TitleLabel->caption(), QStringLiteral("Title"));
+        QCOMPARE(win.NameText->toolTipText(), QStringLiteral("designed tip"));
+        win.unload();
+    }
+    // The window ships no Danish texts: the designed, English, ones go into the English columns only.
+    QCOMPARE(storedCell(QStringLiteral("TitleLabel"), QStringLiteral("CapEnglish"))->toString(),
+             QStringLiteral("Title"));
+    QCOMPARE(storedCell(QStringLiteral("Me"), QStringLiteral("CapEnglish"))->toString(),
+             QStringLiteral("Properties test"));
+    QCOMPARE(storedCell(QStringLiteral("NameText"), QStringLiteral("TipEnglish"))->toString(),
+             QStringLiteral("designed tip"));
+    for (const char* column : {"CapDanish", "TipDanish"})
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE %2 IS NOT NULL")
+                            .arg(db::quoteIdentifier(Table), QLatin1String(column))),
+                 0);
 }
 
 void TestFormProperties::saveFindsRowsByName()
@@ -1209,8 +1314,17 @@ void TestFormProperties::refusedRowKeepsTheOthers()
     win.unload();
 }
 
+void TestFormProperties::saveAddsRowsForNewControlsAndKeepsVanishedOnes_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "English";
+    // The designed caption is English: it is the fallback, never the Danish one.
+    QTest::newRow("Danish") << "Danish";
+}
+
 void TestFormProperties::saveAddsRowsForNewControlsAndKeepsVanishedOnes()
 {
+    QFETCH(QString, language);
     TestProgramDir dir;
     QVERIFY(openLocalDatabase(dir));
     makeDesignedTable();
@@ -1219,6 +1333,7 @@ void TestFormProperties::saveAddsRowsForNewControlsAndKeepsVanishedOnes()
                        "VALUES ('GoneButton', 'old', 5, 'kept')")));
     const int rows = rowCount();
     QCOMPARE(rowsNamed(QStringLiteral("ExtraCheck")), 0);
+    useLanguage(language);
     {
         PropsWin win(true, true);
         win.load();
@@ -1227,6 +1342,7 @@ void TestFormProperties::saveAddsRowsForNewControlsAndKeepsVanishedOnes()
     QCOMPARE(rowCount(), rows + 1);
     QCOMPARE(storedCell(QStringLiteral("ExtraCheck"), QStringLiteral("CapEnglish"))->toString(),
              QStringLiteral("Extra"));
+    QCOMPARE(storedCell(QStringLiteral("ExtraCheck"), QStringLiteral("CapDanish")), QVariant());
     QCOMPARE(storedCell(QStringLiteral("GoneButton"), QStringLiteral("CapEnglish"))->toString(),
              QStringLiteral("old"));
     QCOMPARE(storedCell(QStringLiteral("GoneButton"), QStringLiteral("Left"))->toDouble(), 5.0);
@@ -1419,6 +1535,9 @@ void TestFormProperties::roundTrip()
         PropsWin win;
         win.load();
         QVERIFY(setOn(win, row, what, value));
+        // A caption is kept only as one the user gave by hand.
+        if (what == QLatin1String("Caption") || what.startsWith(QLatin1String("Column:")))
+            win.storeCaptionOnClose(row);
         QCOMPARE(probe(win, row, what), expected);
         win.unload();
     }

@@ -50,6 +50,8 @@ struct KlokkSetup
     bool brokenRecordDb = false;
     QList<StoredRecord> records;                ///< klokk records already in the record database
     QString locale = QStringLiteral("C.UTF-8"); ///< the user's locale, which chooses the language
+    std::function<void(TestProgramDir&)>
+        beforeLoad; ///< run on the laid-out directory before the window loads
 };
 
 /**
@@ -93,6 +95,8 @@ public:
             if (broken.open(QIODevice::WriteOnly))
                 broken.write("this is not a database file, and it cannot be opened as one");
         }
+        if (setup.beforeLoad)
+            setup.beforeLoad(dir);
         LocalDbPath = dir.file(QStringLiteral("Klokk.mdb"));
         platform().locale = setup.locale;
         ChooseLanguage();

@@ -1,9 +1,11 @@
 // The presence and message board of the main window, with the Message and Status windows, driven
 // through the real windows on a company file the platform reports as shared.
 #include "klokkfixture.h"
+#include "sshfsmount.h"
 #include "windowdriver.h"
 
 #include "company/message.h"
+#include "company/settings.h"
 #include "company/status.h"
 #include "toolkit/combobox.h"
 #include "toolkit/commandbutton.h"
@@ -20,8 +22,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -200,6 +204,8 @@ private slots:
     void boardSaysWhenItIsNotCurrent();
     void offThatCannotBeWrittenIsTold();
     void lockedCompanyFileNeverDelaysAKlokk();
+    void stateRefusedByAFullShareIsWrittenByTheNextPoll_data();
+    void stateRefusedByAFullShareIsWrittenByTheNextPoll();
     void userColumnShowsWholeNames_data();
     void userColumnShowsWholeNames();
     void cellsReadUnderADarkPalette();
@@ -1157,6 +1163,81 @@ void TestBoardWindows::lockedCompanyFileNeverDelaysAKlokk()
     QVERIFY2(qAbs(records[0].in.secsTo(inClicked)) <= 1, qPrintable(records[0].in.toString()));
     QVERIFY2(qAbs(records[0].out.secsTo(outClicked)) <= 1, qPrintable(records[0].out.toString()));
     QVERIFY(b.f.platform().messages.isEmpty());
+}
+
+void TestBoardWindows::stateRefusedByAFullShareIsWrittenByTheNextPoll_data()
+{
+    QTest::addColumn<bool>("sshfs");
+    QTest::addColumn<int>("roomKb");
+    QTest::newRow("sshfs, full") << true << 0;
+    QTest::newRow("sshfs, 4 KB left") << true << 4;
+    QTest::newRow("disk, full") << false << 0;
+    QTest::newRow("disk, 4 KB left") << false << 4;
+}
+
+// A share that fills up (a 200 KB file system under the sshfs export, or a small disk the platform
+// reports as shared) refuses the klokk-in's state; the first poll after there is room again writes it,
+// so colleagues see the user in.
+void TestBoardWindows::stateRefusedByAFullShareIsWrittenByTheNextPoll()
+{
+    QFETCH(bool, sshfs);
+    QFETCH(int, roomKb);
+    QTemporaryDir local;
+    SshfsMount mount;
+    QString small = local.path();
+    QString folder = small;
+    if (sshfs) {
+        if (!SshfsMount::fuseAvailable())
+            QSKIP("FUSE is not available on this machine");
+        QString error;
+        QVERIFY2(mount.start(&error), qPrintable(error));
+        small = mount.exportDir() + QStringLiteral("/small");
+        folder = mount.mountPoint() + QStringLiteral("/small");
+        QVERIFY(QDir().mkpath(small));
+    }
+    QCOMPARE(QProcess::execute(QStringLiteral("mount"),
+                               {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                QStringLiteral("size=200k"), QStringLiteral("tmpfs"), small}),
+             0);
+    auto unmount = qScopeGuard([&] {
+        CloseDatabases();
+        QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), small});
+    });
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    const QString company = folder + QStringLiteral("/Jobs.mdb");
+    QVERIFY(QFile::copy(TestProgramDir::buildProgramDir() + QStringLiteral("/Blank Jobs.mdb"), company));
+    f.platform().networkPrefixes << folder;
+    QVERIFY(OpenCompanyDatabase(company));
+    QVERIFY(EnterpriseOn);
+    f.win->Enterprise_Init();
+    f.win->Set_Out();
+    f.win->Refresh_Enterprise();
+    // The file as the share's server holds it, read by a connection of its own.
+    auto onServer = db::Database::open(small + QStringLiteral("/Jobs.mdb"), db::OpenMode::Shared, true);
+    QVERIFY(onServer);
+    const QString state = QStringLiteral("SELECT \"State\" FROM \"Users\" WHERE \"User\" = 'TESTER'");
+    QCOMPARE(queryRows(onServer.get(), state), QStringList({"0"}));
+
+    QFile filler(small + QStringLiteral("/filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(1024, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+    QVERIFY(filler.resize(filler.size() - roomKb * 1024));
+    f.win->MRUCombo->setText(QStringLiteral("7 : Seven"));
+    Click(f.win->InOutButton->widget());
+    QVERIFY(KlokkedIn);
+    f.win->Refresh_Enterprise();
+    QCOMPARE(queryRows(onServer.get(), state), QStringList({"0"}));
+
+    QVERIFY(QFile::remove(small + QStringLiteral("/filler")));
+    f.win->Refresh_Enterprise();
+    QCOMPARE(queryRows(onServer.get(), state), QStringList({"-1"}));
+    QCOMPARE(queryRows(CompanyDb.get(), state), QStringList({"-1"}));
+    QCOMPARE(f.platform().messages, QStringList());
+    onServer.reset();
 }
 
 QTEST_MAIN(TestBoardWindows)

@@ -14,6 +14,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QTimeZone>
 
@@ -65,6 +67,8 @@ private slots:
     void klokkOutThatCannotBeStored_data();
     void klokkOutThatCannotBeStored();
     void noCompanyDatabase();
+    void companyFileThatCannotBeWritten_data();
+    void companyFileThatCannotBeWritten();
 
 private:
     static QStringList ListOf(const tk::ComboBox* combo);
@@ -957,6 +961,74 @@ void TestKlokkWin::noCompanyDatabase()
     QTest::qWait(50);
     QVERIFY(f.platform().messages.isEmpty());
     QVERIFY(!KlokkedIn);
+}
+
+void TestKlokkWin::companyFileThatCannotBeWritten_data()
+{
+    QTest::addColumn<int>("company");
+    QTest::newRow("local") << int(KlokkSetup::Company::Local);
+    QTest::newRow("shared") << int(KlokkSetup::Company::Shared);
+}
+
+// The company file as a share gives it to a user who may only read it: on a read-only mount. Its jobs
+// are listed, the user is told once why nothing can be added and why there is no board.
+void TestKlokkWin::companyFileThatCannotBeWritten()
+{
+    QFETCH(int, company);
+    KlokkSetup setup;
+    setup.company = KlokkSetup::Company(company);
+    setup.companyJobs = {"100|Hundred", "200|Two hundred"};
+    QString mounted;
+    setup.beforeLoad = [&](TestProgramDir& dir) {
+        const QString file = dir.file(QStringLiteral("Jobs.mdb"));
+        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), file, file}) != 0)
+            return;
+        mounted = file;
+        QProcess::execute(QStringLiteral("mount"),
+                          {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), file});
+    };
+    KlokkFixture f(setup);
+    auto unmount = qScopeGuard([&] {
+        f.win.reset();
+        CloseDatabases();
+        if (!mounted.isEmpty())
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), mounted});
+    });
+    QVERIFY2(!mounted.isEmpty(), "the company file could not be mounted read-only");
+    QVERIFY(!QFileInfo(mounted).isWritable());
+    QVERIFY(f.ok);
+
+    QCOMPARE(ListOf(f.win->JobCombo), (QStringList{"100 : Hundred", "200 : Two hundred"}));
+    QVERIFY(f.win->JobCombo->enabled());
+    QCOMPARE(f.platform().messages.size(), 1);
+    QVERIFY2(f.platform().messages[0].contains(mounted) &&
+                 f.platform().messages[0].contains(QLatin1String("can be read but not written")) &&
+                 f.platform().messages[0].contains(QLatin1String("no job can be added")) &&
+                 f.platform().messages[0].contains(QLatin1String("board is off")),
+             qPrintable(f.platform().messages[0]));
+    // The board is off: no poll, no colleagues, no state written.
+    QVERIFY(!EnterpriseOn);
+    QVERIFY(!f.win->RefreshTimer->enabled());
+    QCOMPARE(UserCount, 0);
+
+    // A job typed that the list does not hold is refused with the reason, and nothing is klokked.
+    const QString entry = QStringLiteral("777 : Test");
+    FocusSearchBox(*f.win);
+    QTest::keyClicks(f.win->TextUtil->widget(), entry);
+    Click(f.win->KlokkGrid->widget());
+    QVERIFY(waitFor([&] { return !f.win->JobCombo->visible(); }));
+    QTest::qWait(50);
+    QCOMPARE(KlokkFixture::Jobs(CompanyDb.get()), (QStringList{"100|Hundred", "200|Two hundred"}));
+    QCOMPARE(f.platform().messages.size(), 2);
+    QCOMPARE(f.platform().messages[1], QStringLiteral("The company database can be read but not written, so "
+                                                      "the job \"777\" cannot be added to its job list."));
+    QVERIFY(!KlokkedIn);
+
+    // A job of the list is klokked as always, and the program says nothing more.
+    f.win->MRUCombo->setText(QStringLiteral("200 : Two hundred"));
+    Click(f.win->InOutButton->widget());
+    QVERIFY(KlokkedIn);
+    QCOMPARE(f.platform().messages.size(), 2);
 }
 
 QTEST_MAIN(TestKlokkWin)

@@ -4,12 +4,15 @@
 #include "company/message.h"
 #include "company/status.h"
 #include "company/userform.h"
+#include "formprops/designtexts.h"
 #include "formprops/help.h"
 #include "klokk/ioquery.h"
 #include "klokk/klokktray.h"
 #include "notes/notes.h"
 #include "reports/repgen.h"
 #include "startup/translations.h"
+#include "storage/database.h"
+#include "storage/recordset.h"
 #include "toolkit/combobox.h"
 #include "toolkit/commandbutton.h"
 #include "toolkit/control.h"
@@ -46,6 +49,8 @@ private slots:
     void summaryLists();
     void shippedCaptions_data();
     void shippedCaptions();
+    void tableTextsSurviveASession_data();
+    void tableTextsSurviveASession();
 };
 
 namespace {
@@ -401,6 +406,94 @@ void TestLanguages::shippedCaptions()
     checkWindow<Help>(clashes, misfits);
     const QStringList faults = clashes + misfits;
     QVERIFY2(faults.isEmpty(), qPrintable(QLatin1Char('\n') + faults.join(QLatin1Char('\n'))));
+}
+
+void TestLanguages::tableTextsSurviveASession_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("column"); // the language's caption column
+    QTest::newRow("Danish") << "da_DK.UTF-8"
+                            << "CapDanish";
+    QTest::newRow("English") << "C.UTF-8"
+                             << "CapEnglish";
+}
+
+void TestLanguages::tableTextsSurviveASession()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, column);
+    KlokkSetup setup;
+    setup.locale = locale;
+    KlokkFixture f(setup);
+    QVERIFY(f.ok);
+    // The other windows' tables are made, and closed once, in the same language (their captions are
+    // looked at by shippedCaptions).
+    QStringList clashes, misfits;
+    checkWindow<RepGen>(clashes, misfits);
+    checkWindow<AdminForm>(clashes, misfits);
+    checkWindow<Notes>(clashes, misfits);
+    checkWindow<Status>(clashes, misfits);
+    const QString typed = QString::fromUtf8("Kl&okk ind");
+    QVERIFY(LocalDb->execute(QStringLiteral("UPDATE \"KlokkWin\" SET %1 = ? WHERE \"Name\" = 'InOutButton'")
+                                 .arg(db::quoteIdentifier(column)),
+                             {typed}));
+    const QString designedMe =
+        LocalDb
+            ->openQuery(QStringLiteral("SELECT %1 AS v FROM \"KlokkWin\" WHERE \"Name\" = 'Me'")
+                            .arg(db::quoteIdentifier(column)))
+            ->value(QStringLiteral("v"))
+            .value_or(QVariant())
+            .toString();
+
+    // The program sets the window's and the button's captions as the user klokks in and out.
+    f.win->KlokkIn(QStringLiteral("7 : Design"), true);
+    QCOMPARE(f.win->caption(), QStringLiteral("7 : Design"));
+    f.win->KlokkOut();
+    QVERIFY(f.win->InOutButton->caption() != typed);
+    ModalAnswers answers({});
+    QVERIFY(f.win->unload());
+
+    auto local = db::Database::open(f.dir.file(QStringLiteral("Klokk.mdb")), db::OpenMode::Exclusive);
+    QVERIFY(local);
+    auto stored = [&](const QString& table, const QString& row, const QString& col) {
+        auto rs = local->openQuery(QStringLiteral("SELECT %1 AS v FROM %2 WHERE \"Name\" = ?")
+                                       .arg(db::quoteIdentifier(col), db::quoteIdentifier(table)),
+                                   {row});
+        return rs && rs->moveFirst() ? rs->value(QStringLiteral("v")).value_or(QVariant()) : QVariant();
+    };
+    QCOMPARE(stored(QStringLiteral("KlokkWin"), QStringLiteral("InOutButton"), column).toString(), typed);
+    QCOMPARE(stored(QStringLiteral("KlokkWin"), QStringLiteral("Me"), column).toString(), designedMe);
+
+    // The Danish columns hold the shipped Danish texts and nothing else: no English fallback.
+    QStringList strays;
+    for (const char* window : {"KlokkWin", "RepGen", "AdminForm", "Notes", "Status"}) {
+        const QString table = QString::fromLatin1(window);
+        QHash<QString, DesignText> shipped;
+        for (const DesignText& text : DesignTextsOf(table))
+            shipped.insert(text.row, text);
+        auto rows = local->openQuery(QStringLiteral("SELECT \"Name\", \"CapDanish\", \"TipDanish\" FROM %1")
+                                         .arg(db::quoteIdentifier(table)));
+        QVERIFY(rows);
+        for (bool more = rows->moveFirst(); more && !rows->eof(); more = rows->moveNext()) {
+            const QString name = rows->value(QStringLiteral("Name")).value_or(QVariant()).toString();
+            // The settings window's hidden counter keeps a number in its caption, in every language.
+            if (table == QLatin1String("AdminForm") && name == QLatin1String("Counter"))
+                continue;
+            const QVariant cap = rows->value(QStringLiteral("CapDanish")).value_or(QVariant());
+            const QVariant tip = rows->value(QStringLiteral("TipDanish")).value_or(QVariant());
+            const DesignText text = shipped.value(name);
+            const QString expectedCap = table == QLatin1String("KlokkWin") &&
+                                                name == QLatin1String("InOutButton") &&
+                                                column == QLatin1String("CapDanish")
+                                            ? typed
+                                            : text.capDanish;
+            if (!cap.isNull() && cap.toString() != expectedCap)
+                strays << table + QLatin1Char('.') + name + QStringLiteral(" caption: ") + cap.toString();
+            if (!tip.isNull() && tip.toString() != text.tipDanish)
+                strays << table + QLatin1Char('.') + name + QStringLiteral(" tip: ") + tip.toString();
+        }
+    }
+    QVERIFY2(strays.isEmpty(), qPrintable(QLatin1Char('\n') + strays.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestLanguages)
