@@ -1,6 +1,5 @@
 #include "formprops/propertyform.h"
 
-#include "formprops/editmode.h"
 #include "formprops/formkeys.h"
 #include "storage/recordset.h"
 
@@ -21,12 +20,4 @@ void PropertyForm::Form_MouseDown(int button, int shift, double x, double y)
 void PropertyForm::Form_MouseMove(int button, int shift, double x, double y)
 {
     DragForm(*this, button, shift, x, y);
-}
-
-void PropertyForm::captureInterrupted()
-{
-    if (InEditMode(*this))
-        EndEditMode(*this);
-    else
-        tk::Form::captureInterrupted();
 }

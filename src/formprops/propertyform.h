@@ -24,6 +24,4 @@ public:
     void Form_KeyDown(int& keyCode, int shift) override;
     void Form_MouseDown(int button, int shift, double x, double y) override;
     void Form_MouseMove(int button, int shift, double x, double y) override;
-    /** A window opening over this one ends its edit mode, which holds the mouse. */
-    void captureInterrupted() override;
 };

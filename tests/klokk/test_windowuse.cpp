@@ -483,13 +483,12 @@ void TestWindowUse::windowOverEditModeTakesClicks()
     KlokkFixture f;
     QVERIFY(f.ok);
     f.win->KlokkIn(QStringLiteral("1 : One"), false);
-    const quint32 colour = f.win->backColor();
     QTest::keyClick(f.win->widget(), Qt::Key_E, Qt::ControlModifier);
     QVERIFY(InEditMode(*f.win));
     QVERIFY(QWidget::mouseGrabber() == f.win->widget());
 
     bool pressed = false;
-    bool editModeOver = false;
+    bool mouseFree = false;
     bool editorOpened = false;
     // A layout editor opened instead (the click reached the window below) is closed unanswered.
     QTimer editorCloser;
@@ -502,7 +501,7 @@ void TestWindowUse::windowOverEditModeTakesClicks()
     });
     editorCloser.start();
     ModalAnswers answers({[&](QWidget* dialog) {
-        editModeOver = !InEditMode(*f.win) && f.win->backColor() == colour;
+        mouseFree = QWidget::mouseGrabber() != f.win->widget();
         QPushButton* button = nullptr;
         for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
             if (b->text() == (exitQuestion ? QLatin1String("OK") : QLatin1String("&Daily Hours")))
@@ -523,12 +522,17 @@ void TestWindowUse::windowOverEditModeTakesClicks()
         QTRY_VERIFY(!QApplication::activeModalWidget());
     }
     QVERIFY(!editorOpened);
-    QVERIFY(editModeOver);
+    QVERIFY(mouseFree);
     QVERIFY(pressed);
     QCOMPARE(answers.answered(), 1);
     QVERIFY(!QWidget::mouseGrabber());
-    if (!exitQuestion)
+    if (!exitQuestion) {
+        // The window below stays in edit mode; Ctrl+E there takes the mouse again.
+        QVERIFY(InEditMode(*f.win));
+        QTest::keyClick(f.win->widget(), Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(QWidget::mouseGrabber() == f.win->widget());
         return;
+    }
     // OK klokked out: the record is closed.
     auto records = db::Database::open(f.dir.file(QStringLiteral("TESTER.mdb")), db::OpenMode::Exclusive);
     QVERIFY(records);
