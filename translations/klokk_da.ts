@@ -65,6 +65,13 @@ Firmaets opgaveliste er slået fra, indtil der vælges en firmadatabase, der kan
     </message>
 </context>
 <context>
+    <name>FormProperties</name>
+    <message>
+        <source>The window &quot;%1&quot; (its place, size, texts and settings) could not be stored in %2: it opens as it was stored before next time.</source>
+        <translation>Vinduet &quot;%1&quot; (dets placering, størrelse, tekster og indstillinger) kunne ikke gemmes i %2: det åbner, som det sidst blev gemt, næste gang.</translation>
+    </message>
+</context>
+<context>
     <name>IOQuery</name>
     <message>
         <source>%1 Please write the klokk-out time like this: %2</source>

@@ -1,6 +1,8 @@
 #include "app/mainsequence.h"
 
+#include "klokk/klokkwin.h"
 #include "startup/module1.h"
+#include "storage/database.h"
 
 #include <QApplication>
 
@@ -17,13 +19,17 @@ int main(int argc, char** argv)
     if (const int code = Main(); code != 0)
         return code;
     // A lost display ends the program through exit() from inside the event loop. The windows and
-    // database handles outlive Qt's own internals then, so close the databases while they still work
-    // and end there, without tearing down windows whose display is gone.
+    // database handles outlive Qt's own internals then, so mark the user off and close the databases
+    // while they still work, and end there, without tearing down windows whose display is gone.
     static bool eventLoopDone = false;
     std::atexit([] {
         if (eventLoopDone)
             return;
+        if (KlokkWin* main = MainWindow())
+            main->Set_OFF();
         CloseDatabases();
+        // The windows, which still hold handles on the files, are never torn down here.
+        db::Database::closeAllFiles();
         std::_Exit(EXIT_FAILURE);
     });
     const int code = QApplication::exec();

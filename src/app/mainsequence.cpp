@@ -164,6 +164,11 @@ int Main()
 
     g_mainWindow = std::make_unique<KlokkWin>();
     KlokkWin& win = *g_mainWindow;
+    // A termination request or a logout closes as the window's close does, without asking.
+    tk::watchEndRequests([](int unloadMode) {
+        if (KlokkWin* main = MainWindow())
+            main->EndWithoutQuestions(unloadMode);
+    });
     win.load();
     win.show();
     win.refresh();

@@ -10,6 +10,8 @@
 #include "toolkit/form.h"
 #include "toolkit/platform.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
@@ -503,14 +505,20 @@ bool askToSave(const tk::Form& form)
                                             QStringLiteral("' properties to DATABASE?"));
 }
 
-/** Writes the window's rows and closes the table. */
-void writeRows(std::unique_ptr<db::Recordset>& PropertyTable, const QList<PropertyRow>& rows)
+/** Writes the window's rows and closes the table; false, with the file's answer, when it refused them. */
+bool writeRows(std::unique_ptr<db::Recordset>& PropertyTable, const QList<PropertyRow>& rows,
+               QString* reason = nullptr)
 {
-    // Rows are found by name through the index; without it every save would add them all again.
-    if (PropertyTable->index() == PropertyNameIndex)
-        WritePropertyRows(*LocalDb, *PropertyTable, rows);
+    // Rows are found by name through the index; without it every save would add them all again (such a
+    // table is left as it is, by design). With the local database closed the rows have nowhere to go.
+    bool stored = !!LocalDb;
+    if (LocalDb && PropertyTable->index() == PropertyNameIndex)
+        stored = WritePropertyRows(*LocalDb, *PropertyTable, rows);
+    if (!stored && reason)
+        *reason = PropertyTable->lastError();
     PropertyTable->close();
     PropertyTable.reset();
+    return stored;
 }
 
 } // namespace
@@ -599,7 +607,19 @@ void SaveFormProperties(tk::Form& form, std::unique_ptr<db::Recordset>& Property
         return;
     if (DevMode && !askToSave(form))
         return;
-    writeRows(PropertyTable, CollectPropertyRows(form, ShowTips));
+    QString reason;
+    if (writeRows(PropertyTable, CollectPropertyRows(form, ShowTips), &reason))
+        return;
+    // The user changed the window (its place, its size, a layout edited, a setting) and would otherwise
+    // find it as before next time without knowing why.
+    QString text = QCoreApplication::translate(
+                       "FormProperties", "The window \"%1\" (its place, size, texts and settings) could "
+                                         "not be stored in %2: it opens as it was stored before next time.")
+                       .arg(form.caption().isEmpty() ? form.name() : form.caption(),
+                            QDir::toNativeSeparators(FormDbPath));
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n") + reason;
+    tk::Platform::current().messageBox(text, tk::MessageIcon::Warning);
 }
 
 std::optional<double> LeadingNumber(const QString& text)

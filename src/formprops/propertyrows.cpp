@@ -170,12 +170,15 @@ bool isFallback(const db::Recordset& table, const PropertyRow& row, const Proper
            cell.value.toString() == storedText(table, cell.fallbackColumn);
 }
 
-void WriteEach(db::Recordset& table, const QList<PropertyRow>& rows)
+bool WriteEach(db::Recordset& table, const QList<PropertyRow>& rows)
 {
+    bool stored = true;
     for (const PropertyRow& row : rows) {
         const bool found = table.seek(row.name) && !table.noMatch() && table.hasCurrent();
-        if (!(found ? table.edit() : table.addNew()))
+        if (!(found ? table.edit() : table.addNew())) {
+            stored = false;
             continue;
+        }
         if (!table.setValue(QStringLiteral("Name"), row.name)) {
             // Skipped: a found row has its name already.
         }
@@ -186,28 +189,29 @@ void WriteEach(db::Recordset& table, const QList<PropertyRow>& rows)
                 // Skipped: the row keeps its old value there (or none).
             }
         }
-        if (!table.update())
+        if (!table.update()) {
             table.cancelUpdate(); // the row keeps what it held before
+            stored = false;
+        }
     }
+    return stored;
 }
 
 } // namespace
 
-void WritePropertyRows(db::Database& database, db::Recordset& table, const QList<PropertyRow>& rows)
+bool WritePropertyRows(db::Database& database, db::Recordset& table, const QList<PropertyRow>& rows)
 {
     // One transaction for the whole window: a commit per row makes a save slow, on a share very slow.
     const QString savepoint = QStringLiteral("klokk_properties");
-    if (!database.execute(QStringLiteral("SAVEPOINT ") + savepoint)) {
-        WriteEach(table, rows);
-        return;
-    }
-    WriteEach(table, rows);
+    if (!database.execute(QStringLiteral("SAVEPOINT ") + savepoint))
+        return WriteEach(table, rows);
+    const bool stored = WriteEach(table, rows);
     if (database.execute(QStringLiteral("RELEASE ") + savepoint))
-        return;
+        return stored;
     // Rows left inside an open transaction would be lost when the file closes: they are written again
     // one by one.
     database.execute(QStringLiteral("ROLLBACK TO ") + savepoint);
     database.execute(QStringLiteral("RELEASE ") + savepoint);
     table.requery();
-    WriteEach(table, rows);
+    return WriteEach(table, rows);
 }

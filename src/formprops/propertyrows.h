@@ -71,6 +71,7 @@ QList<PropertyRow> ReadPropertyRows(const db::Recordset& table);
 
 /**
  * Writes the rows in one transaction: each row is found by name and edited, or added. A column the
- * table lacks or a value it refuses is skipped, and a row the table refuses keeps what it held.
+ * table lacks or a value it refuses is skipped, and a row the table refuses keeps what it held; false
+ * when a row could not be stored at all (the file refused the write).
  */
-void WritePropertyRows(db::Database& database, db::Recordset& table, const QList<PropertyRow>& rows);
+bool WritePropertyRows(db::Database& database, db::Recordset& table, const QList<PropertyRow>& rows);

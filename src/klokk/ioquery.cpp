@@ -141,10 +141,18 @@ QDateTime IOQuery::OpenRecordKlokkInTime() const
     return in.isValid() ? in : LastKlokkInTime;
 }
 
+void IOQuery::Form_QueryUnload(int& cancel, int unloadMode)
+{
+    (void)cancel;
+    m_unanswered = unloadMode == tk::UnloadMode::AppWindows || unloadMode == tk::UnloadMode::TaskManager;
+}
+
 void IOQuery::Form_Unload(int& cancel)
 {
     tk::Platform& platform = tk::Platform::current();
-    if (Options[1]->value()) {
+    if (m_unanswered) {
+        // Left unanswered, the open record stays open, as "Remain klokked in" leaves it.
+    } else if (Options[1]->value()) {
         m_main.KlokkInLook();
     } else if (Options[2]->value()) {
         const tk::DateTimeReading reading = tk::readDateTimeText(Texts[0]->text());

@@ -41,6 +41,8 @@ public:
 
     void Form_Load() override;
     void Form_Resize() override;
+    /** Closed because the program must end (a termination request or a logout): nothing is chosen. */
+    void Form_QueryUnload(int& cancel, int unloadMode) override;
     /** Carries out the choice; refuses to close while "Klokk out at:" holds a text that is not a time. */
     void Form_Unload(int& cancel) override;
 
@@ -54,4 +56,5 @@ private:
 
     KlokkWin& m_main;
     KlokkRecords& m_records;
+    bool m_unanswered = false; ///< closed by the end of the program: the record stays as it is
 };

@@ -31,12 +31,15 @@
 #include "toolkit/textbox.h"
 #include "toolkit/timer.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -707,9 +710,31 @@ void KlokkWin::AdmButton_Click()
     ApplyPollDelay(*Admin, PollInterval, *RefreshTimer);
 }
 
+void KlokkWin::EndWithoutQuestions(int unloadMode)
+{
+    // Over a modal window the code that showed it would run on after its loop ends, with the files
+    // closed: the program ends here instead, once everything is stored and closed.
+    const bool overModal = QApplication::activeModalWidget() != nullptr;
+    // No one may be at the screen any more (a logout): what the closing has to tell goes to the log.
+    if (!dynamic_cast<tk::UnattendedPlatform*>(&tk::Platform::current()))
+        tk::Platform::install(std::make_unique<tk::UnattendedPlatform>(
+            tk::Platform::install(std::make_unique<tk::Platform>())));
+    if (isLoaded() && !unload(unloadMode)) {
+        // Already closing, at the exit question: that question is left unanswered and the closing goes on.
+        for (tk::Form* form : tk::Form::loadedForms())
+            if (form != this)
+                form->unload(unloadMode);
+        return;
+    }
+    if (overModal) {
+        db::Database::closeAllFiles();
+        std::fflush(nullptr);
+        std::_Exit(EXIT_SUCCESS);
+    }
+}
+
 void KlokkWin::Form_QueryUnload(int& cancel, int unloadMode)
 {
-    (void)unloadMode;
     cancel = 0;
     // Every step below copes with what an earlier one could not do, so closing always ends the program.
     RefreshTimer->setEnabled(false);
@@ -718,7 +743,8 @@ void KlokkWin::Form_QueryUnload(int& cancel, int unloadMode)
         AwayWatch->Stop();
     setWindowState(tk::WindowState::Normal);
 
-    if (KlokkedIn) {
+    const bool asked = unloadMode != tk::UnloadMode::AppWindows && unloadMode != tk::UnloadMode::TaskManager;
+    if (KlokkedIn && asked) {
         m_records->showNewest();
         IOQuery question(*this, *m_records);
         question.load();
@@ -726,11 +752,16 @@ void KlokkWin::Form_QueryUnload(int& cancel, int unloadMode)
     }
 
     if (NotesWindow && NotesWindow->isLoaded())
-        NotesWindow->unload();
+        NotesWindow->unload(unloadMode);
     if (MessageWindow && MessageWindow->isLoaded())
-        MessageWindow->unload();
+        MessageWindow->unload(unloadMode);
     if (Admin && Admin->isLoaded())
-        Admin->unload();
+        Admin->unload(unloadMode);
+    // Every other window open (help, summary, status, a question) stores its properties now, while the
+    // local database is open: nothing may be stored after the files close.
+    for (tk::Form* form : tk::Form::loadedForms())
+        if (form != this)
+            form->unload(unloadMode);
     Set_OFF();
     TellUnwrittenOff();
     SaveFormProperties(*this, PropertyTable);

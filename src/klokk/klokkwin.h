@@ -139,7 +139,16 @@ public:
     void Form_Paint() override;
     void Form_KeyDown(int& keyCode, int shift) override;
     void Form_KeyPress(int& keyAscii) override;
+    /**
+     * Closes the window: the exit question when klokked in (not when the system ends the program), every
+     * other window unloaded, the user marked off, the properties stored, the databases closed.
+     */
     void Form_QueryUnload(int& cancel, int unloadMode) override;
+    /**
+     * The system asks the program to end (unloadMode AppWindows or TaskManager): the closing runs without
+     * a question, also over a window shown modally, whose caller is then not returned to.
+     */
+    void EndWithoutQuestions(int unloadMode);
 
     void InOutButton_Click();
     void SummaryButton_Click();

@@ -477,6 +477,13 @@ bool Connection::run(const QString& sql, QString* error)
     return false;
 }
 
+void Connection::closeAll()
+{
+    for (const std::weak_ptr<Connection>& weak : std::as_const(registry()))
+        if (const std::shared_ptr<Connection> conn = weak.lock())
+            conn->closeHandle();
+}
+
 Connection::~Connection()
 {
     auto& connections = registry();

@@ -44,6 +44,8 @@ public:
     void removeRecordset(Recordset* set);
     /** Every record set open on this connection re-reads its rows. */
     void requeryAll();
+    /** Closes the file of every connection of this process, for a program that ends at once. */
+    static void closeAll();
 
     QString errorText() const;
 

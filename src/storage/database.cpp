@@ -118,6 +118,11 @@ std::unique_ptr<Database> Database::open(const QString& path, OpenMode mode, boo
     return database;
 }
 
+void Database::closeAllFiles()
+{
+    Connection::closeAll();
+}
+
 bool Database::create(const QString& path, QString* error, QFile::Permissions permissions)
 {
     const QString shown = QDir::toNativeSeparators(path);

@@ -77,6 +77,11 @@ public:
      * Creates an empty database file asking for the given permissions (the umask takes its bits off,
      * as for any new file); fails when the file exists already.
      */
+    /**
+     * Closes every database file this process has open, also those that handles still refer to, for a
+     * program that ends at once without unwinding: every handle fails from then on.
+     */
+    static void closeAllFiles();
     static bool create(const QString& path, QString* error = nullptr,
                        QFile::Permissions permissions = kNewFilePermissions);
     /** 0666: what a new file asks for unless it is to be private. */

@@ -419,6 +419,15 @@ Form* Form::ofWidget(const QWidget* w)
     return fw ? fw->form() : nullptr;
 }
 
+QVector<Form*> Form::loadedForms()
+{
+    QVector<Form*> forms;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (Form* form = qobject_cast<FormWidget*>(w) ? ofWidget(w) : nullptr; form && form->isLoaded())
+            forms.prepend(form);
+    return forms;
+}
+
 Control* Form::control(int position) const
 {
     if (position < 0 || position >= int(m_controls.size()))

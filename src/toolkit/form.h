@@ -127,6 +127,8 @@ public:
     static QWidget* dialogOwner();
     /** The form whose window holds w; nullptr when none. */
     static Form* ofWidget(const QWidget* w);
+    /** Every loaded form, the one shown last first. */
+    static QVector<Form*> loadedForms();
     /** A property of the window itself by name ("Caption", "Left", ..., "BackColor"). */
     QVariant prop(const QString& name) const;
     bool setProp(const QString& name, const QVariant& value);

@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -52,6 +53,31 @@ public:
     static QString programTitle();
 };
 
+/**
+ * The platform while the program ends with no one to answer (a termination request, a logout): a message
+ * goes to the standard error stream, a question is answered No, no file name is asked for; all else is
+ * the wrapped platform's.
+ */
+class UnattendedPlatform : public Platform
+{
+public:
+    explicit UnattendedPlatform(std::unique_ptr<Platform> inner) : m_inner(std::move(inner)) {}
+
+    QDateTime now() const override { return m_inner->now(); }
+    QString loginName() const override { return m_inner->loginName(); }
+    bool isNetworkPath(const QString& path) const override { return m_inner->isNetworkPath(path); }
+    QSize screenSizeTwips() const override { return m_inner->screenSizeTwips(); }
+    QString executableName() const override { return m_inner->executableName(); }
+    QString messagesLocale() const override { return m_inner->messagesLocale(); }
+    std::optional<qint64> idleMilliseconds() override { return m_inner->idleMilliseconds(); }
+    void messageBox(const QString& text, MessageIcon icon = MessageIcon::None) override;
+    bool askYesNo(const QString& text) override;
+    QString askSaveFileName(const QString& title, const QString& filter, const QString& proposed) override;
+
+private:
+    std::unique_ptr<Platform> m_inner;
+};
+
 /** Whether a file system type of the mount table is a network one (nfs, cifs, fuse.sshfs, ...). */
 bool isNetworkFileSystemType(const QString& type);
 /** The type of the file system holding path, from /proc/self/mountinfo (longest mount point). */
@@ -59,5 +85,12 @@ QString fileSystemTypeOf(const QString& path, const QString& mountInfoText);
 
 /** Lets pending window events run. */
 void doEvents();
+
+/**
+ * Calls handler on the window thread, from its event loop, when the system asks the program to end:
+ * with UnloadMode::TaskManager for a termination request (SIGTERM), UnloadMode::AppWindows for the end
+ * of the session (SIGHUP at a logout). A second call replaces the handler.
+ */
+void watchEndRequests(std::function<void(int unloadMode)> handler);
 
 } // namespace tk

@@ -20,6 +20,7 @@ the very first start in an empty directory, the program is killed with SIGKILL. 
 
 import argparse
 import ctypes
+import errno
 import os
 import random
 import shutil
@@ -359,8 +360,18 @@ class Worker:
         """Starts the program, drives it and kills it after kill_after seconds; False on a clean exit."""
         self.newest_record_before_start = self.newest_record()
         env = dict(self.display.env, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=self.runtime)
-        self.proc = subprocess.Popen(["./klokk"], cwd=self.dir, env=env, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.PIPE, preexec_fn=die_with_parent)
+        # Another worker's thread may fork (xdotool, its own start) while this worker's copy of the
+        # program is still open for writing; the child holds that descriptor until it execs, and an exec
+        # of the copy meanwhile fails with ETXTBSY. That passes in moments, so the start is tried again.
+        for attempt in range(50):
+            try:
+                self.proc = subprocess.Popen(["./klokk"], cwd=self.dir, env=env, stdout=subprocess.DEVNULL,
+                                             stderr=subprocess.PIPE, preexec_fn=die_with_parent)
+                break
+            except OSError as error:
+                if error.errno != errno.ETXTBSY or attempt == 49:
+                    raise
+                time.sleep(0.05)
         killed = threading.Event()
 
         def kill():

@@ -181,6 +181,7 @@ private slots:
     void recordDatabaseBecomesReadOnly();
     void programDirectoryFillsUp();
     void localDatabaseReplacedByText();
+    void propertiesThatCannotBeStoredAreTold();
     void companyDatabaseVanishes();
     void companyDatabaseLockedPastBusyTimeout();
     void badFileAtEveryDatabasePath_data();
@@ -191,6 +192,33 @@ void TestFaults::cleanup()
 {
     ReleaseMainWindow();
     CloseDatabases();
+}
+
+// The local database refuses writes by the time the program closes (made so with PRAGMA query_only, as
+// above): each window whose place, size and settings cannot be stored is named to the user, and the
+// file keeps what it held.
+void TestFaults::propertiesThatCannotBeStoredAreTold()
+{
+    TestProgramDir dir;
+    QCOMPARE(Main(), 0);
+    KlokkWin* win = MainWindow();
+    QVERIFY(win);
+    constexpr double width = 15015; // a width the window has not had, so that a store would show
+    win->setWidth(width);
+    const QString caption = win->caption();
+    QVERIFY(LocalDb->execute(QStringLiteral("PRAGMA query_only = ON")));
+    QVERIFY(win->unload());
+
+    const QString told = dir.platform().messages.join(QLatin1Char('\n'));
+    QVERIFY2(
+        told.contains(QStringLiteral("\"%1\" (its place, size, texts and settings) could not be stored in %2")
+                          .arg(caption, QDir::toNativeSeparators(dir.file(QStringLiteral("Klokk.mdb"))))),
+        qPrintable(told));
+    auto local = db::Database::open(dir.file(QStringLiteral("Klokk.mdb")), db::OpenMode::Exclusive);
+    QVERIFY(local);
+    auto row = local->openQuery(QStringLiteral("SELECT \"Width\" FROM \"KlokkWin\" WHERE \"Name\" = 'Me'"));
+    QVERIFY(row && row->moveFirst());
+    QVERIFY(row->value(QStringLiteral("Width")).value_or(QVariant()).toDouble() != width);
 }
 
 // The record database refuses writes while the program runs (a file turned read-only under it). The

@@ -3,6 +3,8 @@
 
 #include "app/mainsequence.h"
 #include "company/adminform.h"
+#include "company/message.h"
+#include "formprops/help.h"
 #include "notes/notes.h"
 #include "toolkit/combobox.h"
 #include "toolkit/commandbutton.h"
@@ -33,6 +35,8 @@ private slots:
     void resizeLimits();
     void closingWhileOut();
     void closingWhileIn();
+    void closingWithAnotherWindowOpen_data();
+    void closingWithAnotherWindowOpen();
     void exitQuestion_data();
     void exitQuestion();
     void exitQuestionTimeThatDoesNotRead();
@@ -228,6 +232,66 @@ void TestMainWindow::closingWhileIn()
     QVERIFY(rows && rows->moveFirst());
     QCOMPARE(MomentOf(rows->value("KlokkOutTime").value_or(QVariant())),
              QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0)));
+}
+
+void TestMainWindow::closingWithAnotherWindowOpen_data()
+{
+    QTest::addColumn<QString>("window"); // the window open when the main window closes, by its table
+    QTest::newRow("help") << "Help";
+    QTest::newRow("summary") << "RepGen";
+    QTest::newRow("notes") << "Notes";
+    QTest::newRow("message") << "Message";
+    QTest::newRow("status") << "Status";
+}
+
+void TestMainWindow::closingWithAnotherWindowOpen()
+{
+    QFETCH(QString, window);
+    KlokkSetup setup;
+    setup.company = KlokkSetup::Company::Shared;
+    KlokkFixture f(setup);
+    QVERIFY(f.ok);
+    QVERIFY(EnterpriseOn);
+    constexpr double width = 7005; // a width no window has by design, so that its store shows
+
+    // The program's own event loop runs, as in use: its end asks every window still open to close.
+    QTimer::singleShot(0, [&] {
+        if (window == QLatin1String("Help")) {
+            ShowHelpText(*f.win, QStringLiteral("A help text"));
+            HelpWindow()->setWidth(width);
+            f.win->widget()->close();
+            return;
+        }
+        whenModal([&](QWidget* modal) {
+            tk::Form* form = tk::Form::ofWidget(modal);
+            QVERIFY(form && form->name() == window);
+            form->setWidth(width);
+            f.win->widget()->close();
+        });
+        if (window == QLatin1String("RepGen"))
+            Click(f.win->SummaryButton->widget());
+        else if (window == QLatin1String("Notes"))
+            Click(f.win->NotesButton->widget());
+        else if (window == QLatin1String("Message"))
+            f.win->MessageWindow->showModal();
+        else
+            f.win->SetUserStatus(UserName);
+    });
+    // A loop that never ends fails the test; the timer dies with it, so that it never ends a later loop.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    giveUp.start(10000);
+    QCOMPARE(QApplication::exec(), 0);
+
+    QVERIFY(!LocalDb && !RecordDb && !CompanyDb);
+    QCOMPARE(f.platform().messages, QStringList{});
+    auto local = db::Database::open(f.dir.file("Klokk.mdb"), db::OpenMode::Exclusive);
+    QVERIFY(local);
+    auto row =
+        local->openQuery(QStringLiteral("SELECT \"Width\" FROM \"%1\" WHERE \"Name\" = 'Me'").arg(window));
+    QVERIFY2(row && row->moveFirst(), qPrintable(window));
+    QCOMPARE(row->value("Width").value_or(QVariant()).toDouble(), width);
 }
 
 void TestMainWindow::exitQuestion_data()
