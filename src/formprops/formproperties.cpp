@@ -311,11 +311,10 @@ void applyWindowRow(tk::Form& form, const PropertyRow& row)
 {
     if (const std::optional<QString> caption = row.text(CapField))
         form.setCaption(*caption);
-    const std::optional<double> left = twipsCell(row, QStringLiteral("Left"));
-    if (left)
+    // The window's load fits the place into the screen afterwards.
+    if (const std::optional<double> left = twipsCell(row, QStringLiteral("Left")))
         form.setLeft(*left);
-    const std::optional<double> top = twipsCell(row, QStringLiteral("Top"));
-    if (top)
+    if (const std::optional<double> top = twipsCell(row, QStringLiteral("Top")))
         form.setTop(*top);
     // A size the window could not be given by hand (a Height of 0) is as bad as one that does not read.
     if (const auto width = sizeCell(row, QStringLiteral("Width")); width && *width >= form.minimumWidth())
@@ -323,16 +322,6 @@ void applyWindowRow(tk::Form& form, const PropertyRow& row)
     if (const auto height = sizeCell(row, QStringLiteral("Height"));
         height && *height >= form.minimumHeight())
         form.setHeight(*height);
-
-    // A window moved off the screen (another monitor, another resolution) comes back to its edge.
-    // The stored edges are tested, as the window itself keeps its place in whole pixels.
-    const QSize screen = tk::Platform::current().screenSizeTwips();
-    const double x = left.value_or(form.left());
-    if (x < 0 || x > screen.width() - 100)
-        form.setLeft(0);
-    const double y = top.value_or(form.top());
-    if (y < 0 || y > screen.height() - 100)
-        form.setTop(0);
 }
 
 /** Option buttons of an array belong to the frame Frames(index \ 10), where the window has it. */
@@ -469,12 +458,14 @@ PropertyRow collectWindowRow(const tk::Form& form)
     PropertyRow row;
     row.name = WindowRow;
     storeCaption(row, form, form.caption());
+    // A maximised window comes back in its normal place, from where it can be maximised again.
+    const QRectF place = form.normalPlace();
     if (hasOwnPlace(form)) {
-        row.set(QStringLiteral("Left"), form.left());
-        row.set(QStringLiteral("Top"), form.top());
+        row.set(QStringLiteral("Left"), place.left());
+        row.set(QStringLiteral("Top"), place.top());
     }
-    row.set(QStringLiteral("Width"), form.width());
-    row.set(QStringLiteral("Height"), form.height());
+    row.set(QStringLiteral("Width"), place.width());
+    row.set(QStringLiteral("Height"), place.height());
     return row;
 }
 

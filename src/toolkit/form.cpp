@@ -15,6 +15,7 @@
 #include "toolkit/line.h"
 #include "toolkit/listbox.h"
 #include "toolkit/optionbutton.h"
+#include "toolkit/platform.h"
 #include "toolkit/propvalues.h"
 #include "toolkit/textbox.h"
 #include "toolkit/timer.h"
@@ -33,6 +34,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
 
 namespace tk {
@@ -650,6 +652,46 @@ double Form::minimumHeight() const
     return kMinimumHeight;
 }
 
+void Form::fitIntoScreen()
+{
+    if (windowState() != WindowState::Normal)
+        return;
+    const QRect twips = Platform::current().availableScreenTwips();
+    if (twips.isEmpty())
+        return;
+    const QRect area(twipsToPixels(twips.x()), twipsToPixels(twips.y()), twipsToPixels(twips.width()),
+                     twipsToPixels(twips.height()));
+    // Until the window is framed, the outer size asked for is the one it will have.
+    auto outer = [this](double asked, int actual) { return asked >= 0 ? twipsToPixels(asked) : actual; };
+    const QRect frame = m_widget->frameGeometry();
+    int width = outer(m_outerWidth, frame.width());
+    int height = outer(m_outerHeight, frame.height());
+    if (width > area.width()) {
+        width = std::max(area.width(), twipsToPixels(minimumWidth()));
+        setWidth(pixelsToTwips(width));
+    }
+    if (height > area.height()) {
+        height = std::max(area.height(), twipsToPixels(minimumHeight()));
+        setHeight(pixelsToTwips(height));
+    }
+    // A window still larger than the area keeps its top left corner (and so its title bar) inside.
+    const int x = std::max(area.left(), std::min(m_widget->x(), area.left() + area.width() - width));
+    const int y = std::max(area.top(), std::min(m_widget->y(), area.top() + area.height() - height));
+    if (x != m_widget->x() || y != m_widget->y())
+        m_widget->move(x, y);
+}
+
+QRectF Form::normalPlace() const
+{
+    if (windowState() == WindowState::Normal)
+        return QRectF(left(), top(), width(), height());
+    // The client area's normal geometry, framed as the window was when it last had its normal size.
+    const QMargins frame = m_frameApplied.isNull() ? frameMargins() : m_frameApplied;
+    const QRect outer = m_widget->normalGeometry().marginsAdded(frame);
+    return QRectF(pixelsToTwips(outer.x()), pixelsToTwips(outer.y()), pixelsToTwips(outer.width()),
+                  pixelsToTwips(outer.height()));
+}
+
 void Form::move(double left, double top, double width, double height)
 {
     m_widget->move(twipsToPixels(left), twipsToPixels(top));
@@ -900,6 +942,9 @@ void Form::load()
         return;
     m_loaded = true;
     Form_Load();
+    // A place stored on a larger screen, or at another scale, would leave the window out of reach.
+    if (m_loaded)
+        fitIntoScreen();
     syncTimers();
 }
 
@@ -916,6 +961,9 @@ void Form::show(bool activate)
     load();
     if (!m_loaded)
         return;
+    // A window holding the mouse would take every click meant for the one that opens over it.
+    if (auto* grabber = qobject_cast<FormWidget*>(QWidget::mouseGrabber()); grabber && grabber != m_widget)
+        grabber->form()->captureInterrupted();
     m_widget->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     m_widget->show();
     frameMayHaveChanged();
@@ -1007,6 +1055,11 @@ void Form::setFocus()
 void Form::setCapture()
 {
     m_widget->grabMouse();
+}
+
+void Form::captureInterrupted()
+{
+    releaseCapture();
 }
 
 void Form::releaseCapture()

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QMargins>
+#include <QRectF>
 #include <QSet>
 #include <QString>
 #include <QVector>
@@ -76,6 +77,13 @@ public:
     /** The smallest outer size the window can be given, by the user or by a stored size. */
     double minimumWidth() const;
     double minimumHeight() const;
+    /**
+     * Moves the window into the screen area windows may take, and shrinks it (never below its smallest
+     * size) only where it is larger than that area; a maximised or minimised window is left as it is.
+     */
+    void fitIntoScreen();
+    /** The outer place and size in twips the window has when it is neither maximised nor minimised. */
+    QRectF normalPlace() const;
     /** The client area's size in twips. */
     double scaleWidth() const;
     double scaleHeight() const;
@@ -185,6 +193,11 @@ public:
     }
     /** The window manager's close was pressed on a window without a control box; it stays by default. */
     virtual void managerClosePressed() {}
+    /**
+     * Another window of the program opens while this one holds the mouse capture: the capture ends
+     * (by default), so that the opening window gets its clicks.
+     */
+    virtual void captureInterrupted();
 
 private:
     void adopt(Control* control, Control* container);

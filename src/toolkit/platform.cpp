@@ -137,6 +137,16 @@ QSize Platform::screenSizeTwips() const
     return QSize(int(px.width() * t), int(px.height() * t));
 }
 
+QRect Platform::availableScreenTwips() const
+{
+    const QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
+    if (!screen)
+        return QRect(QPoint(), screenSizeTwips());
+    const QRect px = screen->availableGeometry();
+    const double t = twipsPerPixel();
+    return QRect(int(px.x() * t), int(px.y() * t), int(px.width() * t), int(px.height() * t));
+}
+
 QString Platform::messagesLocale() const
 {
     // An empty variable counts as unset, as the C library takes it.

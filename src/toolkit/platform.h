@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -26,6 +27,8 @@ public:
     virtual QString loginName() const;                     ///< the effective user's login name
     virtual bool isNetworkPath(const QString& path) const; ///< the file system holding path is a network one
     virtual QSize screenSizeTwips() const;
+    /** The part of the screen windows may take (without panels and docks), in twips. */
+    virtual QRect availableScreenTwips() const;
     virtual QString executableName() const; ///< the running program file's name, without directory
     /** The locale that names the user's language: the first of LC_ALL, LC_MESSAGES and LANG that is set. */
     virtual QString messagesLocale() const;

@@ -338,6 +338,7 @@ private slots:
     void loadAppliesStoredValues();
     void windowIsKeptOnScreen_data();
     void windowIsKeptOnScreen();
+    void maximisedWindowStoresItsNormalPlace();
     void rowsCreateMembersOfLoadableArrays_data();
     void rowsCreateMembersOfLoadableArrays();
     void rowsAreReadInNameOrder();
@@ -826,36 +827,77 @@ void TestFormProperties::loadAppliesStoredValues()
 
 void TestFormProperties::windowIsKeptOnScreen_data()
 {
-    QTest::addColumn<QString>("column");
-    QTest::addColumn<double>("stored");
-    QTest::addColumn<double>("expected");
-    // The scripted screen is 19200 x 15360 twips.
-    QTest::newRow("left below 0") << "Left" << -1.0 << 0.0;
-    QTest::newRow("left on screen") << "Left" << 705.0 << 705.0;
-    QTest::newRow("left 100 twips inside") << "Left" << 19100.0 << 19095.0; // shown in whole pixels
-    QTest::newRow("left 99 twips inside") << "Left" << 19101.0 << 0.0;
-    QTest::newRow("top below 0") << "Top" << -300.0 << 0.0;
-    QTest::newRow("top 100 twips inside") << "Top" << 15260.0 << 15255.0;
-    QTest::newRow("top 99 twips inside") << "Top" << 15261.0 << 0.0;
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRectF>("stored");
+    QTest::addColumn<QRectF>("expected");
+    // The scripted screen is 19200 x 15360 twips (1280 x 1024 pixels); an empty area is all of it.
+    const QRect screen;
+    QTest::newRow("on the screen") << screen << QRectF(705, 600, 9000, 7005) << QRectF(705, 600, 9000, 7005);
+    QTest::newRow("left below 0") << screen << QRectF(-1, 600, 9000, 7005) << QRectF(0, 600, 9000, 7005);
+    QTest::newRow("top below 0") << screen << QRectF(705, -300, 9000, 7005) << QRectF(705, 0, 9000, 7005);
+    QTest::newRow("right part beyond the edge")
+        << screen << QRectF(15000, 600, 9000, 7005) << QRectF(10200, 600, 9000, 7005);
+    QTest::newRow("on another monitor to the right")
+        << screen << QRectF(40000, 600, 9000, 7005) << QRectF(10200, 600, 9000, 7005);
+    // 1024 - 467 pixels: the window is shown in whole pixels.
+    QTest::newRow("title strip only")
+        << screen << QRectF(705, 15000, 9000, 7005) << QRectF(705, 8355, 9000, 7005);
+    QTest::newRow("wider than the screen")
+        << screen << QRectF(3000, 600, 40005, 7005) << QRectF(0, 600, 19200, 7005);
+    QTest::newRow("taller than the screen")
+        << screen << QRectF(705, 3000, 9000, 30000) << QRectF(705, 0, 9000, 15360);
+    QTest::newRow("panel below") << QRect(0, 0, 19200, 14640) << QRectF(705, 12000, 9000, 7005)
+                                 << QRectF(705, 7635, 9000, 7005);
+    QTest::newRow("panel to the left")
+        << QRect(960, 0, 18240, 15360) << QRectF(-1, 600, 9000, 7005) << QRectF(960, 600, 9000, 7005);
+    QTest::newRow("panel above, taller than the rest")
+        << QRect(0, 480, 19200, 14880) << QRectF(705, 0, 9000, 15360) << QRectF(705, 480, 9000, 14880);
+    QTest::newRow("never below the smallest size")
+        << QRect(0, 0, 900, 450) << QRectF(3000, 3000, 9000, 7005) << QRectF(0, 0, 1200, 600);
 }
 
 void TestFormProperties::windowIsKeptOnScreen()
 {
-    QFETCH(QString, column);
-    QFETCH(double, stored);
-    QFETCH(double, expected);
+    QFETCH(QRect, available);
+    QFETCH(QRectF, stored);
+    QFETCH(QRectF, expected);
     TestProgramDir dir;
     QCOMPARE(dir.platform().screen, QSize(19200, 15360));
+    dir.platform().available = available;
     QVERIFY(openLocalDatabase(dir));
     makeDesignedTable();
-    QVERIFY(storeCell(QStringLiteral("Me"), column, stored));
-    // Only the edges are tested: a window wider than the screen stays where it is.
-    QVERIFY(storeCell(QStringLiteral("Me"), QStringLiteral("Width"), 40005.0));
+    QVERIFY(storeCell(QStringLiteral("Me"), QStringLiteral("Left"), stored.left()));
+    QVERIFY(storeCell(QStringLiteral("Me"), QStringLiteral("Top"), stored.top()));
+    QVERIFY(storeCell(QStringLiteral("Me"), QStringLiteral("Width"), stored.width()));
+    QVERIFY(storeCell(QStringLiteral("Me"), QStringLiteral("Height"), stored.height()));
 
     PropsWin win;
     win.load();
-    QCOMPARE(win.prop(column).toDouble(), expected);
-    QCOMPARE(win.width(), 40005.0);
+    win.show();
+    QVERIFY(QTest::qWaitForWindowExposed(win.widget()));
+    QCOMPARE(QRectF(win.left(), win.top(), win.width(), win.height()), expected);
+}
+
+void TestFormProperties::maximisedWindowStoresItsNormalPlace()
+{
+    TestProgramDir dir;
+    QVERIFY(openLocalDatabase(dir));
+    makeDesignedTable();
+    {
+        PropsWin win;
+        win.load();
+        win.show();
+        QVERIFY(QTest::qWaitForWindowExposed(win.widget()));
+        const QRectF normal(win.left(), win.top(), win.width(), win.height());
+        QCOMPARE(normal, QRectF(1200, 900, 9000, 7005));
+        win.setWindowState(tk::WindowState::Maximized);
+        QTRY_VERIFY(win.width() > normal.width());
+        win.unload();
+    }
+    QCOMPARE(storedCell(QStringLiteral("Me"), QStringLiteral("Left"))->toDouble(), 1200.0);
+    QCOMPARE(storedCell(QStringLiteral("Me"), QStringLiteral("Top"))->toDouble(), 900.0);
+    QCOMPARE(storedCell(QStringLiteral("Me"), QStringLiteral("Width"))->toDouble(), 9000.0);
+    QCOMPARE(storedCell(QStringLiteral("Me"), QStringLiteral("Height"))->toDouble(), 7005.0);
 }
 
 void TestFormProperties::rowsCreateMembersOfLoadableArrays_data()

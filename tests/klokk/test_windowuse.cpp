@@ -1,6 +1,8 @@
 #include "klokkfixture.h"
 
+#include "formprops/editmode.h"
 #include "formprops/formproperties.h"
+#include "formprops/genedit.h"
 #include "klokk/ioquery.h"
 #include "toolkit/combobox.h"
 #include "toolkit/commandbutton.h"
@@ -17,8 +19,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QWheelEvent>
 
 // The main window and the exit question used as a person uses them: the wheel, message boxes that
@@ -45,6 +49,8 @@ private slots:
     void tabLeavesGrids();
     void gridEditsOnlyWhenAsked_data();
     void gridEditsOnlyWhenAsked();
+    void windowOverEditModeTakesClicks_data();
+    void windowOverEditModeTakesClicks();
 
 private:
     static void Wheel(QWidget* widget, int notches);
@@ -463,3 +469,74 @@ void TestWindowUse::gridEditsOnlyWhenAsked()
 
 QTEST_MAIN(TestWindowUse)
 #include "test_windowuse.moc"
+
+void TestWindowUse::windowOverEditModeTakesClicks_data()
+{
+    QTest::addColumn<bool>("exitQuestion"); // false: the summary through its access key
+    QTest::newRow("summary") << false;
+    QTest::newRow("exit question") << true;
+}
+
+void TestWindowUse::windowOverEditModeTakesClicks()
+{
+    QFETCH(bool, exitQuestion);
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    f.win->KlokkIn(QStringLiteral("1 : One"), false);
+    QTest::keyClick(f.win->widget(), Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(InEditMode(*f.win));
+    QVERIFY(QWidget::mouseGrabber() == f.win->widget());
+
+    bool pressed = false;
+    bool mouseFree = false;
+    bool editorOpened = false;
+    // A layout editor opened instead (the click reached the window below) is closed unanswered.
+    QTimer editorCloser;
+    editorCloser.setInterval(50);
+    QObject::connect(&editorCloser, &QTimer::timeout, [&] {
+        if (auto* editor = dynamic_cast<GenEdit*>(tk::Form::ofWidget(QApplication::activeModalWidget()))) {
+            editorOpened = true;
+            editor->hide();
+        }
+    });
+    editorCloser.start();
+    ModalAnswers answers({[&](QWidget* dialog) {
+        mouseFree = QWidget::mouseGrabber() != f.win->widget();
+        QPushButton* button = nullptr;
+        for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+            if (b->text() == (exitQuestion ? QLatin1String("OK") : QLatin1String("&Daily Hours")))
+                button = b;
+        }
+        QVERIFY(button);
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        Click(button);
+        pressed = clicked.count() == 1;
+        if (!exitQuestion)
+            dialog->close();
+    }});
+    if (exitQuestion) {
+        QVERIFY(f.win->unload());
+    } else {
+        QTest::keyClick(f.win->widget(), Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(answers.answered(), 1);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+    QVERIFY(!editorOpened);
+    QVERIFY(mouseFree);
+    QVERIFY(pressed);
+    QCOMPARE(answers.answered(), 1);
+    QVERIFY(!QWidget::mouseGrabber());
+    if (!exitQuestion) {
+        // The window below stays in edit mode; Ctrl+E there takes the mouse again.
+        QVERIFY(InEditMode(*f.win));
+        QTest::keyClick(f.win->widget(), Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(QWidget::mouseGrabber() == f.win->widget());
+        return;
+    }
+    // OK klokked out: the record is closed.
+    auto records = db::Database::open(f.dir.file(QStringLiteral("TESTER.mdb")), db::OpenMode::Exclusive);
+    QVERIFY(records);
+    auto rows = records->openQuery(QStringLiteral("SELECT \"KlokkOutTime\" FROM \"Klokk\""));
+    QVERIFY(rows && rows->moveFirst());
+    QVERIFY(MomentOf(rows->value(QStringLiteral("KlokkOutTime")).value_or(QVariant())).isValid());
+}

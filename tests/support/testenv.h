@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QRect>
 #include <QSet>
 #include <QSize>
 #include <QString>
@@ -26,6 +27,7 @@ public:
     QString login = QStringLiteral("tester");
     QStringList networkPrefixes; ///< paths beginning with one of these lie on a network
     QSize screen = QSize(1280 * 15, 1024 * 15);
+    QRect available; ///< the part of the screen windows may take; empty: the whole screen
     QString executable = QStringLiteral("klokk");
     QString locale = QStringLiteral("C.UTF-8"); ///< the user's locale, as LC_ALL, LC_MESSAGES or LANG give it
     std::optional<qint64> idleMs;               ///< the desktop's idle time; none: the desktop does not tell
@@ -43,6 +45,10 @@ public:
     QString loginName() const override { return login; }
     bool isNetworkPath(const QString& path) const override;
     QSize screenSizeTwips() const override { return screen; }
+    QRect availableScreenTwips() const override
+    {
+        return available.isEmpty() ? QRect(QPoint(), screen) : available;
+    }
     QString executableName() const override { return executable; }
     QString messagesLocale() const override { return locale; }
     std::optional<qint64> idleMilliseconds() override
