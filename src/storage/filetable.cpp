@@ -221,28 +221,20 @@ bool FileTable::noMatch() const
 
 bool FileTable::findFirst(const QString& field, const QVariant& value)
 {
-    const int column = fieldIndex(field);
-    d->noMatch = true;
-    if (column < 0)
-        return d->fail(QStringLiteral("There is no field %1.").arg(field));
-    for (int row = 0; row < d->rowCount(); ++row) {
-        if (SameStoredValue(valueAt(row, column), value, d->noCase[column])) {
-            d->cancelEdit();
-            d->noMatch = false;
-            d->setCurrent(row);
-            return true;
-        }
-    }
-    return false;
+    return findFrom(0, field, value);
 }
 
 bool FileTable::findNext(const QString& field, const QVariant& value)
+{
+    return findFrom(d->deletedCurrent ? d->pos : d->pos + 1, field, value);
+}
+
+bool FileTable::findFrom(int start, const QString& field, const QVariant& value)
 {
     const int column = fieldIndex(field);
     d->noMatch = true;
     if (column < 0)
         return d->fail(QStringLiteral("There is no field %1.").arg(field));
-    const int start = d->deletedCurrent ? d->pos : d->pos + 1;
     for (int row = qMax(0, start); row < d->rowCount(); ++row) {
         if (SameStoredValue(valueAt(row, column), value, d->noCase[column])) {
             d->cancelEdit();

@@ -78,6 +78,8 @@ public:
 
 private:
     FileTable();
+    /** The first row from start on whose field equals the value becomes current. */
+    bool findFrom(int start, const QString& field, const QVariant& value);
     std::unique_ptr<Impl> d;
 };
 
