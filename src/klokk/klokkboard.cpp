@@ -27,6 +27,25 @@ constexpr quint32 kMessageColor = 0x0000FFFF;
 // The header of a board that is not current: orange, a colour no state or message has.
 constexpr quint32 kNotCurrentColor = 0x0000A5FF;
 
+/** Puts the grid's current cell (Row, Col) back as it was when the guard goes out of scope. */
+class KeepCurrentCell
+{
+public:
+    explicit KeepCurrentCell(tk::FlexGrid& grid) : m_grid(grid), m_row(grid.row()), m_col(grid.col()) {}
+    ~KeepCurrentCell()
+    {
+        m_grid.setRow(m_row);
+        m_grid.setCol(m_col);
+    }
+    KeepCurrentCell(const KeepCurrentCell&) = delete;
+    KeepCurrentCell& operator=(const KeepCurrentCell&) = delete;
+
+private:
+    tk::FlexGrid& m_grid;
+    const int m_row;
+    const int m_col;
+};
+
 QStringList UpperCased(const QStringList& names)
 {
     QStringList upper;
@@ -101,8 +120,7 @@ void KlokkWin::ForgetShownMessages()
     // They are still in the inbox, so a poll shows them again; until then no cell may look like one,
     // or a click on it would act as on a status text.
     m_board.forgetShown();
-    const int row = UserGrid->row();
-    const int col = UserGrid->col();
+    const KeepCurrentCell keep(*UserGrid);
     for (int r = 1; r < UserGrid->rows() && r < MsgShown.size(); ++r) {
         if (!std::exchange(MsgShown[r], false))
             continue;
@@ -112,8 +130,6 @@ void KlokkWin::ForgetShownMessages()
         UserGrid->setCellToolTip(QString());
         UserGrid->setCellBackColor(0);
     }
-    UserGrid->setRow(row);
-    UserGrid->setCol(col);
 }
 
 void KlokkWin::Set_In()
@@ -212,16 +228,13 @@ void KlokkWin::ShowBoardCurrent(bool current)
                 : tr("Not current: the company database could not be read since %1. The board shows what it "
                      "read last, and what you do is written once it can be read.")
                       .arg(QLocale().toString(m_boardStaleSince.time(), QLocale::ShortFormat));
-    const int row = UserGrid->row();
-    const int col = UserGrid->col();
+    const KeepCurrentCell keep(*UserGrid);
     UserGrid->setRow(0);
     for (int c = 0; c < UserGrid->cols(); ++c) {
         UserGrid->setCol(c);
         UserGrid->setCellBackColor(current ? 0 : kNotCurrentColor);
         UserGrid->setCellToolTip(tip);
     }
-    UserGrid->setRow(row);
-    UserGrid->setCol(col);
 }
 
 bool KlokkWin::BoardIsCurrent() const
@@ -262,10 +275,9 @@ void KlokkWin::FollowUsers(const QVector<BoardUser>& users)
 
 void KlokkWin::ShowBoard(const BoardPoll& poll)
 {
-    const int row = UserGrid->row();
-    const int col = UserGrid->col();
     NewMessage = false;
     bool namesChanged = false;
+    const KeepCurrentCell keep(*UserGrid);
     int i = 0;
     for (const BoardUser& user : poll.users) {
         ++i;
@@ -289,8 +301,6 @@ void KlokkWin::ShowBoard(const BoardPoll& poll)
         UserGrid->setCellToolTip(text);
         UserGrid->setCellBackColor(user.messageShown ? kMessageColor : 0);
     }
-    UserGrid->setRow(row);
-    UserGrid->setCol(col);
     if (namesChanged)
         UserGrid->fitColWidthToText(0);
     // Switched on only when off: enabling restarts the interval, and a poll faster than it would
