@@ -15,21 +15,23 @@ namespace {
 
 /**
  * The dependency rule: each folder of src/ with the folders whose headers it may include besides its own.
- * toolkit and storage know nothing of the program; the program's folders use them and the program-wide
- * state (startup); the main window (klokk) calls into company, reports, notes and formprops; app (Main and
- * main.cpp) stands above everything.
+ * toolkit and storage know nothing of the program; core (the program's state and rules, no widgets) uses
+ * storage only; the program's folders use them, core and the program-wide state (startup); the main window
+ * (klokk) calls into company, reports, notes and formprops; app (Main and main.cpp) stands above everything.
  */
 const QMap<QString, QStringList>& dependencyRule()
 {
     static const QStringList base{QStringLiteral("startup"), QStringLiteral("toolkit"),
-                                  QStringLiteral("storage")};
+                                  QStringLiteral("core"), QStringLiteral("storage")};
     static const QStringList windows = QStringList{QStringLiteral("formprops")} + base;
     static const QStringList mainWindow =
         QStringList{QStringLiteral("company"), QStringLiteral("reports"), QStringLiteral("notes")} + windows;
     static const QMap<QString, QStringList> rule{
         {QStringLiteral("storage"), {}},
+        {QStringLiteral("core"), {QStringLiteral("storage")}},
         {QStringLiteral("toolkit"), {QStringLiteral("storage")}},
-        {QStringLiteral("startup"), {QStringLiteral("toolkit"), QStringLiteral("storage")}},
+        {QStringLiteral("startup"),
+         {QStringLiteral("toolkit"), QStringLiteral("core"), QStringLiteral("storage")}},
         {QStringLiteral("formprops"), base},
         {QStringLiteral("company"), windows},
         {QStringLiteral("reports"), windows},
