@@ -47,8 +47,8 @@ TEST_PKGS += faketime
 TEST_PKGS += strace
 # The format check of `make test`.
 TEST_PKGS += clang-format
-# The company database on a private PostgreSQL server.
-TEST_PKGS += postgresql
+# The company database on a private PostgreSQL server, and on a replicated cluster with automatic failover.
+TEST_PKGS += postgresql postgresql-15-auto-failover
 PKGS    := $(PROGRAM_PKGS) $(TEST_PKGS)
 
 .PHONY: translations all deps program-deps install-packages configure uninstall build run test format-check check asan-test fuzz-build fuzz-smoke fuzz soak screenshot bench tidy install clean

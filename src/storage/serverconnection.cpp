@@ -8,8 +8,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QUrl>
-#include <QUrlQuery>
 
 #include <chrono>
 #include <condition_variable>
@@ -173,7 +171,7 @@ QString conninfoValue(QString value)
 
 // The program's own connection settings, then the URL's options, which win over them; the URL's server
 // options (-c name=value) are added to the program's, so that its lock timeout holds unless they name it.
-QString connectOptions(const QUrl& url)
+QString connectOptions(const ServerUrlParts& parts)
 {
     QString serverOptions =
         QStringLiteral("-c client_min_messages=warning -c lock_timeout=%1 -c statement_timeout=%2")
@@ -187,65 +185,18 @@ QString connectOptions(const QUrl& url)
                         QStringLiteral("keepalives_interval=2"),
                         QStringLiteral("keepalives_count=2"),
                         QStringLiteral("tcp_user_timeout=%1").arg(RoundTripLimitMs * 2)};
-    for (const auto& item : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
-        if (item.first == QLatin1String("options"))
-            serverOptions += QLatin1Char(' ') + item.second;
-        else
-            options << item.first + QLatin1Char('=') + conninfoValue(item.second);
+    for (const auto& [keyword, value] : parts) {
+        if (keyword == QLatin1String("options"))
+            serverOptions += QLatin1Char(' ') + value;
+        else if (keyword != QLatin1String("host") && keyword != QLatin1String("dbname") &&
+                 keyword != QLatin1String("user"))
+            options << keyword + QLatin1Char('=') + conninfoValue(value);
     }
     options << QStringLiteral("options=") + conninfoValue(serverOptions);
     return options.join(QLatin1Char(';'));
 }
 
 } // namespace
-
-bool isServerUrl(const QString& location)
-{
-    const QString text = location.trimmed();
-    return text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
-           text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
-}
-
-QString serverUrlProblem(const QString& url)
-{
-    const QUrl parsed(url.trimmed(), QUrl::StrictMode);
-    if (!isServerUrl(url) || !parsed.isValid())
-        return QStringLiteral("\"%1\" is not a database server address. It is written as "
-                              "postgresql://user@host:port/database.")
-            .arg(withoutPassword(url));
-    if (!parsed.password().isEmpty() || parsed.userInfo().contains(QLatin1Char(':')) ||
-        QUrlQuery(parsed).hasQueryItem(QStringLiteral("password")))
-        return QStringLiteral(
-            "The database server address holds a password. KlokkTime never keeps a password: "
-            "write the address without it (postgresql://user@host:port/database) and put the "
-            "password into your ~/.pgpass file.");
-    if (parsed.path().mid(1).isEmpty())
-        return QStringLiteral("The database server address %1 names no database. It is written as "
-                              "postgresql://user@host:port/database.")
-            .arg(url.trimmed());
-    for (const auto& item : QUrlQuery(parsed).queryItems(QUrl::FullyDecoded)) {
-        if (item.second.contains(QLatin1Char(';')) || item.second.contains(QLatin1Char('\'')) ||
-            !QRegularExpression(QStringLiteral("^[a-z_]+$")).match(item.first).hasMatch())
-            return QStringLiteral("The database server address %1 holds an option that cannot be used: %2.")
-                .arg(url.trimmed(), item.first);
-    }
-    return {};
-}
-
-QString withoutPassword(const QString& url)
-{
-    QUrl parsed(url.trimmed());
-    if (!isServerUrl(url) || !parsed.isValid())
-        return url.contains(QLatin1Char('@')) ? QStringLiteral("(an address that cannot be read)") : url;
-    QUrlQuery query(parsed);
-    if (parsed.password().isEmpty() && !parsed.userInfo().contains(QLatin1Char(':')) &&
-        !query.hasQueryItem(QStringLiteral("password")))
-        return url;
-    parsed.setUserInfo(parsed.userName());
-    query.removeAllQueryItems(QStringLiteral("password"));
-    parsed.setQuery(query);
-    return parsed.toString();
-}
 
 QString toServerSql(const QString& sql)
 {
@@ -317,15 +268,17 @@ std::shared_ptr<ServerConnection> ServerConnection::open(const QString& url, con
     conn->m_url = url.trimmed();
     conn->m_name = QStringLiteral("klokk-server-%1").arg(connectionSerial.fetchAndAddRelaxed(1));
     conn->m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn->m_name);
-    const QUrl parsed(conn->m_url);
-    if (!parsed.host().isEmpty())
-        conn->m_db.setHostName(parsed.host());
-    if (parsed.port() > 0)
-        conn->m_db.setPort(parsed.port());
-    conn->m_db.setDatabaseName(parsed.path().mid(1));
-    if (!parsed.userName().isEmpty())
-        conn->m_db.setUserName(parsed.userName());
-    conn->m_db.setConnectOptions(connectOptions(parsed));
+    // Several hosts (and their ports, among the options) go to libpq as lists, which it tries in turn.
+    const ServerUrlParts parts = serverUrlParts(conn->m_url).value_or(ServerUrlParts());
+    for (const auto& [keyword, value] : parts) {
+        if (keyword == QLatin1String("host"))
+            conn->m_db.setHostName(value);
+        else if (keyword == QLatin1String("dbname"))
+            conn->m_db.setDatabaseName(value);
+        else if (keyword == QLatin1String("user"))
+            conn->m_db.setUserName(value);
+    }
+    conn->m_db.setConnectOptions(connectOptions(parts));
     if (!conn->connect(error) || !conn->initialise(schemaText, error))
         return nullptr;
     return conn;

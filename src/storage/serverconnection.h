@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/serverurl.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -10,19 +12,6 @@
 #include <memory>
 
 namespace db {
-
-/** Whether a database location is a PostgreSQL connection URL ("postgresql://...") rather than a file path.
- */
-bool isServerUrl(const QString& location);
-
-/**
- * Why a server URL cannot be used, in the user's words; empty when it can. A URL holding a password is
- * refused: the password belongs in the user's ~/.pgpass or another way libpq finds it, never in the settings.
- */
-QString serverUrlProblem(const QString& url);
-
-/** The URL with any password taken out, so that a refused URL can be shown or kept without it. */
-QString withoutPassword(const QString& url);
 
 /**
  * The few things SQLite's SQL says differently, turned into PostgreSQL's: NOCASE becomes a case-blind

@@ -49,6 +49,34 @@ private:
     bool m_started = false;
 };
 
+/**
+ * A private replicated cluster of its own (tools/pgcluster.sh): a primary and a standby under a monitor that
+ * promotes the standby when the primary fails. Started by start(), its first primary made the server the
+ * functions above use (also in child processes), and stopped with the object.
+ */
+class PrivateCluster
+{
+public:
+    PrivateCluster();
+    ~PrivateCluster();
+    PrivateCluster(const PrivateCluster&) = delete;
+    PrivateCluster& operator=(const PrivateCluster&) = delete;
+    bool start(QString* error);
+    /** The URL naming both nodes, as a company would write it, for the database of url (from newDatabase). */
+    QString clusterUrl(const QString& url) const;
+    /** Stops the primary at once, its pg_autoctl with it, as a crashed machine would. */
+    bool failPrimary(QString* error);
+    /** Waits until the monitor has promoted the standby. */
+    bool waitPromoted(QString* error);
+    /** The monitor's view of the nodes, for a failure's message. */
+    QString states() const;
+
+private:
+    bool run(const QString& command, QString* output, int timeoutMs = 120000) const;
+    QString m_state;
+    bool m_started = false;
+};
+
 /** Another program's transaction that holds tables of the database at url alone until it is released. */
 class TableLock
 {
