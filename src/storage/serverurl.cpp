@@ -21,6 +21,24 @@ QString withLowerScheme(const QString& url)
     return text.left(length).toLower() + text.mid(length);
 }
 
+// The part between the scheme and the path or options: user, then hosts with their ports.
+QString authorityOf(const QString& text)
+{
+    const qsizetype start = text.indexOf(QLatin1String("://")) + 3;
+    qsizetype end = start;
+    while (end < text.size() && text[end] != u'/' && text[end] != u'?')
+        ++end;
+    return text.mid(start, end - start);
+}
+
+// A colon in the user part, even before an empty password: the user meant to write one here.
+bool passwordInUser(const QString& text)
+{
+    const QString authority = authorityOf(text);
+    return authority.left(qMax<qsizetype>(authority.lastIndexOf(QLatin1Char('@')), 0))
+        .contains(QLatin1Char(':'));
+}
+
 QString notAnAddress(const QString& url)
 {
     return QStringLiteral("\"%1\" is not a database server address. It is written as "
@@ -62,13 +80,16 @@ QString serverUrlProblem(const QString& url)
     const std::optional<ServerUrlParts> parts = serverUrlParts(url);
     if (!parts)
         return notAnAddress(url);
+    bool password = passwordInUser(url.trimmed());
+    for (const auto& part : *parts)
+        password = password || part.first == QLatin1String("password");
+    if (password)
+        return QStringLiteral(
+            "The database server address holds a password. KlokkTime never keeps a password: "
+            "write the address without it (postgresql://user@host:port/database) and put the "
+            "password into your ~/.pgpass file.");
     QString database;
     for (const auto& [keyword, value] : *parts) {
-        if (keyword == QLatin1String("password"))
-            return QStringLiteral(
-                "The database server address holds a password. KlokkTime never keeps a password: "
-                "write the address without it (postgresql://user@host:port/database) and put the "
-                "password into your ~/.pgpass file.");
         if (keyword == QLatin1String("dbname"))
             database = value;
         // Qt's driver reads a semicolon as the end of an option.
@@ -90,11 +111,8 @@ QString withoutPassword(const QString& url)
         return url.contains(QLatin1Char('@')) ? QStringLiteral("(an address that cannot be read)") : url;
     const QString text = url.trimmed();
     const qsizetype start = text.indexOf(QLatin1String("://")) + 3;
-    qsizetype end = start;
-    while (end < text.size() && text[end] != u'/' && text[end] != u'?')
-        ++end;
-    QString authority = text.mid(start, end - start);
-    QString rest = text.mid(end);
+    QString authority = authorityOf(text);
+    QString rest = text.mid(start + authority.size());
     bool changed = false;
     const qsizetype at = authority.lastIndexOf(QLatin1Char('@'));
     const qsizetype colon = authority.left(qMax<qsizetype>(at, 0)).indexOf(QLatin1Char(':'));
