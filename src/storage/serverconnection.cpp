@@ -3,7 +3,9 @@
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -103,14 +105,19 @@ private:
     std::thread m_thread;
 };
 
-int socketOf(const QSqlDatabase& db)
+PGconn* libpqOf(const QSqlDatabase& db)
 {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
     // Qt names the type after the struct behind libpq's typedef.
     if (!handle.isValid() ||
         (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-        return -1;
-    PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+int socketOf(const QSqlDatabase& db)
+{
+    PGconn* conn = libpqOf(db);
     return conn ? PQsocket(conn) : -1;
 }
 
@@ -243,6 +250,7 @@ QStringList schemaStatements(const QString& text)
 
 ServerConnection::~ServerConnection()
 {
+    m_notifier.reset();
     if (m_db.isValid())
         m_db.close();
     m_db = QSqlDatabase();
@@ -286,12 +294,16 @@ std::shared_ptr<ServerConnection> ServerConnection::open(const QString& url, con
 
 bool ServerConnection::connect(QString* error)
 {
+    m_notifier.reset();
     if (m_db.isOpen())
         m_db.close();
     m_inTransaction = false;
     m_outerSavepoint.clear();
     if (m_db.open()) {
         m_broken = false;
+        if (!m_channel.isEmpty() && !startListening()) {
+            // Not told for now: the poll still finds every change, and the next connection listens again.
+        }
         return true;
     }
     m_broken = true;
@@ -417,11 +429,8 @@ bool ServerConnection::execute(const QString& sql, const QVariantList& params, S
     const bool cut = socket >= 0 && RoundTripWatch::instance().disarm();
     if (!ok || cut) {
         const QSqlError failure = query.lastError();
-        if (cut || lostConnection(failure)) {
-            m_broken = true;
-            m_inTransaction = false;
-            m_outerSavepoint.clear();
-        }
+        if (cut || lostConnection(failure))
+            markBroken();
         const QString reason =
             cut ? QStringLiteral("The database server %1 did not answer within %2 seconds.")
                       .arg(withoutPassword(m_url))
@@ -433,6 +442,8 @@ bool ServerConnection::execute(const QString& sql, const QVariantList& params, S
             *error = reason;
         return false;
     }
+    if (m_notifier)
+        takeNotifications();
     static const QRegularExpression begins(QStringLiteral("^\\s*(BEGIN|START)\\b"),
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression ends(QStringLiteral("^\\s*(COMMIT|END|ABORT|ROLLBACK\\s*;?\\s*$)"),
@@ -457,6 +468,93 @@ bool ServerConnection::execute(const QString& sql, const QVariantList& params, S
         }
     }
     return true;
+}
+
+void ServerConnection::markBroken()
+{
+    // libpq may have closed the socket already; its number must not be watched once it can be reused.
+    m_notifier.reset();
+    m_broken = true;
+    m_inTransaction = false;
+    m_outerSavepoint.clear();
+}
+
+bool ServerConnection::notify(const QString& channel, QString* error)
+{
+    return run(QStringLiteral("NOTIFY \"%1\"").arg(QString(channel).replace(u'"', QStringLiteral("\"\""))),
+               {}, nullptr, error);
+}
+
+bool ServerConnection::listen(const QString& channel, QObject* context, std::function<void()> changed)
+{
+    if (m_channel == channel && m_context == context && (m_notifier || m_broken))
+        return m_notifier != nullptr;
+    m_notifier.reset();
+    m_channel = channel;
+    m_context = context;
+    m_changed = std::move(changed);
+    if (!m_tellGuard)
+        m_tellGuard = std::make_unique<QObject>();
+    return !m_broken && startListening();
+}
+
+bool ServerConnection::startListening()
+{
+    m_notifier.reset();
+    if (!execute(
+            QStringLiteral("LISTEN \"%1\"").arg(QString(m_channel).replace(u'"', QStringLiteral("\"\""))), {},
+            nullptr, nullptr))
+        return false;
+    const int socket = socketOf(m_db);
+    if (socket < 0)
+        return false;
+    m_notifier = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_tellGuard.get(),
+                     [this] { readNotifications(); });
+    return true;
+}
+
+// Between statements the socket holds only notifications, or the end of a connection that went away.
+void ServerConnection::readNotifications()
+{
+    PGconn* conn = libpqOf(m_db);
+    if (!conn || PQconsumeInput(conn) == 0 || PQstatus(conn) != CONNECTION_OK) {
+        markBroken();
+        tellChanged();
+        return;
+    }
+    takeNotifications();
+}
+
+void ServerConnection::takeNotifications()
+{
+    PGconn* conn = libpqOf(m_db);
+    if (!conn)
+        return;
+    const int own = PQbackendPID(conn);
+    bool foreign = false;
+    while (PGnotify* notice = PQnotifies(conn)) {
+        foreign = foreign || notice->be_pid != own;
+        PQfreemem(notice);
+    }
+    if (foreign)
+        tellChanged();
+}
+
+// Queued, so that the caller never runs inside a statement of its own; several notices make one call.
+void ServerConnection::tellChanged()
+{
+    if (m_tellQueued || !m_changed || !m_context || !m_tellGuard)
+        return;
+    m_tellQueued = true;
+    QMetaObject::invokeMethod(
+        m_tellGuard.get(),
+        [this] {
+            m_tellQueued = false;
+            if (m_context && m_changed)
+                m_changed();
+        },
+        Qt::QueuedConnection);
 }
 
 void ServerConnection::beQuiet(const QString& reason)

@@ -22,7 +22,7 @@ inline constexpr int kWaitMs = 20000;
 class Peer
 {
 public:
-    Peer(const QString& login, const QString& companyPath) : m_login(login)
+    Peer(const QString& login, const QString& companyPath, int pollSeconds = 1) : m_login(login)
     {
         const QDir dir(m_dir.path());
         const QDir build(TestProgramDir::buildProgramDir());
@@ -33,7 +33,7 @@ public:
             QFile::copy(build.filePath(file), dir.filePath(file));
         QFile::copy(build.filePath(QStringLiteral("blank Klokk.mdb")),
                     dir.filePath(QStringLiteral("Klokk.mdb")));
-        m_ok = storeSettings(dir.filePath(QStringLiteral("Klokk.mdb")), companyPath);
+        m_ok = storeSettings(dir.filePath(QStringLiteral("Klokk.mdb")), companyPath, pollSeconds);
     }
 
     ~Peer()
@@ -105,8 +105,8 @@ private:
         return QStringLiteral("<no answer>");
     }
 
-    // The company file's place and a poll every second, stored as the settings window stores them.
-    static bool storeSettings(const QString& localDb, const QString& companyPath)
+    // The company file's place and the poll interval, stored as the settings window stores them.
+    static bool storeSettings(const QString& localDb, const QString& companyPath, int pollSeconds)
     {
         ResetGlobals();
         LocalDbPath = FormDbPath = localDb;
@@ -116,7 +116,7 @@ private:
             AdminForm admin;
             admin.load();
             admin.EnterpriseMDBText->setText(companyPath);
-            admin.PollDelay->setText(QStringLiteral("1"));
+            admin.PollDelay->setText(QString::number(pollSeconds));
             admin.unload();
         }
         CloseDatabases();

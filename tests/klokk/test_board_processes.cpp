@@ -32,6 +32,7 @@ private slots:
     void programsRecoverAfterTheShareBlips();
     void twoRolesOnOneServer();
     void stoppedServerNeverFreezesTheWindow();
+    void serverTellsTheBoardsAtOnce();
 };
 
 void TestBoardProcesses::twoProgramsOnOneSharedDatabase_data()
@@ -315,6 +316,39 @@ void TestBoardProcesses::stoppedServerNeverFreezesTheWindow()
              qPrintable(grid));
     QCOMPARE(ab.command(QStringLiteral("out")), QStringLiteral("done out"));
     QVERIFY(ab.finish());
+    QVERIFY(cd.finish());
+    QCOMPARE(ab.messages() + cd.messages(), QStringList());
+}
+
+// With a poll only every ten minutes, every change still shows on the other board at once: each write
+// tells the others' boards, which look then.
+void TestBoardProcesses::serverTellsTheBoardsAtOnce()
+{
+    const QString company = TestServer::newDatabase();
+    QVERIFY2(!company.isEmpty(), "the test server is not running (make test starts it)");
+    Peer ab(QStringLiteral("ab"), company, 600);
+    Peer cd(QStringLiteral("cd"), company, 600);
+    QVERIFY(ab.ok() && cd.ok());
+    QVERIFY(ab.start());
+    QVERIFY(cd.start());
+    QString grid;
+    // cd's first write, its registration, is what shows it on ab's board.
+    QVERIFY2(ab.waitForGrid([](const QString& g) { return RowIn(g, "CD").startsWith("CD#ffff00|"); }, &grid),
+             qPrintable(grid));
+    QCOMPARE(ab.command(QStringLiteral("in 7 : Seven")), QStringLiteral("done in"));
+    QVERIFY2(cd.waitForGrid([](const QString& g) { return RowIn(g, "AB").startsWith("AB#0|"); }, &grid),
+             qPrintable(grid));
+    QCOMPARE(cd.command(QStringLiteral("status At lunch")), QStringLiteral("done status"));
+    QVERIFY2(ab.waitForGrid([](const QString& g) { return RowIn(g, "CD") == "CD#ffff00|At lunch#0"; }, &grid),
+             qPrintable(grid));
+    QCOMPARE(ab.command(QStringLiteral("message CD Coffee?")), QStringLiteral("done message"));
+    QVERIFY2(
+        cd.waitForGrid([](const QString& g) { return RowIn(g, "AB").contains(" - Coffee?#ffff"); }, &grid),
+        qPrintable(grid));
+    QCOMPARE(ab.command(QStringLiteral("out")), QStringLiteral("done out"));
+    QVERIFY(ab.finish());
+    QVERIFY2(cd.waitForGrid([](const QString& g) { return RowIn(g, "AB").startsWith("AB#ff|"); }, &grid),
+             qPrintable(grid));
     QVERIFY(cd.finish());
     QCOMPARE(ab.messages() + cd.messages(), QStringList());
 }

@@ -185,6 +185,18 @@ PrivateServer::~PrivateServer()
     if (m_started)
         QProcess::execute(QStringLiteral(KLOKK_PGSERVER), {QStringLiteral("stop"), m_state});
     QDir(m_state).removeRecursively();
+    m_environment.restore();
+}
+
+ServerEnvironment::ServerEnvironment()
+    : m_serverDir(qgetenv("KLOKK_TEST_SERVER_DIR")), m_passFile(qgetenv("PGPASSFILE"))
+{
+}
+
+void ServerEnvironment::restore() const
+{
+    qputenv("KLOKK_TEST_SERVER_DIR", m_serverDir);
+    qputenv("PGPASSFILE", m_passFile);
 }
 
 bool PrivateServer::start(QString* error)
@@ -242,6 +254,7 @@ PrivateCluster::~PrivateCluster()
     if (m_started)
         QProcess::execute(QStringLiteral(KLOKK_PGCLUSTER), {QStringLiteral("stop"), m_state});
     QDir(m_state).removeRecursively();
+    m_environment.restore();
 }
 
 bool PrivateCluster::run(const QString& command, QString* output, int timeoutMs) const
