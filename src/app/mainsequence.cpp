@@ -78,7 +78,7 @@ bool FindProgramDirectory()
     return false;
 }
 
-bool ChooseLocalDatabase(QString* error, bool* asked)
+bool ChooseLocalDatabase(Session& session, QString* error, bool* asked)
 {
     LocalDbPath.clear();
     if (asked)
@@ -98,7 +98,7 @@ bool ChooseLocalDatabase(QString* error, bool* asked)
         if (LocalDbPath.isEmpty() && !clash && UsableAsInitials(UserName) && FileExists(PerUserLocalDb()))
             LocalDbPath = PerUserLocalDb();
         if (LocalDbPath.isEmpty()) {
-            AskUserInitials(clash ? UserName : QString());
+            AskUserInitials(session, clash ? UserName : QString());
             LocalDbPath = PerUserLocalDb();
             if (asked)
                 *asked = true;
@@ -121,7 +121,7 @@ bool ChooseLocalDatabase(QString* error, bool* asked)
     return true;
 }
 
-int Main()
+int Main(Session& session)
 {
     tk::Platform& platform = tk::Platform::current();
     StartupDone = false;
@@ -146,14 +146,14 @@ int Main()
 
     QString error;
     bool asked = false;
-    if (!ChooseLocalDatabase(&error, &asked)) {
+    if (!ChooseLocalDatabase(session, &error, &asked)) {
         platform.messageBox(error, tk::MessageIcon::Critical);
         return 1;
     }
     if (!OpenLocalDatabase())
         return 1;
     if (asked)
-        StoreInitialsWindow();
+        StoreInitialsWindow(session);
     LocalJobs = LocalDb->openTable(QStringLiteral("Projects"), &error);
     if (!LocalJobs || !LocalJobs->setIndex(QStringLiteral("JobID"))) {
         platform.messageBox(CannotOpenText(LocalDbPath, LocalJobs ? LocalJobs->lastError() : error),
@@ -162,7 +162,7 @@ int Main()
         return 1;
     }
 
-    g_mainWindow = std::make_unique<KlokkWin>();
+    g_mainWindow = std::make_unique<KlokkWin>(session);
     KlokkWin& win = *g_mainWindow;
     // A termination request or a logout closes as the window's close does, without asking.
     tk::watchEndRequests([](int unloadMode) {

@@ -1,5 +1,6 @@
 #include "klokk/ioquery.h"
 
+#include "core/session.h"
 #include "formprops/formproperties.h"
 #include "klokk/klokkrecords.h"
 #include "klokk/klokkwin.h"
@@ -18,7 +19,7 @@
 #include <algorithm>
 
 IOQuery::IOQuery(KlokkWin& main, KlokkRecords& records)
-    : PropertyForm(QStringLiteral("IOQuery")), m_main(main), m_records(records)
+    : PropertyForm(main.session(), QStringLiteral("IOQuery")), m_main(main), m_records(records)
 {
     setCaption(QStringLiteral("You are klokked IN!"));
     setControlBox(false);
@@ -72,7 +73,7 @@ IOQuery::~IOQuery() = default;
 void IOQuery::Form_Load()
 {
     FormReady = false;
-    LoadFormProperties(*this, PropertyTable);
+    LoadFormProperties(*this, PropertyTable, session().tipsShown());
     Texts[0]->setText(
         tk::formatDateTime(KlokkOutProposal.isValid() ? KlokkOutProposal : tk::Platform::current().now()));
     FitTimeBox();
@@ -181,6 +182,6 @@ void IOQuery::Form_Unload(int& cancel)
     } else if (Options[3]->value()) {
         m_main.KlokkOutAt(ToTheSecond(platform.now()));
     }
-    SaveFormProperties(*this, PropertyTable);
+    SaveFormProperties(*this, PropertyTable, session().tipsShown());
     FormReady = false;
 }

@@ -3,6 +3,7 @@
 #include "company/adminform.h"
 #include "company/message.h"
 #include "company/settings.h"
+#include "core/session.h"
 #include "formprops/formkeys.h"
 #include "formprops/formproperties.h"
 #include "klokk/companyjoblist.h"
@@ -68,8 +69,8 @@ QString FieldText(const db::Recordset& records, const QString& field, bool* ok =
 
 } // namespace
 
-KlokkWin::KlokkWin()
-    : PropertyForm(QStringLiteral("KlokkWin")), m_companyJobs(std::make_unique<CompanyJobList>())
+KlokkWin::KlokkWin(Session& session)
+    : PropertyForm(session, QStringLiteral("KlokkWin")), m_companyJobs(std::make_unique<CompanyJobList>())
 {
     setCaption(QStringLiteral("Klokk"));
     setBackColor(kKlokkedInColor);
@@ -239,8 +240,7 @@ void KlokkWin::KlokkIn(const QString& job, bool addToPersonal)
     CurrentJobID = parts.id;
     CurrentJobName = parts.name;
     // The counter read from the settings may already stand at its largest: it stays there.
-    if (KlokkInCount < std::numeric_limits<qint32>::max())
-        ++KlokkInCount;
+    session().countKlokkIn();
     CheckMRUCombo();
     ShowCurrentJob();
     KlokkInLook();
@@ -532,7 +532,7 @@ void KlokkWin::HandleSearchBoxLeft()
     const QString typed = TrimBlanks(TextUtil->text());
     if (JobCombo->listCount() != 0 || !typed.contains(QStringLiteral(" : ")))
         return;
-    if (EnterpriseOn && !CanAddJobs) {
+    if (EnterpriseOn && !session().settings().canAddJobs) {
         tk::Platform::current().messageBox(tr("Use Admin button to get access to the Enterprise Job list"),
                                            tk::MessageIcon::Information);
         return;
@@ -583,15 +583,15 @@ void KlokkWin::Form_Load()
     UserList = QStringList(UserGrid->rows() + 1);
     MsgShown = QVector<bool>(UserGrid->rows() + 1, false);
 
-    Admin = std::make_unique<AdminForm>();
+    Admin = std::make_unique<AdminForm>(session());
     Admin->EnterpriseInit = [this] { Enterprise_Init(); };
     LoadSettings(*Admin);
-    MessageWindow = std::make_unique<Message>();
+    MessageWindow = std::make_unique<Message>(session());
     MessageWindow->load();
     for (const QString& icon : {QStringLiteral("In"), QStringLiteral("Out"), QStringLiteral("Alert")})
         KlokkIcon(icon);
 
-    LoadFormProperties(*this, PropertyTable);
+    LoadFormProperties(*this, PropertyTable, session().tipsShown());
 
     if (m_records->open(RecordDbPath)) {
         KlokkGrid->refresh();
@@ -607,7 +607,7 @@ void KlokkWin::Form_Load()
     KlokkOutLook();
     Enterprise_Init();
     if (EnterpriseOn) {
-        ApplyPollDelay(*Admin, PollInterval, *RefreshTimer);
+        ApplyPollDelay(session().settings(), PollInterval, *RefreshTimer);
         RefreshTimer->setEnabled(true);
         JobCombo->setEnabled(true);
     } else {
@@ -687,14 +687,14 @@ void KlokkWin::Form_KeyPress(int& keyAscii)
 
 void KlokkWin::SummaryButton_Click()
 {
-    RepGen rep;
+    RepGen rep(session());
     rep.showModal();
 }
 
 void KlokkWin::NotesButton_Click()
 {
     if (!NotesWindow)
-        NotesWindow = std::make_unique<Notes>();
+        NotesWindow = std::make_unique<Notes>(session());
     if (!NotesWindow->isLoaded())
         NotesWindow->load();
     NotesWindow->showModal();
@@ -707,7 +707,7 @@ void KlokkWin::AdmButton_Click()
     if (!Admin->isLoaded())
         Admin->load();
     Admin->showModal();
-    ApplyPollDelay(*Admin, PollInterval, *RefreshTimer);
+    ApplyPollDelay(session().settings(), PollInterval, *RefreshTimer);
 }
 
 void KlokkWin::EndWithoutQuestions(int unloadMode)
@@ -764,8 +764,8 @@ void KlokkWin::Form_QueryUnload(int& cancel, int unloadMode)
             form->unload(unloadMode);
     Set_OFF();
     TellUnwrittenOff();
-    SaveFormProperties(*this, PropertyTable);
-    if (!AppOnNetwork && EnterpriseOn && AutoUpdateJobs)
+    SaveFormProperties(*this, PropertyTable, session().tipsShown());
+    if (!AppOnNetwork && EnterpriseOn && session().settings().autoUpdateJobs)
         CopyCompanyJobsLocally();
     CloseDatabases();
     if (Tray)

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class Session;
+
 namespace tk {
 class ComboBox;
 class CommandButton;
@@ -32,7 +34,7 @@ class RepGen : public PropertyForm
     Q_DECLARE_TR_FUNCTIONS(RepGen)
 
 public:
-    RepGen();
+    explicit RepGen(Session& session);
     ~RepGen() override;
 
     tk::Label* Label1;

@@ -25,12 +25,6 @@ std::unique_ptr<db::Recordset> CompanyUsers;
 bool EnterpriseOn = false;
 bool CompanyLocal = false;
 
-bool ShowTips = false;
-bool CanAddJobs = false;
-bool CanSetOthersStatus = false;
-bool AutoUpdateJobs = false;
-qint32 KlokkInCount = 0;
-
 bool KlokkedIn = false;
 QString CurrentJob;
 QString CurrentJobID;
@@ -69,8 +63,6 @@ void ResetGlobals()
     RecordDbPath.clear();
     CompanyDbPath.clear();
     EnterpriseOn = CompanyLocal = false;
-    ShowTips = CanAddJobs = CanSetOthersStatus = AutoUpdateJobs = false;
-    KlokkInCount = 0;
     KlokkedIn = false;
     CurrentJob.clear();
     CurrentJobID.clear();

@@ -155,9 +155,9 @@ QString typeCompanyJob(KlokkWin& win, const QString& job, ScriptedPlatform& plat
 }
 
 /** Starts the program and klokks in through its window on a typed job; the window, or nullptr. */
-KlokkWin* startKlokkedIn(const QString& job)
+KlokkWin* startKlokkedIn(Session& session, const QString& job)
 {
-    if (Main() != 0 || !MainWindow())
+    if (Main(session) != 0 || !MainWindow())
         return nullptr;
     KlokkWin* win = MainWindow();
     win->show();
@@ -200,7 +200,7 @@ void TestFaults::cleanup()
 void TestFaults::propertiesThatCannotBeStoredAreTold()
 {
     TestProgramDir dir;
-    QCOMPARE(Main(), 0);
+    QCOMPARE(Main(dir.session), 0);
     KlokkWin* win = MainWindow();
     QVERIFY(win);
     constexpr double width = 15015; // a width the window has not had, so that a store would show
@@ -229,7 +229,7 @@ void TestFaults::recordDatabaseBecomesReadOnly()
 {
     TestProgramDir dir;
     dir.platform().clockRuns = true;
-    KlokkWin* win = startKlokkedIn(QStringLiteral("P1 : First"));
+    KlokkWin* win = startKlokkedIn(dir.session, QStringLiteral("P1 : First"));
     QVERIFY(win);
     QVERIFY(KlokkedIn);
     const QStringList before = records();
@@ -267,7 +267,7 @@ void TestFaults::programDirectoryFillsUp()
 {
     TestProgramDir dir;
     dir.platform().clockRuns = true;
-    KlokkWin* win = startKlokkedIn(QStringLiteral("P1 : First"));
+    KlokkWin* win = startKlokkedIn(dir.session, QStringLiteral("P1 : First"));
     QVERIFY(win);
     click(win->InOutButton);
     QVERIFY(!KlokkedIn);
@@ -317,7 +317,7 @@ void TestFaults::programDirectoryFillsUp()
 void TestFaults::localDatabaseReplacedByText()
 {
     TestProgramDir dir;
-    KlokkWin* win = startKlokkedIn(QStringLiteral("P1 : First"));
+    KlokkWin* win = startKlokkedIn(dir.session, QStringLiteral("P1 : First"));
     QVERIFY(win);
     const QString local = LocalDbPath;
     const QString text = dir.file(QStringLiteral("letter.txt"));
@@ -377,7 +377,7 @@ void TestFaults::companyDatabaseVanishes()
         QVERIFY(company && company->execute(QStringLiteral(
                                "INSERT INTO Projects (JobID, JobName) VALUES ('C1', 'Kept')")));
     }
-    KlokkWin* win = startKlokkedIn(QStringLiteral("P1 : First"));
+    KlokkWin* win = startKlokkedIn(dir.session, QStringLiteral("P1 : First"));
     QVERIFY(win);
     QVERIFY(CompanyLocal);
     const QString moved = dir.file(QStringLiteral("moved Jobs.mdb"));
@@ -415,7 +415,7 @@ void TestFaults::companyDatabaseLockedPastBusyTimeout()
         QVERIFY(company->execute(
             QStringLiteral("INSERT INTO Users (User, FullName, State) VALUES ('TESTER', 'Tess Ter', 0)")));
     }
-    KlokkWin* win = startKlokkedIn(QStringLiteral("P1 : First"));
+    KlokkWin* win = startKlokkedIn(dir.session, QStringLiteral("P1 : First"));
     QVERIFY(win);
     QVERIFY(EnterpriseOn);
     // The right to add company jobs, given in the settings window.
@@ -427,7 +427,7 @@ void TestFaults::companyDatabaseLockedPastBusyTimeout()
         win->widget());
     click(win->AdmButton);
     QVERIFY(waitFor([&] { return !QApplication::activeModalWidget(); }));
-    QVERIFY(CanAddJobs);
+    QVERIFY(dir.session.settings().canAddJobs);
     win->widget()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(win->widget()));
 
@@ -501,7 +501,7 @@ void TestFaults::badFileAtEveryDatabasePath()
             }
         });
     }
-    const int code = Main();
+    const int code = Main(dir.session);
     done = true;
     if (writer.joinable())
         writer.join();

@@ -106,7 +106,7 @@ public:
             LocalJobs = LocalDb->openTable(QStringLiteral("Projects"));
             ok = LocalJobs && LocalJobs->setIndex(QStringLiteral("JobID"));
         }
-        win = std::make_unique<KlokkWin>();
+        win = std::make_unique<KlokkWin>(dir.session);
         win->load();
         win->show();
         win->widget()->activateWindow();

@@ -43,6 +43,7 @@ QRadioButton* TestIdle::Option(QWidget* dialog, const QString& caption)
 void TestIdle::AwayFor(KlokkFixture& f, const QString& limit, double idleMinutes)
 {
     f.win->Admin->IdleMinutes->setText(limit);
+    f.win->Admin->OKButton_Click(); // the settings window's OK puts the limit in force
     f.platform().idleMs = 0;
     f.win->KlokkIn("7 : Design", false);
     f.platform().clock = QDateTime(QDate(2026, 3, 2), QTime(9, 40, 0));
@@ -166,6 +167,7 @@ void TestIdle::noQuestion()
     QVERIFY(f.ok);
     ModalAnswers answers({});
     f.win->Admin->IdleMinutes->setText(limit);
+    f.win->Admin->OKButton_Click(); // the settings window's OK puts the limit in force
     f.win->KlokkIn("7 : Design", false);
     if (klokkedOut)
         f.win->KlokkOut();

@@ -222,7 +222,7 @@ void TestKlokkWin::splitRules()
     QCOMPARE(f.win->InOutButton->caption(), QStringLiteral("Klokk &OUT"));
     QCOMPARE(f.win->backColor(), quint32(0x00008000));
     QCOMPARE(f.win->IconName, QStringLiteral("In"));
-    QCOMPARE(KlokkInCount, 1);
+    QCOMPARE(f.dir.session.settings().counter, 1);
 }
 
 void TestKlokkWin::emptyTextKlokksOut()
@@ -237,7 +237,7 @@ void TestKlokkWin::emptyTextKlokksOut()
     QCOMPARE(records.size(), 1);
     QVERIFY(records[0].out.isValid());
     QVERIFY(records[0].out > records[0].in);
-    QCOMPARE(KlokkInCount, 1);
+    QCOMPARE(f.dir.session.settings().counter, 1);
     QCOMPARE(f.win->caption(), QStringLiteral("TESTER Klokked Out"));
 }
 
@@ -255,7 +255,7 @@ void TestKlokkWin::changingJobsWhileIn()
     // Both taken from the clock, the old record's end first.
     QVERIFY(records[0].out > records[0].in);
     QVERIFY(records[1].in > records[0].out);
-    QCOMPARE(KlokkInCount, 2);
+    QCOMPARE(f.dir.session.settings().counter, 2);
     QCOMPARE(CurrentJob, QStringLiteral("2 : Two"));
     QCOMPARE(ListOf(f.win->MRUCombo), (QStringList{"2 : Two", "1 : One"}));
 }
@@ -264,10 +264,10 @@ void TestKlokkWin::changingJobsWhileIn()
 void TestKlokkWin::counterStopsAtItsLargest()
 {
     KlokkFixture f;
-    KlokkInCount = std::numeric_limits<qint32>::max();
+    ChangeSettings(f.dir.session, [](Settings& s) { s.counter = std::numeric_limits<qint32>::max(); });
     f.win->KlokkIn("1 : One", true);
     QCOMPARE(KlokkFixture::Records().size(), 1);
-    QCOMPARE(KlokkInCount, std::numeric_limits<qint32>::max());
+    QCOMPARE(f.dir.session.settings().counter, std::numeric_limits<qint32>::max());
 }
 
 namespace {
@@ -425,7 +425,7 @@ void TestKlokkWin::fourteenJobsInARow()
     for (int i = 0; i < 13; ++i)
         QVERIFY(records[i].out.isValid());
     QVERIFY(records[13].out.isNull());
-    QCOMPARE(KlokkInCount, 14);
+    QCOMPARE(f.dir.session.settings().counter, 14);
     // Jobs taken from the company list join the personal list.
     QCOMPARE(KlokkFixture::Jobs(LocalDb.get()).size(), 14);
     QCOMPARE(f.win->PersonalCombo->listCount(), 14);
@@ -658,7 +658,7 @@ void TestKlokkWin::newCompanyJob()
     QVERIFY(f.ok);
     QCOMPARE(EnterpriseOn, setup.company == KlokkSetup::Company::Shared);
     QCOMPARE(CompanyLocal, setup.company == KlokkSetup::Company::Local);
-    CanAddJobs = canAddJobs;
+    ChangeSettings(f.dir.session, [&](Settings& s) { s.canAddJobs = canAddJobs; });
 
     const QString entry = id + QStringLiteral(" : ") + name;
     FocusSearchBox(*f.win);
@@ -830,7 +830,7 @@ void TestKlokkWin::recordThatCannotBeStored()
     QVERIFY(!KlokkedIn);
     QCOMPARE(f.win->caption(), QStringLiteral("TESTER Klokked Out"));
     QCOMPARE(f.win->InOutButton->caption(), QStringLiteral("Klokk &IN"));
-    QCOMPARE(KlokkInCount, 0);
+    QCOMPARE(f.dir.session.settings().counter, 0);
     // The program goes on: another try is refused the same way, and closing still works.
     Click(f.win->InOutButton->widget());
     QCOMPARE(f.platform().messages.size(), 3);
@@ -937,7 +937,7 @@ void TestKlokkWin::klokkOutThatCannotBeStored()
     const QList<StoredRecord> records = KlokkFixture::Records();
     QCOMPARE(records.size(), 1);
     QVERIFY(records[0].out.isNull());
-    QCOMPARE(KlokkInCount, 1);
+    QCOMPARE(f.dir.session.settings().counter, 1);
 
     // Once the records can be written again, Klokk OUT closes the open record.
     QVERIFY(RecordDb->execute(QStringLiteral("DROP TRIGGER \"full\"")));

@@ -908,8 +908,9 @@ void TestMainWindow::fullRun()
     } windowGuard;
     auto startProgram = [&] {
         ResetGlobals();
+        StartAfresh(dir.session);
         AppDir.clear();
-        const int code = Main();
+        const int code = Main(dir.session);
         if (KlokkWin* win = MainWindow()) {
             win->widget()->activateWindow();
             if (!QTest::qWaitForWindowActive(win->widget()))
@@ -963,7 +964,7 @@ void TestMainWindow::fullRun()
         QCOMPARE(win->MRUCombo->listCount(), 2);
         QCOMPARE(win->PersonalCombo->listCount(), 2);
         QCOMPARE(win->PersonalCombo->text(), QStringLiteral("20 : Build"));
-        QCOMPARE(KlokkInCount, 2);
+        QCOMPARE(dir.session.settings().counter, 2);
         // Klokk in again and close while klokked in: the question, remain klokked in.
         Click(win->InOutButton->widget());
         QVERIFY(KlokkedIn);

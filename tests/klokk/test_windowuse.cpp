@@ -212,7 +212,7 @@ void TestWindowUse::exitQuestionShowsWholeTime()
     if (storedWidth > 0) {
         IOQuery first(*f.win, f.win->Records());
         first.load();
-        SaveFormProperties(first, first.PropertyTable);
+        SaveFormProperties(first, first.PropertyTable, f.dir.session.tipsShown());
         QVERIFY(LocalDb->execute(QStringLiteral("UPDATE \"IOQuery\" SET \"Width\" = ? WHERE \"Name\" = ?"),
                                  {storedWidth, QStringLiteral("Texts(0)")}));
     }
