@@ -1,6 +1,7 @@
 #include "app/mainsequence.h"
 
 #include "company/settings.h"
+#include "core/session.h"
 #include "klokk/ioquery.h"
 #include "klokk/jobtext.h"
 #include "klokk/klokkrecords.h"
@@ -45,11 +46,15 @@ void RestoreKlokkState(KlokkWin& win, KlokkRecords& records)
     const std::optional<KlokkRecord> newest = records.newest();
     if (!newest)
         return;
-    CurrentJob = newest->entry();
+    Session& session = win.session();
+    KlokkState state = session.klokkState();
+    state.currentJob = newest->entry();
+    session.setKlokkState(state);
     win.ShowCurrentJob();
-    KlokkedIn = false;
+    state.klokkedIn = false;
     if (newest->in.isValid())
-        LastKlokkInTime = newest->in;
+        state.lastKlokkInTime = newest->in;
+    session.setKlokkState(state);
     if (newest->open) {
         IOQuery question(win, records);
         question.load();
@@ -173,9 +178,7 @@ int Main(Session& session)
     win.show();
     win.refresh();
 
-    CurrentJob.clear();
-    CurrentJobID.clear();
-    CurrentJobName.clear();
+    session.setCurrentJob(QString(), QString(), QString());
     RestoreKlokkState(win, win.Records());
 
     win.FillMRUCombo();
@@ -183,7 +186,7 @@ int Main(Session& session)
     win.FillPersonalCombo();
     win.ShowCurrentJob();
 
-    if (KlokkedIn)
+    if (session.klokkedIn())
         win.Set_In();
     else
         win.Set_Out();

@@ -43,6 +43,30 @@ void Session::countKlokkIn()
     setSettings(counted);
 }
 
+void Session::setKlokkState(const KlokkState& state)
+{
+    if (state == m_klokk)
+        return;
+    m_klokk = state;
+    emit klokkStateChanged();
+}
+
+void Session::setKlokkedIn(bool klokkedIn)
+{
+    KlokkState state = m_klokk;
+    state.klokkedIn = klokkedIn;
+    setKlokkState(state);
+}
+
+void Session::setCurrentJob(const QString& entry, const QString& id, const QString& name)
+{
+    KlokkState state = m_klokk;
+    state.currentJob = entry;
+    state.currentJobID = id;
+    state.currentJobName = name;
+    setKlokkState(state);
+}
+
 void Session::setReportPeriod(const ReportPeriod& period)
 {
     if (period == m_period)

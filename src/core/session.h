@@ -3,6 +3,7 @@
 #include "core/klokksettings.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -29,8 +30,21 @@ struct ReportPeriod
     bool operator==(const ReportPeriod&) const = default;
 };
 
+/** Whether the user is klokked in, and on which job. */
+struct KlokkState
+{
+    bool klokkedIn = false;
+    QString currentJob;        ///< the job as the lists show it, "id : name"
+    QString currentJobID;      ///< its JobID
+    QString currentJobName;    ///< its JobName
+    QDateTime lastKlokkInTime; ///< the newest record's klokk-in time, for an open record without one
+
+    bool operator==(const KlokkState&) const = default;
+};
+
 /**
- * One run of the program without its windows: the user's settings and the summaries' period. The
+ * One run of the program without its windows: the user's settings, the klokk state and the summaries'
+ * period. The
  * windows, the tray and the idle watch show it and follow its signals; every change is signalled.
  */
 class Session : public QObject
@@ -62,6 +76,15 @@ public:
     /** Counts one klokk-in (the counter stops at the largest number it can hold). */
     void countKlokkIn();
 
+    /** Whether the user is klokked in, and on which job. */
+    const KlokkState& klokkState() const { return m_klokk; }
+    bool klokkedIn() const { return m_klokk.klokkedIn; }
+    /** Sets the klokk state; signals klokkStateChanged when it differs. */
+    void setKlokkState(const KlokkState& state);
+    void setKlokkedIn(bool klokkedIn);
+    /** Sets the current job (the list entry, its JobID and JobName). */
+    void setCurrentJob(const QString& entry, const QString& id, const QString& name);
+
     /** The period of the summaries. */
     const ReportPeriod& reportPeriod() const { return m_period; }
     /** Sets the period; signals reportPeriodChanged when it differs. */
@@ -73,9 +96,11 @@ signals:
     void settingsChanged();
     void tipsShownChanged();
     void reportPeriodChanged();
+    void klokkStateChanged();
 
 private:
     Settings m_settings;
     bool m_tipsShown = false;
     ReportPeriod m_period;
+    KlokkState m_klokk;
 };

@@ -66,7 +66,7 @@ void IdleWatch::Poll()
 std::unique_ptr<IdleWatch> MakeAwayWatch(KlokkWin& win)
 {
     return std::make_unique<IdleWatch>(
-        [] { return StartupDone && KlokkedIn; },
+        [&win] { return StartupDone && win.session().klokkedIn(); },
         [&win] { return qint64(win.session().settings().idleMinutesValue()) * 60 * 1000; },
         [&win](const QDateTime& awayStart) {
             // Idle time from before this klokk-in is not this record's to lose.

@@ -77,7 +77,7 @@ void IOQuery::Form_Load()
     Texts[0]->setText(
         tk::formatDateTime(KlokkOutProposal.isValid() ? KlokkOutProposal : tk::Platform::current().now()));
     FitTimeBox();
-    Labels[0]->setCaption(CurrentJob);
+    Labels[0]->setCaption(session().klokkState().currentJob);
     setIcon(tk::loadIcon(AppFile(QStringLiteral("In.ico"))));
     FormReady = true;
 }
@@ -139,7 +139,7 @@ void IOQuery::FitTimeBox()
 QDateTime IOQuery::OpenRecordKlokkInTime() const
 {
     const QDateTime in = m_records.newestKlokkInTime();
-    return in.isValid() ? in : LastKlokkInTime;
+    return in.isValid() ? in : session().klokkState().lastKlokkInTime;
 }
 
 void IOQuery::Form_QueryUnload(int& cancel, int unloadMode)
@@ -154,6 +154,7 @@ void IOQuery::Form_Unload(int& cancel)
     if (m_unanswered) {
         // Left unanswered, the open record stays open, as "Remain klokked in" leaves it.
     } else if (Options[1]->value()) {
+        session().setKlokkedIn(true);
         m_main.KlokkInLook();
     } else if (Options[2]->value()) {
         const tk::DateTimeReading reading = tk::readDateTimeText(Texts[0]->text());

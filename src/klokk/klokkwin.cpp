@@ -209,7 +209,7 @@ void KlokkWin::KlokkIn(const QString& job, bool addToPersonal)
         FillJobCombo();
     }
     // A new record while the old one cannot be closed would leave that one open for ever.
-    if (KlokkedIn && !KlokkOut())
+    if (session().klokkedIn() && !KlokkOut())
         return;
     if (job.isEmpty())
         return;
@@ -236,13 +236,12 @@ void KlokkWin::KlokkIn(const QString& job, bool addToPersonal)
         tk::Platform::current().messageBox(text, tk::MessageIcon::Warning);
         return;
     }
-    CurrentJob = job;
-    CurrentJobID = parts.id;
-    CurrentJobName = parts.name;
+    session().setCurrentJob(job, parts.id, parts.name);
     // The counter read from the settings may already stand at its largest: it stays there.
     session().countKlokkIn();
     CheckMRUCombo();
     ShowCurrentJob();
+    session().setKlokkedIn(true);
     KlokkInLook();
     RefreshKlokkGrid();
     KlokkGrid->scroll(0, 9999);
@@ -258,6 +257,7 @@ bool KlokkWin::KlokkOutAt(const QDateTime& time)
 {
     if (m_records->klokkOutAt(time) == KlokkRecords::KlokkOut::Failed) {
         // The record stays open, so the user is still klokked in on it and must see that.
+        session().setKlokkedIn(true);
         KlokkInLook();
         RefreshKlokkGrid();
         tk::Platform::current().messageBox(tr("The klokk-out time could not be stored in the last klokk "
@@ -267,6 +267,7 @@ bool KlokkWin::KlokkOutAt(const QDateTime& time)
         return false;
     }
     // Shown only now: a program killed before the record is stored must not have shown a klokk-out.
+    session().setKlokkedIn(false);
     KlokkOutLook();
     RefreshKlokkGrid();
     Set_Out();
@@ -275,21 +276,19 @@ bool KlokkWin::KlokkOutAt(const QDateTime& time)
 
 void KlokkWin::ShowCurrentJob()
 {
-    PersonalCombo->setText(CurrentJob);
+    PersonalCombo->setText(session().klokkState().currentJob);
 }
 
 void KlokkWin::KlokkInLook()
 {
-    KlokkedIn = true;
     InOutButton->setCaption(tr("Klokk &OUT"));
     setBackColor(kKlokkedInColor);
     ShowKlokkIcon();
-    setCaption(CurrentJob);
+    setCaption(session().klokkState().currentJob);
 }
 
 void KlokkWin::KlokkOutLook()
 {
-    KlokkedIn = false;
     InOutButton->setCaption(tr("Klokk &IN"));
     setBackColor(kKlokkedOutColor);
     ShowKlokkIcon();
@@ -298,7 +297,7 @@ void KlokkWin::KlokkOutLook()
 
 void KlokkWin::ShowKlokkIcon()
 {
-    IconName = KlokkedIn ? QStringLiteral("In") : QStringLiteral("Out");
+    IconName = session().klokkedIn() ? QStringLiteral("In") : QStringLiteral("Out");
     setIcon(KlokkIcon(IconName));
 }
 
@@ -318,7 +317,7 @@ void KlokkWin::RefreshKlokkGrid()
 
 void KlokkWin::InOutButton_Click()
 {
-    if (KlokkedIn)
+    if (session().klokkedIn())
         KlokkOut();
     else
         KlokkIn(MRUCombo->text(), false);
@@ -352,16 +351,14 @@ void KlokkWin::FillMRUCombo()
     const std::optional<KlokkRecord> newest = m_records->newest();
     if (!newest)
         return;
-    CurrentJobID = newest->jobId;
-    CurrentJobName = newest->jobName;
-    CurrentJob = newest->entry();
+    session().setCurrentJob(newest->entry(), newest->jobId, newest->jobName);
 
     QStringList entries = m_records->recentJobs(kMostRecentJobs);
     if (entries.isEmpty())
-        entries = {CurrentJob};
+        entries = {session().klokkState().currentJob};
     for (const QString& entry : std::as_const(entries))
         MRUCombo->addItem(entry);
-    MRUCombo->setText(CurrentJob);
+    MRUCombo->setText(session().klokkState().currentJob);
     m_records->showNewest();
     MRUCombo->setListIndex(0);
 }
@@ -371,7 +368,7 @@ void KlokkWin::CheckMRUCombo()
     const QScopedValueRollback<bool> filling(m_fillingLists, true);
     const int positions = std::min(MRUCombo->listCount(), kMostRecentJobs + 1);
     for (int i = 0; i < positions; ++i) {
-        if (MRUCombo->list(i) == CurrentJob) {
+        if (MRUCombo->list(i) == session().klokkState().currentJob) {
             MRUCombo->setListIndex(i);
             return;
         }
@@ -427,7 +424,7 @@ void KlokkWin::JobCombo_Click()
     if (!StartupDone || m_fillingLists || JobCombo->listIndex() < 0)
         return;
     const QString entry = JobCombo->text();
-    if (entry == CurrentJob)
+    if (entry == session().klokkState().currentJob)
         return;
     KlokkIn(entry, true);
     Refresh_Enterprise();
@@ -439,7 +436,7 @@ void KlokkWin::PersonalCombo_Click()
     if (!StartupDone || m_fillingLists)
         return;
     PersonalTextOnFocus = PersonalCombo->text();
-    if (PersonalTextOnFocus == CurrentJob)
+    if (PersonalTextOnFocus == session().klokkState().currentJob)
         return;
     KlokkIn(PersonalTextOnFocus, false);
     Refresh_Enterprise();
@@ -466,7 +463,7 @@ void KlokkWin::MRUCombo_Click()
     if (!StartupDone || m_fillingLists)
         return;
     const QString text = MRUCombo->text();
-    if (text == CurrentJob)
+    if (text == session().klokkState().currentJob)
         return;
     KlokkIn(text, true);
     MRUTextOnFocus = MRUCombo->text();
@@ -493,7 +490,7 @@ void KlokkWin::TextUtil_Change()
 {
     const QString text = TextUtil->text();
     // An emptied box shows every job again, also while there is no current job.
-    if ((!text.isEmpty() && text == CurrentJob) || text == SearchText)
+    if ((!text.isEmpty() && text == session().klokkState().currentJob) || text == SearchText)
         return;
     SearchText = SearchFilterOf(text);
     FillJobCombo();
@@ -604,6 +601,7 @@ void KlokkWin::Form_Load()
                                            tk::MessageIcon::Warning);
     }
 
+    session().setKlokkedIn(false);
     KlokkOutLook();
     Enterprise_Init();
     if (EnterpriseOn) {
@@ -744,7 +742,7 @@ void KlokkWin::Form_QueryUnload(int& cancel, int unloadMode)
     setWindowState(tk::WindowState::Normal);
 
     const bool asked = unloadMode != tk::UnloadMode::AppWindows && unloadMode != tk::UnloadMode::TaskManager;
-    if (KlokkedIn && asked) {
+    if (session().klokkedIn() && asked) {
         m_records->showNewest();
         IOQuery question(*this, *m_records);
         question.load();

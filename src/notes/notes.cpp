@@ -88,7 +88,7 @@ void Notes::Form_Load()
 void Notes::Form_Activate()
 {
     NotesGrid->setRowHeight(NoteText->height());
-    JobText->setText(CurrentJobID);
+    JobText->setText(session().klokkState().currentJobID);
     // The window opens for writing a note: what the user types goes into the note box.
     NoteText->setFocus();
 

@@ -25,12 +25,6 @@ std::unique_ptr<db::Recordset> CompanyUsers;
 bool EnterpriseOn = false;
 bool CompanyLocal = false;
 
-bool KlokkedIn = false;
-QString CurrentJob;
-QString CurrentJobID;
-QString CurrentJobName;
-QDateTime LastKlokkInTime;
-
 QString LanguageName = QStringLiteral("English");
 QString CapField = QStringLiteral("CapEnglish");
 QString TipField = QStringLiteral("TipEnglish");
@@ -63,11 +57,6 @@ void ResetGlobals()
     RecordDbPath.clear();
     CompanyDbPath.clear();
     EnterpriseOn = CompanyLocal = false;
-    KlokkedIn = false;
-    CurrentJob.clear();
-    CurrentJobID.clear();
-    CurrentJobName.clear();
-    LastKlokkInTime = QDateTime();
     LanguageName = QStringLiteral("English");
     CapField = QStringLiteral("CapEnglish");
     TipField = QStringLiteral("TipEnglish");

@@ -50,6 +50,7 @@ private slots:
     void counterStopsAtItsLargest();
     void tipsShownSignals();
     void reportPeriodSignalsAndParameters();
+    void klokkStateSignals();
 
 private:
     bool makeTable();
@@ -358,6 +359,29 @@ void TestSession::reportPeriodSignalsAndParameters()
     QCOMPARE(changed.count(), 1);
     QCOMPARE(session.reportParameters(), PeriodParameters(period.fromDate, period.toDate));
     QCOMPARE(session.reportParameters().value(0).toString(), QStringLiteral("2001-03-01 00:00:00"));
+}
+
+void TestSession::klokkStateSignals()
+{
+    Session session;
+    QSignalSpy changed(&session, &Session::klokkStateChanged);
+    session.setKlokkedIn(false);
+    QCOMPARE(changed.count(), 0);
+    session.setCurrentJob(QStringLiteral("7 : Design"), QStringLiteral("7"), QStringLiteral("Design"));
+    QCOMPARE(changed.count(), 1);
+    session.setKlokkedIn(true);
+    QCOMPARE(changed.count(), 2);
+    QVERIFY(session.klokkedIn());
+    QCOMPARE(session.klokkState().currentJob, QStringLiteral("7 : Design"));
+    QCOMPARE(session.klokkState().currentJobID, QStringLiteral("7"));
+    QCOMPARE(session.klokkState().currentJobName, QStringLiteral("Design"));
+    session.setCurrentJob(QStringLiteral("7 : Design"), QStringLiteral("7"), QStringLiteral("Design"));
+    QCOMPARE(changed.count(), 2);
+    KlokkState state = session.klokkState();
+    state.lastKlokkInTime = QDateTime(QDate(2026, 3, 2), QTime(9, 0));
+    session.setKlokkState(state);
+    QCOMPARE(changed.count(), 3);
+    QCOMPARE(session.klokkState(), state);
 }
 
 QTEST_GUILESS_MAIN(TestSession)

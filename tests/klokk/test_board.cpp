@@ -1048,7 +1048,7 @@ void TestBoardWindows::lockedCompanyFileDoesNoHarm()
     // A klokk-in whose state cannot be written, and a poll that cannot read: nothing is lost.
     b.f.win->KlokkIn(QStringLiteral("7 : Seven"), true);
     b.f.win->Refresh_Enterprise();
-    QVERIFY(KlokkedIn);
+    QVERIFY(b.f.dir.session.klokkState().klokkedIn);
     QCOMPARE(Cell(b.grid(), 1, 1), Shows(QStringLiteral("Busy"), kNormal));
     QCOMPARE(queryRows(LocalDb.get(), QStringLiteral("SELECT \"To\" FROM \"MessageBuffer\"")),
              QStringList({"CD"}));
@@ -1151,12 +1151,12 @@ void TestBoardWindows::lockedCompanyFileNeverDelaysAKlokk()
     // Both clicks take effect, and store their moments, at once; the states follow once the file is free.
     const QDateTime inClicked = b.f.platform().now();
     Click(b.f.win->InOutButton->widget());
-    QVERIFY(KlokkedIn);
+    QVERIFY(b.f.dir.session.klokkState().klokkedIn);
     QCOMPARE(b.f.win->InOutButton->caption(), QStringLiteral("Klokk &OUT"));
     const QDateTime outClicked = b.f.platform().now();
     Click(b.f.win->InOutButton->widget());
     const QDateTime outDone = b.f.platform().now();
-    QVERIFY(!KlokkedIn);
+    QVERIFY(!b.f.dir.session.klokkState().klokkedIn);
     QVERIFY2(inClicked.msecsTo(outDone) < 2000, qPrintable(QString::number(inClicked.msecsTo(outDone))));
     const QList<StoredRecord> records = KlokkFixture::Records();
     QCOMPARE(records.size(), 1);
@@ -1228,7 +1228,7 @@ void TestBoardWindows::stateRefusedByAFullShareIsWrittenByTheNextPoll()
     QVERIFY(filler.resize(filler.size() - roomKb * 1024));
     f.win->MRUCombo->setText(QStringLiteral("7 : Seven"));
     Click(f.win->InOutButton->widget());
-    QVERIFY(KlokkedIn);
+    QVERIFY(f.dir.session.klokkState().klokkedIn);
     f.win->Refresh_Enterprise();
     QCOMPARE(queryRows(onServer.get(), state), QStringList({"0"}));
 

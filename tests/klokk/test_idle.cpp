@@ -99,7 +99,7 @@ void TestIdle::limit()
         QCOMPARE(box, tk::formatDateTime(QDateTime(QDate(2026, 3, 2), proposed)));
         QVERIFY(outAtChosen);
     }
-    QVERIFY(KlokkedIn);
+    QVERIFY(f.dir.session.klokkState().klokkedIn);
     QVERIFY(KlokkFixture::Records().value(0).out.isNull());
 }
 
@@ -134,7 +134,7 @@ void TestIdle::answers()
     AwayFor(f, "10", 25);
     InputBack(f);
     QVERIFY(waitFor([&] { return answers.answered() == 1 && !QApplication::activeModalWidget(); }));
-    QCOMPARE(KlokkedIn, stillIn);
+    QCOMPARE(f.dir.session.klokkState().klokkedIn, stillIn);
     QCOMPARE(f.win->caption(), stillIn ? QStringLiteral("7 : Design") : QStringLiteral("TESTER Klokked Out"));
     const QList<StoredRecord> records = KlokkFixture::Records();
     QCOMPARE(records.size(), 1);

@@ -229,7 +229,7 @@ void TestWindowManager::StartAndClose(Session& session, const QString& window, b
     win.show();
     QVERIFY(waitFor([&] { return Framed(win.widget()); }));
     if (window == QLatin1String("IOQuery")) {
-        CurrentJob = QStringLiteral("1 : One");
+        ChangeKlokkState(session, [&](KlokkState& k) { k.currentJob = QStringLiteral("1 : One"); });
         bool framed = false;
         bool jobShown = false;
         ModalAnswers answers({[&](QWidget* dialog) {
@@ -362,7 +362,7 @@ void TestWindowManager::exitQuestionTitleBar()
     QVERIFY(stayedAfterMinimise);
     QCOMPARE(KlokkFixture::Records().size(), 1);
     QVERIFY(!KlokkFixture::Records().constFirst().out.isValid());
-    QVERIFY(KlokkedIn);
+    QVERIFY(f.dir.session.klokkState().klokkedIn);
 }
 
 void TestWindowManager::refusedGridTimeKeepsCell_data()
@@ -436,7 +436,7 @@ void TestWindowManager::refusedGridTimeKeepsCell()
         QCOMPARE(after.at(i).id, before.at(i).id);
         QCOMPARE(after.at(i).out, before.at(i).out);
     }
-    QCOMPARE(CurrentJob, QStringLiteral("2 : Two"));
+    QCOMPARE(f.dir.session.klokkState().currentJob, QStringLiteral("2 : Two"));
     QCOMPARE(boxes, 1);
 }
 

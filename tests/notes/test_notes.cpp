@@ -233,7 +233,7 @@ void TestNotes::saveNote()
 
     LocalDatabase local;
     local.addNote(QStringLiteral("OLD"), QStringLiteral("2026.01.01 - an older note"));
-    CurrentJobID = QStringLiteral("J100");
+    ChangeKlokkState(local.dir.session, [&](KlokkState& k) { k.currentJobID = QStringLiteral("J100"); });
     Notes notes(local.dir.session);
     notes.show();
 
@@ -275,7 +275,7 @@ void TestNotes::jobBox()
     QFETCH(QString, storedJob);
 
     LocalDatabase local;
-    CurrentJobID = QStringLiteral("J100");
+    ChangeKlokkState(local.dir.session, [&](KlokkState& k) { k.currentJobID = QStringLiteral("J100"); });
     Notes notes(local.dir.session);
     notes.show();
     QCOMPARE(notes.JobText->text(), QStringLiteral("J100"));
@@ -293,7 +293,7 @@ void TestNotes::jobBox()
 void TestNotes::twoNotesOnOneDay()
 {
     LocalDatabase local;
-    CurrentJobID = QStringLiteral("J100");
+    ChangeKlokkState(local.dir.session, [&](KlokkState& k) { k.currentJobID = QStringLiteral("J100"); });
     Notes notes(local.dir.session);
     notes.show();
 
@@ -337,7 +337,7 @@ void TestNotes::positionOnCurrentJob()
     LocalDatabase local;
     for (int i = 0; i < jobs.size(); ++i)
         local.addNote(jobs.at(i), QStringLiteral("note %1").arg(i));
-    CurrentJobID = current;
+    ChangeKlokkState(local.dir.session, [&](KlokkState& k) { k.currentJobID = current; });
     Notes notes(local.dir.session);
     notes.show();
 
@@ -360,7 +360,7 @@ void TestNotes::showingAgainTakesTheCurrentJobAnew()
     LocalDatabase local;
     local.addNote(QStringLiteral("A"), QStringLiteral("note a"));
     local.addNote(QStringLiteral("B"), QStringLiteral("note b"));
-    CurrentJobID = QStringLiteral("A");
+    ChangeKlokkState(local.dir.session, [&](KlokkState& k) { k.currentJobID = QStringLiteral("A"); });
     Notes notes(local.dir.session);
     notes.show();
     QCOMPARE(notes.NotesGrid->currentRow(), 0);
@@ -371,7 +371,7 @@ void TestNotes::showingAgainTakesTheCurrentJobAnew()
     QVERIFY(!notes.visible());
     QVERIFY(notes.isLoaded());
 
-    CurrentJobID = QStringLiteral("B");
+    ChangeKlokkState(local.dir.session, [&](KlokkState& k) { k.currentJobID = QStringLiteral("B"); });
     notes.show();
     QCOMPARE(notes.JobText->text(), QStringLiteral("B"));
     QCOMPARE(notes.NotesGrid->currentRow(), 1);
@@ -384,7 +384,7 @@ void TestNotes::editInGrid()
     LocalDatabase local;
     local.addNote(QStringLiteral("A"), QStringLiteral("2026.01.05 - first"));
     local.addNote(QStringLiteral("B"), QStringLiteral("2026.01.06 - second"));
-    CurrentJobID = QStringLiteral("A");
+    ChangeKlokkState(local.dir.session, [&](KlokkState& k) { k.currentJobID = QStringLiteral("A"); });
     Notes notes(local.dir.session);
     notes.show();
 
@@ -409,7 +409,7 @@ void TestNotes::deleteInGrid()
     LocalDatabase local;
     local.addNote(QStringLiteral("A"), QStringLiteral("keep"));
     local.addNote(QStringLiteral("B"), QStringLiteral("drop"));
-    CurrentJobID = QStringLiteral("B");
+    ChangeKlokkState(local.dir.session, [&](KlokkState& k) { k.currentJobID = QStringLiteral("B"); });
     Notes notes(local.dir.session);
     notes.show();
 
@@ -493,7 +493,7 @@ void TestNotes::failedSaveKeepsText()
 
     LocalDatabase local;
     local.addNote(QStringLiteral("A"), QStringLiteral("kept"));
-    CurrentJobID = QStringLiteral("A");
+    ChangeKlokkState(local.dir.session, [&](KlokkState& k) { k.currentJobID = QStringLiteral("A"); });
     Notes notes(local.dir.session);
     notes.show();
     QCOMPARE(gridRows(notes.NotesGrid), 1);
@@ -533,7 +533,7 @@ void TestNotes::missingNotesListAtLoad()
 {
     LocalDatabase local;
     QVERIFY(LocalDb->execute(QStringLiteral("DROP TABLE \"NotesList\"")));
-    CurrentJobID = QStringLiteral("A");
+    ChangeKlokkState(local.dir.session, [&](KlokkState& k) { k.currentJobID = QStringLiteral("A"); });
     Notes notes(local.dir.session);
     notes.show();
     QVERIFY(notes.visible());
@@ -553,7 +553,7 @@ void TestNotes::modalAndExit()
 {
     LocalDatabase local;
     local.addNote(QStringLiteral("A"), QStringLiteral("note a"));
-    CurrentJobID = QStringLiteral("A");
+    ChangeKlokkState(local.dir.session, [&](KlokkState& k) { k.currentJobID = QStringLiteral("A"); });
     Notes notes(local.dir.session);
 
     bool wasModal = false;
@@ -608,7 +608,7 @@ void TestNotes::unloadStoresProperties()
 void TestNotes::opensForWriting()
 {
     LocalDatabase local;
-    CurrentJobID = QStringLiteral("A");
+    ChangeKlokkState(local.dir.session, [&](KlokkState& k) { k.currentJobID = QStringLiteral("A"); });
     Notes notes(local.dir.session);
     for (const QString& typed : {QStringLiteral("first note"), QStringLiteral(" and more")}) {
         bool inNoteBox = false;

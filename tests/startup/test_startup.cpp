@@ -528,7 +528,7 @@ void TestStartup::unusableRecordDatabase()
     QTest::mouseClick(MainWindow()->InOutButton->widget(), Qt::LeftButton);
     QCOMPARE(messages.size(), 2);
     QVERIFY2(messages[1].contains(QLatin1String("could not be stored")), qPrintable(messages[1]));
-    QVERIFY(!KlokkedIn);
+    QVERIFY(!dir.session.klokkState().klokkedIn);
     QCOMPARE(QFileInfo(path).isDir(), kind == QLatin1String("folder"));
 }
 
@@ -728,14 +728,14 @@ void TestStartup::restoresStateFromNewestRecord()
     QCOMPARE(Main(dir.session), 0);
     QVERIFY(MainWindow());
     QCOMPARE(questionShown, asked);
-    QCOMPARE(KlokkedIn, klokkedIn);
-    QCOMPARE(CurrentJob, currentJob);
+    QCOMPARE(dir.session.klokkState().klokkedIn, klokkedIn);
+    QCOMPARE(dir.session.klokkState().currentJob, currentJob);
     QCOMPARE(MainWindow()->PersonalCombo->text(), currentJob);
     QVERIFY(StartupDone);
     QCOMPARE(QFileInfo(LocalDbPath).fileName(), QStringLiteral("Klokk.mdb"));
     QCOMPARE(RecordDbPath, dir.file(QStringLiteral("TESTER.mdb")));
     if (newest == QLatin1String("open"))
-        QCOMPARE(LastKlokkInTime, now.addSecs(-3600));
+        QCOMPARE(dir.session.klokkState().lastKlokkInTime, now.addSecs(-3600));
 }
 
 void TestStartup::createdFilesTakeTheUmask_data()

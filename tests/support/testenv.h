@@ -113,12 +113,21 @@ inline void ChangeSettings(Session& session, const std::function<void(Settings&)
     session.setSettings(settings);
 }
 
+/** Changes the klokk state of session as change says. */
+inline void ChangeKlokkState(Session& session, const std::function<void(KlokkState&)>& change)
+{
+    KlokkState state = session.klokkState();
+    change(state);
+    session.setKlokkState(state);
+}
+
 /** Puts session back as a new run of the program finds it: default settings, no tips, no period. */
 inline void StartAfresh(Session& session)
 {
     session.setSettings(Settings());
     session.setTipsShown(false);
     session.setReportPeriod(ReportPeriod());
+    session.setKlokkState(KlokkState());
 }
 
 /** Waits (processing events) until cond() holds or the time runs out; true when it holds. */
