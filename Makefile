@@ -72,8 +72,11 @@ install-packages:
 	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
 
+# Line tables only (-g1): backtraces still name function, file and line, and the sixty-odd test programs,
+# each with the whole program linked in, take a fifth of the disk that full debug information needs.
 $(BUILD)/CMakeCache.txt: | program-deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLOKK_WERROR=ON
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLOKK_WERROR=ON \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
 configure: program-deps $(BUILD)/CMakeCache.txt
 
