@@ -4,8 +4,8 @@
 
 #include "company/message.h"
 #include "company/status.h"
+#include "core/joblists.h"
 #include "core/session.h"
-#include "klokk/companyjoblist.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
 #include "storage/database.h"

@@ -1,37 +1,16 @@
 #include "toolkit/form.h"
 
-#include "toolkit/checkbox.h"
-#include "toolkit/combobox.h"
-#include "toolkit/commandbutton.h"
-#include "toolkit/commondialog.h"
 #include "toolkit/control.h"
-#include "toolkit/datawidget.h"
-#include "toolkit/dbgrid.h"
-#include "toolkit/flexgrid.h"
+#include "toolkit/controlkinds.h"
 #include "toolkit/formwidget.h"
-#include "toolkit/frame.h"
-#include "toolkit/keys.h"
-#include "toolkit/label.h"
-#include "toolkit/line.h"
-#include "toolkit/listbox.h"
-#include "toolkit/optionbutton.h"
+#include "toolkit/keyrouter.h"
 #include "toolkit/platform.h"
 #include "toolkit/propvalues.h"
-#include "toolkit/textbox.h"
 #include "toolkit/timer.h"
 #include "toolkit/twips.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QEventLoop>
-#include <QKeyEvent>
-#include <QPaintEvent>
-#include <QPainter>
-#include <QPlainTextEdit>
-#include <QPointer>
-#include <QPushButton>
-#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -46,321 +25,6 @@ std::vector<Form*> s_forms; ///< every form alive, in creation order
 constexpr double kMinimumWidth = 1200;
 constexpr double kMinimumHeight = 600;
 } // namespace
-
-/**
- * Routes every key press in a form's window: the form's KeyDown (with key preview, or when the form
- * itself has the focus), then the control's KeyDown, then the typed character through KeyPress, each
- * able to consume the key or change it; then the default and cancel buttons.
- */
-class KeyRouter : public QObject
-{
-public:
-    static void ensureInstalled()
-    {
-        static KeyRouter* router = nullptr;
-        if (!router && qApp) {
-            router = new KeyRouter;
-            router->setParent(qApp);
-            qApp->installEventFilter(router);
-        }
-    }
-
-    bool eventFilter(QObject* obj, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress || s_bypass || !obj->isWidgetType())
-            return false;
-        auto* target = static_cast<QWidget*>(obj);
-        Form* form = Form::ofWidget(target);
-        if (!form)
-            return false;
-        route(form, target, static_cast<QKeyEvent*>(event));
-        // Handled here, or already sent on through its own propagation: it goes no further.
-        event->accept();
-        return true;
-    }
-
-private:
-    static inline bool s_bypass = false;
-
-    static bool send(QWidget* target, QEvent* event)
-    {
-        const bool old = s_bypass;
-        s_bypass = true;
-        QApplication::sendEvent(target, event);
-        s_bypass = old;
-        return event->isAccepted();
-    }
-
-    static QString textOfKey(int qtKey)
-    {
-        switch (qtKey) {
-        case Qt::Key_Tab:
-            return QStringLiteral("\t");
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return QStringLiteral("\r");
-        case Qt::Key_Escape:
-            return QString(QChar(27));
-        case Qt::Key_Backspace:
-            return QString(QChar(8));
-        case Qt::Key_Space:
-            return QStringLiteral(" ");
-        default:
-            break;
-        }
-        if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
-            return QString(QChar(char16_t('a' + (qtKey - Qt::Key_A))));
-        if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
-            return QString(QChar(char16_t('0' + (qtKey - Qt::Key_0))));
-        return QString();
-    }
-
-    static void typeCharacter(QWidget* target, int code, Qt::KeyboardModifiers mods)
-    {
-        const QChar ch{char16_t(code)};
-        int key = Qt::Key_unknown;
-        if (code == 13)
-            key = Qt::Key_Return;
-        else if (code == 8)
-            key = Qt::Key_Backspace;
-        else if (code == 9)
-            key = Qt::Key_Tab;
-        else if (code == 27)
-            key = Qt::Key_Escape;
-        else if (ch.isPrint())
-            key = ch.toUpper().unicode();
-        QKeyEvent press(QEvent::KeyPress, key, mods & ~Qt::ControlModifier, QString(ch));
-        send(target, &press);
-    }
-
-    static void route(Form* form, QWidget* target, QKeyEvent* ke)
-    {
-        QPointer<QWidget> guard(target);
-        Control* control = Control::ofWidget(target);
-        const int vk = vkFromQtKey(ke->key());
-        const int shift = shiftFromModifiers(ke->modifiers());
-        if (vk != 0) {
-            int code = vk;
-            if (!control || form->keyPreview())
-                form->Form_KeyDown(code, shift);
-            if (code != 0 && control && control->onKeyDown)
-                control->onKeyDown(code, shift);
-            if (code == 0 || !guard)
-                return;
-            if (code != vk) {
-                const int qtKey = qtKeyFromVk(code);
-                if (qtKey != 0) {
-                    QKeyEvent changed(QEvent::KeyPress, qtKey, ke->modifiers(), textOfKey(qtKey),
-                                      ke->isAutoRepeat());
-                    send(guard, &changed);
-                } else if (code > 32 && code < 0x10000 && QChar(char16_t(code)).isPrint()) {
-                    // A code without a key of its own types its character (a Danish letter).
-                    typeCharacter(guard, code, ke->modifiers());
-                }
-                return;
-            }
-        }
-        const QString text = ke->text();
-        if (!text.isEmpty()) {
-            const int ascii = text.at(0).unicode();
-            int code = ascii;
-            if (!control || form->keyPreview())
-                form->Form_KeyPress(code);
-            if (code != 0 && control && control->onKeyPress)
-                control->onKeyPress(code);
-            if (code == 0 || !guard)
-                return;
-            if (code != ascii) {
-                typeCharacter(guard, code, ke->modifiers());
-                return;
-            }
-        }
-        if (pressButton(form, control, ke))
-            return;
-        std::unique_ptr<QEvent> copy(ke->clone());
-        send(guard, copy.get());
-    }
-
-    // Enter clicks the focused command button or else the default button; Esc the cancel button.
-    static bool pressButton(Form* form, Control* control, QKeyEvent* ke)
-    {
-        const int key = ke->key();
-        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if ((!enter && key != Qt::Key_Escape) || (ke->modifiers() & ~Qt::KeypadModifier))
-            return false;
-        if (enter && control && control->typeName() == QLatin1String("CommandButton")) {
-            control->raiseClick();
-            return true;
-        }
-        if (enter && control && control->widget() &&
-            (qobject_cast<QPlainTextEdit*>(control->widget()) ||
-             qobject_cast<QAbstractItemView*>(control->widget())))
-            return false;
-        const char* role = enter ? "tkDefault" : "tkCancel";
-        for (int i = 0; i < form->controlCount(); ++i) {
-            Control* c = form->control(i);
-            if (c->typeName() != QLatin1String("CommandButton") || !c->widget())
-                continue;
-            if (!c->widget()->property(role).toBool() || !c->widget()->isVisible() ||
-                !c->widget()->isEnabled())
-                continue;
-            c->raiseClick();
-            return true;
-        }
-        return false;
-    }
-};
-
-FormWidget::FormWidget(Form* form) : QWidget(nullptr), m_form(form)
-{
-    setAttribute(Qt::WA_DeleteOnClose, false);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setAutoFillBackground(true);
-    setMouseTracking(true);
-}
-
-bool FormWidget::event(QEvent* event)
-{
-    // A window activated by the system while another window is modal is not the user's choice.
-    if (event->type() == QEvent::WindowActivate) {
-        const QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == this)
-            m_form->activated();
-    }
-    return QWidget::event(event);
-}
-
-void FormWidget::closeEvent(QCloseEvent* event)
-{
-    if (m_form->m_inUnload || m_form->m_destroying) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    // A window manager may offer a close button on any window; a window without a control box is
-    // closed only by its own buttons.
-    if (!m_form->m_controlBox && event->spontaneous()) {
-        m_form->managerClosePressed();
-        return;
-    }
-    // The close box unloads the form; a cancelled unload keeps the window.
-    m_form->unload(UnloadMode::ControlMenu);
-}
-
-void FormWidget::moveEvent(QMoveEvent* event)
-{
-    QWidget::moveEvent(event);
-    // A window manager's frame shows as a move of the window's client area.
-    m_form->frameMayHaveChanged();
-}
-
-void FormWidget::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    m_form->frameMayHaveChanged();
-    if (m_form->isLoaded())
-        m_form->Form_Resize();
-}
-
-void FormWidget::paintEvent(QPaintEvent* event)
-{
-    // The back colour is painted here, not set in the palette, so that the controls keep their own
-    // colours (a palette would pass it on to grid lines, list frames and the like).
-    QPainter painter(this);
-    painter.fillRect(event->rect(), colorFromBgr(m_form->backColor()));
-    painter.end();
-    QWidget::paintEvent(event);
-    if (m_form->isLoaded())
-        m_form->Form_Paint();
-}
-
-void FormWidget::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange)
-        return;
-    // A window manager may offer to minimise any window; a question without a control box stays up.
-    if (!m_form->m_controlBox && (windowState() & Qt::WindowMinimized)) {
-        QTimer::singleShot(0, this, [this] {
-            if (isVisible())
-                showNormal();
-        });
-        return;
-    }
-    if (m_form->isLoaded())
-        m_form->Form_Resize();
-}
-
-void FormWidget::focusInEvent(QFocusEvent* event)
-{
-    QWidget::focusInEvent(event);
-    if (m_form->isLoaded())
-        m_form->Form_GotFocus();
-}
-
-void FormWidget::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    // However the window was hidden, a modal showing of it is over (minimising is no hiding).
-    if (!event->spontaneous() && m_form->m_modalLoop && !m_form->m_reshowing)
-        m_form->m_modalLoop->quit();
-}
-
-static void mouseToForm(Form* form, QMouseEvent* e, QPointF position, int kind)
-{
-    const double x = pixelsToTwips(qRound(position.x()));
-    const double y = pixelsToTwips(qRound(position.y()));
-    const int shift = shiftFromModifiers(e->modifiers());
-    if (kind == 0)
-        form->Form_MouseDown(buttonFromQt(e->button()), shift, x, y);
-    else if (kind == 1)
-        form->Form_MouseMove(buttonFromQt(e->buttons()), shift, x, y);
-    else
-        form->Form_MouseUp(buttonFromQt(e->button()), shift, x, y);
-}
-
-bool passToCapture(QWidget* receiver, QMouseEvent* event)
-{
-    auto* grabber = qobject_cast<FormWidget*>(QWidget::mouseGrabber());
-    if (!grabber || receiver == grabber)
-        return false;
-    int kind = 0;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        kind = 0;
-        break;
-    case QEvent::MouseMove:
-        kind = 1;
-        break;
-    case QEvent::MouseButtonRelease:
-        kind = 2;
-        break;
-    default:
-        return false;
-    }
-    event->accept();
-    mouseToForm(grabber->form(), event, grabber->mapFromGlobal(event->globalPosition()), kind);
-    return true;
-}
-
-void FormWidget::mousePressEvent(QMouseEvent* event)
-{
-    if (!passToCapture(this, event))
-        mouseToForm(m_form, event, event->position(), 0);
-}
-
-void FormWidget::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!passToCapture(this, event))
-        mouseToForm(m_form, event, event->position(), 1);
-}
-
-void FormWidget::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (!passToCapture(this, event))
-        mouseToForm(m_form, event, event->position(), 2);
-}
 
 Form::Form(const QString& name) : m_name(name)
 {
@@ -462,46 +126,6 @@ void Form::adopt(Control* control, Control* container)
         control->setContainer(container);
 }
 
-namespace {
-
-Control* createKind(Form* form, const Control* model, int index)
-{
-    const QString kind = model->typeName();
-    const QString name = model->name();
-    if (kind == QLatin1String("TextBox")) {
-        auto* t = form->add<TextBox>(name, index);
-        t->setMultiLine(static_cast<const TextBox*>(model)->multiLine());
-        return t;
-    }
-    if (kind == QLatin1String("Label"))
-        return form->add<Label>(name, index);
-    if (kind == QLatin1String("CommandButton"))
-        return form->add<CommandButton>(name, index);
-    if (kind == QLatin1String("CheckBox"))
-        return form->add<CheckBox>(name, index);
-    if (kind == QLatin1String("OptionButton"))
-        return form->add<OptionButton>(name, index);
-    if (kind == QLatin1String("ListBox"))
-        return form->add<ListBox>(name, index);
-    if (kind == QLatin1String("Frame"))
-        return form->add<Frame>(name, index);
-    if (kind == QLatin1String("Line"))
-        return form->add<Line>(name, index);
-    if (kind == QLatin1String("Timer"))
-        return form->add<Timer>(name, index);
-    if (kind == QLatin1String("MSFlexGrid"))
-        return form->add<FlexGrid>(name, index);
-    if (kind == QLatin1String("DBGrid"))
-        return form->add<DBGrid>(name, index);
-    if (kind == QLatin1String("Data"))
-        return form->add<DataWidget>(name, index);
-    if (kind == QLatin1String("CommonDialog"))
-        return form->add<CommonDialog>(name, index);
-    return nullptr;
-}
-
-} // namespace
-
 Control* Form::loadArrayMember(const QString& arrayName, int index)
 {
     if (index < 0)
@@ -517,13 +141,8 @@ Control* Form::loadArrayMember(const QString& arrayName, int index)
     }
     if (!first)
         return nullptr;
-    Control* made = nullptr;
-    if (first->typeName() == QLatin1String("ComboBox")) {
-        made = new ComboBox(this, arrayName, index, static_cast<const ComboBox*>(first)->style());
-        adopt(made, nullptr);
-    } else {
-        made = createKind(this, first, index);
-    }
+    const ControlKind& kind = ControlKinds::of(*first);
+    Control* made = kind.makeMember ? kind.makeMember(*this, *first, index) : nullptr;
     if (!made)
         return nullptr;
     if (first->container())
@@ -931,8 +550,8 @@ bool Form::setProp(const QString& name, const QVariant& value)
 void Form::syncTimers()
 {
     for (const auto& c : m_controls) {
-        if (c->typeName() == QLatin1String("Timer"))
-            static_cast<Timer*>(c.get())->sync();
+        if (auto* timer = dynamic_cast<Timer*>(c.get()))
+            timer->sync();
     }
 }
 
