@@ -32,6 +32,8 @@ TEST_PKGS := sqlite3 xvfb xauth x11-utils imagemagick xclip poppler-utils
 TEST_PKGS += openbox wmctrl
 TEST_PKGS += clang-tidy
 TEST_PKGS += dbus-daemon desktop-file-utils xdotool trayer
+# The import tests make intervals with the real Timewarrior and import its export.
+TEST_PKGS += timewarrior
 # Fuzzing (clang's libFuzzer) and the crash tests, which drive the program through X11 input.
 TEST_PKGS += clang libclang-rt-14-dev python3
 FUZZ_BUILD ?= build-fuzz
