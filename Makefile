@@ -12,8 +12,8 @@
 #   make translations   bring translations/klokk_da.ts up to date with the texts of the sources (new
 #                  texts come in untranslated: translate them in the file, e.g. with Qt Linguist)
 #   make install   lay out the program directory (PROGRAM_DIR, default ~/.local/share/KlokkTime) with a
-#                  desktop entry and icon for the user who runs it; needs only the program's packages
-#                  (PROGRAM_PKGS), builds only the program
+#                  desktop entry and icon for the user who runs it, and klokkctl on the PATH (~/.local/bin);
+#                  needs only the program's packages (PROGRAM_PKGS), builds only the program
 #   make uninstall remove what install laid out, except the database files, which it names
 # make run and make install install PROGRAM_PKGS when they are missing; every other target also TEST_PKGS.
 
@@ -132,7 +132,7 @@ tidy: deps build
 # Builds the program alone, with the program's packages only; never replaces a database file already in
 # the program directory.
 install: configure
-	cmake --build $(BUILD) -j $(JOBS) --target klokk klokk_program_dir
+	cmake --build $(BUILD) -j $(JOBS) --target klokk klokkctl klokk_program_dir
 	PROGRAM_DIR="$(PROGRAM_DIR)" tools/install.sh "$(BUILD)/KlokkTime" "$(BUILD)/desktop"
 
 # Removes what install laid out (PROGRAM_DIR as given to install) except the database files, naming them.

@@ -58,7 +58,7 @@ bool closeRecord(db::Database& records, qint64 rowKey, const QDateTime& at, QStr
 
 QString tr(const char* text)
 {
-    return QCoreApplication::translate("RecordFile", text);
+    return QCoreApplication::translate("exchange", text);
 }
 
 } // namespace

@@ -28,7 +28,7 @@ constexpr qint64 kEndOfTime = std::numeric_limits<qint64>::max();
 
 QString tr(const char* text, const char* comment = nullptr, int n = -1)
 {
-    return QCoreApplication::translate("RecordImport", text, comment, n);
+    return QCoreApplication::translate("exchange", text, comment, n);
 }
 
 QString fitPart(const QString& part)
@@ -896,16 +896,20 @@ QString describeImport(const ImportResult& result, const ImportOptions& options,
         lines << tr("%1: nothing was added, since the records could not be written: %2")
                      .arg(fileName, result.error);
     } else if (result.refused) {
-        lines << tr("%1: nothing was added, since %n entries cannot be added:", nullptr,
-                    int(result.problems.size()))
-                     .arg(fileName);
+        lines << tr("%1: nothing was added, since these entries cannot be added:").arg(fileName);
     } else if (result.added == 0) {
         lines << tr("%1: there is nothing to add.").arg(fileName);
     } else {
-        const QString what =
-            options.dryRun ? tr("%1: would add %n records, %2 hours, from %3 to %4.", nullptr, result.added)
-                           : tr("%1: added %n records, %2 hours, from %3 to %4.", nullptr, result.added);
-        lines << what.arg(fileName, hours, timeShown(result.first), timeShown(result.last));
+        if (result.added == 1) {
+            const QString what = options.dryRun ? tr("%1: would add 1 record, %2 hours, from %3 to %4.")
+                                                : tr("%1: added 1 record, %2 hours, from %3 to %4.");
+            lines << what.arg(fileName, hours, timeShown(result.first), timeShown(result.last));
+        } else {
+            const QString what = options.dryRun ? tr("%1: would add %2 records, %3 hours, from %4 to %5.")
+                                                : tr("%1: added %2 records, %3 hours, from %4 to %5.");
+            lines << what.arg(fileName, QString::number(result.added), hours, timeShown(result.first),
+                              timeShown(result.last));
+        }
     }
     if (!result.refused && !result.problems.isEmpty())
         lines << (options.dryRun ? tr("These entries would be left out:")

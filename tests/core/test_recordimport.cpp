@@ -367,7 +367,7 @@ void TestRecordImport::dryRunWritesNothing()
     QCOMPARE(result.added, 1);
     QVERIFY(f.rows().isEmpty());
     QCOMPARE(describeImport(result, options, QStringLiteral("f")),
-             QStringLiteral("f: would add 1 records, 0.3333 hours, from 2026-03-02T10:00:00+01:00 to "
+             QStringLiteral("f: would add 1 record, 0.3333 hours, from 2026-03-02T10:00:00+01:00 to "
                             "2026-03-02T10:20:00+01:00."));
 }
 
