@@ -1,11 +1,14 @@
 #include "reports/repgen.h"
 
+#include "core/hoursqueries.h"
+#include "core/session.h"
 #include "formprops/formproperties.h"
 #include "formprops/grownextent.h"
 #include "formprops/tableproblem.h"
-#include "reports/hoursqueries.h"
+#include "reports/chart.h"
 #include "reports/reportperiod.h"
 #include "reports/timesheet.h"
+#include "reports/timesheetdelivery.h"
 #include "reports/timesheetprint.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
@@ -111,7 +114,7 @@ double NeededTextWidth(const tk::TextBox* box, const QString& text)
 
 } // namespace
 
-RepGen::RepGen() : PropertyForm(QStringLiteral("RepGen"))
+RepGen::RepGen(Session& session) : PropertyForm(session, QStringLiteral("RepGen"))
 {
     setCaption(QStringLiteral("Klokk Summary"));
     move(975, 2400, 7365, 5715);
@@ -192,6 +195,11 @@ RepGen::RepGen() : PropertyForm(QStringLiteral("RepGen"))
     PrintCommand->setCaption(QStringLiteral("&Print"));
     PrintCommand->setToolTipText(QStringLiteral("Print timesheet"));
 
+    ChartButton = add<tk::CommandButton>(QStringLiteral("ChartButton"));
+    ChartButton->move(3600, 1980, 855, 435);
+    ChartButton->setCaption(QStringLiteral("Cha&rt"));
+    ChartButton->setToolTipText(QStringLiteral("Show the summary as a chart"));
+
     SumData = add<tk::DataWidget>(QStringLiteral("SumData"));
     SumData->move(1380, 3888, 4236, 396);
     SumData->setCaption(QStringLiteral("SumData"));
@@ -219,6 +227,7 @@ RepGen::RepGen() : PropertyForm(QStringLiteral("RepGen"))
     DailyButton->onClick = [this] { DailyButton_Click(); };
     ClipCommand->onClick = [this] { ClipCommand_Click(); };
     PrintCommand->onClick = [this] { PrintCommand_Click(); };
+    ChartButton->onClick = [this] { ChartButton_Click(); };
 }
 
 RepGen::~RepGen() = default;
@@ -258,30 +267,32 @@ void RepGen::Form_Resize()
 
 void RepGen::Form_Load()
 {
-    LoadFormProperties(*this, PropertyTable);
+    LoadFormProperties(*this, PropertyTable, session().tipsShown());
     // A table stored by an earlier version, or edited by hand, may hold places too narrow for the texts.
     FitChoosersToText();
 
     // Each step that cannot be done is left out and the window still opens.
     const QDate today = tk::Platform::current().now().date();
-    FromDate = ParsePeriodText(Text1->text()).value_or(today);
-    ToDate = ParsePeriodText(Text2->text()).value_or(today);
+    ReportPeriod period;
+    period.fromDate = ParsePeriodText(Text1->text()).value_or(today);
+    period.toDate = ParsePeriodText(Text2->text()).value_or(today);
     SumData->data()->setDatabaseName(RecordDbPath);
 
-    FromYear = FromDate.year();
-    FromMonth = FromDate.month();
-    FromDay = FromDate.day();
-    ToYear = ToDate.year();
-    ToMonth = ToDate.month();
-    ToDay = ToDate.day();
+    period.fromYear = period.fromDate.year();
+    period.fromMonth = period.fromDate.month();
+    period.fromDay = period.fromDate.day();
+    period.toYear = period.toDate.year();
+    period.toMonth = period.toDate.month();
+    period.toDay = period.toDate.day();
+    session().setReportPeriod(period);
 
-    SelectPosition(YearList[0], FromYear - FirstReportYear);
-    SelectPosition(YearList[1], ToYear - FirstReportYear);
-    SelectPosition(MonthList[0], FromMonth - 1);
-    SelectPosition(MonthList[1], ToMonth - 1);
-    SelectPosition(DCombo[0], FromDay);
-    SelectPosition(DCombo[1], ToDay);
-    if (ToDay == DaysInMonth(ToYear, ToMonth))
+    SelectPosition(YearList[0], period.fromYear - FirstReportYear);
+    SelectPosition(YearList[1], period.toYear - FirstReportYear);
+    SelectPosition(MonthList[0], period.fromMonth - 1);
+    SelectPosition(MonthList[1], period.toMonth - 1);
+    SelectPosition(DCombo[0], period.fromDay);
+    SelectPosition(DCombo[1], period.toDay);
+    if (period.toDay == DaysInMonth(period.toYear, period.toMonth))
         SelectPosition(DCombo[1], 0);
 
     ReportKind = ReportKinds::None;
@@ -292,7 +303,7 @@ void RepGen::Form_QueryUnload(int& cancel, int unloadMode)
 {
     (void)cancel;
     (void)unloadMode;
-    SaveFormProperties(*this, PropertyTable);
+    SaveFormProperties(*this, PropertyTable, session().tipsShown());
 }
 
 void RepGen::Form_Unload(int& cancel)
@@ -303,12 +314,16 @@ void RepGen::Form_Unload(int& cancel)
 
 void RepGen::YearList_Click(int Index)
 {
-    (Index == 0 ? FromYear : ToYear) = Selection(YearList[Index]) + FirstReportYear;
+    ReportPeriod period = session().reportPeriod();
+    (Index == 0 ? period.fromYear : period.toYear) = Selection(YearList[Index]) + FirstReportYear;
+    session().setReportPeriod(period);
 }
 
 void RepGen::MonthList_Click(int Index)
 {
-    (Index == 0 ? FromMonth : ToMonth) = Selection(MonthList[Index]) + 1;
+    ReportPeriod period = session().reportPeriod();
+    (Index == 0 ? period.fromMonth : period.toMonth) = Selection(MonthList[Index]) + 1;
+    session().setReportPeriod(period);
 }
 
 int RepGen::Selection(const tk::Control* control)
@@ -345,16 +360,18 @@ bool RepGen::SetRepDates()
         DCombo[index]->setFocus();
         return false;
     }
-    FromYear = Selection(YearList[0]) + FirstReportYear;
-    ToYear = Selection(YearList[1]) + FirstReportYear;
-    FromMonth = Selection(MonthList[0]) + 1;
-    ToMonth = Selection(MonthList[1]) + 1;
-    FromDay = DayOfDayBox(FromYear, FromMonth, Selection(DCombo[0]));
-    ToDay = DayOfDayBox(ToYear, ToMonth, Selection(DCombo[1]));
-    FromDate = ComposeDate(FromYear, FromMonth, FromDay);
-    ToDate = ComposeDate(ToYear, ToMonth, ToDay);
-    Text1->setText(PeriodMomentText(QDateTime(FromDate, QTime(0, 0))));
-    Text2->setText(PeriodMomentText(QDateTime(ToDate, QTime(23, 59, 59))));
+    ReportPeriod period;
+    period.fromYear = Selection(YearList[0]) + FirstReportYear;
+    period.toYear = Selection(YearList[1]) + FirstReportYear;
+    period.fromMonth = Selection(MonthList[0]) + 1;
+    period.toMonth = Selection(MonthList[1]) + 1;
+    period.fromDay = DayOfDayBox(period.fromYear, period.fromMonth, Selection(DCombo[0]));
+    period.toDay = DayOfDayBox(period.toYear, period.toMonth, Selection(DCombo[1]));
+    period.fromDate = ComposeDate(period.fromYear, period.fromMonth, period.fromDay);
+    period.toDate = ComposeDate(period.toYear, period.toMonth, period.toDay);
+    session().setReportPeriod(period);
+    Text1->setText(PeriodMomentText(QDateTime(period.fromDate, QTime(0, 0))));
+    Text2->setText(PeriodMomentText(QDateTime(period.toDate, QTime(23, 59, 59))));
     return true;
 }
 
@@ -375,7 +392,7 @@ void RepGen::DailyButton_Click()
 void RepGen::RunSummary(int kind, const QString& sql)
 {
     ReleaseSummary();
-    const QVariantList params = PeriodParameters(FromDate, ToDate);
+    const QVariantList params = session().reportParameters();
     QString error;
     if (!RecordDb) {
         error = tr("It could not be opened when the program started.");
@@ -423,10 +440,8 @@ void RepGen::ClipCommand_Click()
     tk::Clipboard::setText(text);
 }
 
-void RepGen::PrintCommand_Click()
+TimesheetContent RepGen::CurrentSheet() const
 {
-    if (ReportKind == ReportKinds::None)
-        return;
     TimesheetContent sheet;
     sheet.kind = ReportKind;
     sheet.userName = UserName;
@@ -434,28 +449,23 @@ void RepGen::PrintCommand_Click()
     sheet.lastText = Text2->text();
     sheet.rows = ReadTimesheetRows(ReportRecords.get(), ReportKind);
     sheet.decimalPoint = QLocale::system().decimalPoint();
+    return sheet;
+}
 
-    tk::Platform& platform = tk::Platform::current();
-    const QString printer = tk::Printer::defaultPrinterName();
-    QString why;
-    QString question;
-    if (printer.isEmpty()) {
-        question = tr("No printer is installed.\n\nSave the timesheet as a PDF file instead?");
-    } else {
-        if (PrintTimesheet(printer, sheet, &why))
-            return;
-        question = tr("The timesheet did not reach the printer \"%1\":\n%2\n\n"
-                      "Save the timesheet as a PDF file instead?")
-                       .arg(printer, why);
+void RepGen::PrintCommand_Click()
+{
+    if (ReportKind == ReportKinds::None)
+        return;
+    PrintTimesheetOrOfferPdf(CurrentSheet());
+}
+
+void RepGen::ChartButton_Click()
+{
+    if (ReportKind == ReportKinds::None) {
+        tk::Platform::current().messageBox(
+            tr("The chart shows the summary: choose Hours Total or Daily Hours first."));
+        return;
     }
-    if (!platform.askYesNo(question))
-        return;
-    const QString file =
-        platform.askSaveFileName(tr("Save the timesheet as a PDF file"), tr("PDF files (*.pdf)"),
-                                 QDir(AppDir).filePath(QStringLiteral("Timesheet.pdf")));
-    if (file.isEmpty())
-        return;
-    if (!WriteTimesheetPdf(file, sheet, &why))
-        platform.messageBox(tr("The timesheet could not be printed into a file:\n%1").arg(why),
-                            tk::MessageIcon::Warning);
+    Chart chart(session(), CurrentSheet());
+    chart.showModal();
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "formprops/propertyform.h"
+#include "reports/timesheetprint.h"
 
 #include <QCoreApplication>
 #include <QVector>
 
 #include <memory>
+
+class Session;
 
 namespace tk {
 class ComboBox;
@@ -32,7 +35,7 @@ class RepGen : public PropertyForm
     Q_DECLARE_TR_FUNCTIONS(RepGen)
 
 public:
-    RepGen();
+    explicit RepGen(Session& session);
     ~RepGen() override;
 
     tk::Label* Label1;
@@ -46,6 +49,7 @@ public:
     tk::CommandButton* DailyButton;
     tk::CommandButton* ClipCommand;
     tk::CommandButton* PrintCommand;
+    tk::CommandButton* ChartButton;
     tk::DataWidget* SumData;
     tk::DBGrid* SummaryGrid;
 
@@ -65,6 +69,7 @@ public:
     void DailyButton_Click();
     void ClipCommand_Click();
     void PrintCommand_Click();
+    void ChartButton_Click();
 
     /**
      * The list position of a list box, or the day box position a day box's text stands for (an entry in
@@ -76,6 +81,9 @@ public:
      * the user told why, when a day box holds no day.
      */
     bool SetRepDates();
+
+    /** The timesheet of the current summary: its kind, the user, the period's texts and its rows. */
+    TimesheetContent CurrentSheet() const;
 
 private:
     /** Widens the year lists and date boxes until their texts show whole in the window's font. */

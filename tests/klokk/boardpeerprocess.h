@@ -113,7 +113,8 @@ private:
         if (!OpenLocalDatabase())
             return false;
         {
-            AdminForm admin;
+            Session session;
+            AdminForm admin(session);
             admin.load();
             admin.EnterpriseMDBText->setText(companyPath);
             admin.PollDelay->setText(QString::number(pollSeconds));
