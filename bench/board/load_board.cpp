@@ -123,12 +123,13 @@ bool Run(const QString& how, const QString& serverUrl, const QString& url, const
     QElapsedTimer wall;
     wall.start();
     const qint64 ticksAtStart = ServerTicks(dataDir);
-    // Halfway the connections held by the server, to the company database and in all.
-    QThread::msleep(qint64(seconds) * 500);
+    // The CPU share is taken over the time with writes; the connections held halfway through it.
+    const qint64 writingMs = qint64(seconds - kDrainSeconds) * 1000;
+    QThread::msleep(std::max<qint64>(0, writingMs / 2 - wall.elapsed()));
     const int held =
         Count(*admin, QStringLiteral("SELECT count(*) AS \"N\" FROM pg_stat_activity WHERE "
                                      "datname = current_database() AND pid <> pg_backend_pid()"));
-    QThread::msleep(qint64(std::max(0, seconds - kDrainSeconds)) * 1000 - wall.elapsed());
+    QThread::msleep(std::max<qint64>(0, writingMs - wall.elapsed()));
     const qint64 ticksAtEnd = ServerTicks(dataDir);
     const double busySeconds = double(ticksAtEnd - ticksAtStart) / double(sysconf(_SC_CLK_TCK));
     const double wallSeconds = wall.elapsed() / 1000.0;
