@@ -155,6 +155,7 @@ public:
     void NotesButton_Click();
     void AdmButton_Click();
     void JobCombo_Click();
+    void JobCombo_LostFocus();
     void PersonalCombo_Click();
     void PersonalCombo_GotFocus();
     void PersonalCombo_LostFocus();
@@ -187,6 +188,8 @@ private:
     void RefreshKlokkGrid();
     void HandleSearchBoxLeft();
     bool IsJobList(const tk::Control* control) const;
+    /** Space and Enter (as key or typed character) on a command button press it. */
+    static bool PressesButton(const tk::Control* control, int key);
 
     bool m_searchBoxLeftPending = false;
     bool m_painted = false;
