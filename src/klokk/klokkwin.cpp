@@ -674,12 +674,6 @@ void KlokkWin::Form_Paint()
     m_records->showNewest();
 }
 
-bool KlokkWin::PressesButton(const tk::Control* control, int key)
-{
-    return control && control->typeName() == QLatin1String("CommandButton") &&
-           (key == tk::Vk::Space || key == tk::Vk::Enter);
-}
-
 bool KlokkWin::IsJobList(const tk::Control* control) const
 {
     return control == JobCombo || control == PersonalCombo || control == MRUCombo;
@@ -707,8 +701,8 @@ void KlokkWin::Form_KeyDown(int& keyCode, int shift)
             keyCode = 0;
         return;
     }
-    // Tab still moves the focus between the controls; Space and Enter press the focused button.
-    if (keyCode == tk::Vk::Tab || (PressesButton(active, keyCode) && shift == 0))
+    // Tab still moves the focus between the controls.
+    if (keyCode == tk::Vk::Tab)
         return;
     keyCode = 0;
 }
@@ -719,7 +713,7 @@ void KlokkWin::Form_KeyPress(int& keyAscii)
                                                QStringLiteral("JobCombo"), QStringLiteral("PersonalCombo"),
                                                QStringLiteral("MRUCombo")};
     const tk::Control* active = activeControl();
-    if (keyAscii == tk::Vk::Tab || PressesButton(active, keyAscii))
+    if (keyAscii == tk::Vk::Tab)
         return;
     if (!active || !typingControls.contains(active->name()))
         keyAscii = 0;

@@ -188,8 +188,6 @@ private:
     void RefreshKlokkGrid();
     void HandleSearchBoxLeft();
     bool IsJobList(const tk::Control* control) const;
-    /** Space and Enter (as key or typed character) on a command button press it. */
-    static bool PressesButton(const tk::Control* control, int key);
 
     bool m_searchBoxLeftPending = false;
     bool m_painted = false;
