@@ -6,7 +6,7 @@
 
 #include "testenv.h"
 
-#include "klokk/jobtext.h"
+#include "core/jobtext.h"
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"
 #include "startup/module1.h"

@@ -1,8 +1,8 @@
 #include "app/mainsequence.h"
 
 #include "company/settings.h"
+#include "core/jobtext.h"
 #include "klokk/ioquery.h"
-#include "klokk/jobtext.h"
 #include "klokk/klokkrecords.h"
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"

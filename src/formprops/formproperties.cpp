@@ -7,7 +7,9 @@
 #include "storage/database.h"
 #include "storage/recordset.h"
 #include "toolkit/control.h"
+#include "toolkit/controlkinds.h"
 #include "toolkit/form.h"
+#include "toolkit/optionbutton.h"
 #include "toolkit/platform.h"
 
 #include <QCoreApplication>
@@ -36,81 +38,16 @@ constexpr int MaxArrayIndex = 32767;
 // Far beyond any screen; a stored place or size outside it is taken as damaged.
 constexpr double TwipsLimit = 16777215.0;
 
-// --- The kinds of controls ----------------------------------------------------------------------
-
-/** What the caption column holds for a kind. */
-enum class CaptionForm {
-    None,         ///< nothing: the kind has no caption
-    Plain,        ///< the caption text
-    FormatString, ///< a grid's headers joined by "|", handed to the grid whole
-    HeaderList,   ///< a grid's headers, each followed by "|", one per column
-};
-
-/** What the "Value" column holds for a kind. */
-enum class ValueForm {
-    None,
-    Text,      ///< the text as it is
-    Check,     ///< a check box value 0, 1 or 2
-    Flag,      ///< "True" or "False"
-    Colour,    ///< a colour as its decimal &H00BBGGRR& number
-    WidthList, ///< a grid's column widths, each followed by ";"
-};
-
-/** What a row holds for one kind of control, and the properties its columns go to and come from. */
-struct ControlKind
-{
-    const char* type;
-    CaptionForm caption;
-    const char* captionProperty;
-    ValueForm value;
-    const char* valueProperty;
-    /** The properties of the columns "Left", "Top", "Width", "Height": a line keeps its end points there. */
-    std::array<const char*, 4> place = {"Left", "Top", "Width", "Height"};
-    const char* columnCount = nullptr; ///< a grid's property that counts its columns
-    int maxColumns = 0;                ///< the most columns a grid's lists hold; 0 for no limit
-};
-
-const ControlKind Kinds[] = {
-    {"TextBox", CaptionForm::None, nullptr, ValueForm::Text, "Text"},
-    {"ComboBox", CaptionForm::None, nullptr, ValueForm::Text, "Text"},
-    {"CheckBox", CaptionForm::Plain, "Caption", ValueForm::Check, "Value"},
-    {"OptionButton", CaptionForm::Plain, "Caption", ValueForm::Flag, "Value"},
-    {"MSFlexGrid",
-     CaptionForm::FormatString,
-     "FormatString",
-     ValueForm::WidthList,
-     "ColWidth",
-     {"Left", "Top", "Width", "Height"},
-     "Cols",
-     0},
-    {"DBGrid",
-     CaptionForm::HeaderList,
-     "ColumnCaption",
-     ValueForm::WidthList,
-     "ColumnWidth",
-     {"Left", "Top", "Width", "Height"},
-     "ColumnCount",
-     21},
-    {"Line", CaptionForm::None, nullptr, ValueForm::Colour, "BorderColor", {"X1", "Y1", "X2", "Y2"}},
-};
-/** Labels, buttons, frames, lists, data controls and every other kind: the caption where there is one. */
-const ControlKind OtherKind = {"", CaptionForm::Plain, "Caption", ValueForm::None, nullptr};
-
-const ControlKind& KindOf(const tk::Control& c)
-{
-    const QString type = c.typeName();
-    for (const ControlKind& kind : Kinds)
-        if (type == QLatin1String(kind.type))
-            return kind;
-    return OtherKind;
-}
+using tk::ControlKind;
+using tk::KeptCaption;
+using tk::KeptValue;
 
 const std::array<QString, 4> PlaceColumns = {QStringLiteral("Left"), QStringLiteral("Top"),
                                              QStringLiteral("Width"), QStringLiteral("Height")};
 
 int GridColumns(const tk::Control& c, const ControlKind& kind)
 {
-    const int count = c.prop(QLatin1String(kind.columnCount)).toInt();
+    const int count = c.prop(kind.columnCount).toInt();
     return kind.maxColumns > 0 ? std::min(count, kind.maxColumns) : count;
 }
 
@@ -187,19 +124,19 @@ void transfer(tk::Control& c, const QString& property, const QVariant& value, in
 
 void applyCaption(tk::Control& c, const ControlKind& kind, const QString& caption)
 {
-    const QString property = QLatin1String(kind.captionProperty);
+    const QString& property = kind.captionProperty;
     switch (kind.caption) {
-    case CaptionForm::None:
+    case KeptCaption::None:
         break;
-    case CaptionForm::Plain:
+    case KeptCaption::Plain:
         transfer(c, property, caption);
         break;
-    case CaptionForm::FormatString:
+    case KeptCaption::FormatString:
         // An empty text holds no format at all; applying it would only wipe the designed headers.
         if (!caption.isEmpty())
             transfer(c, property, caption);
         break;
-    case CaptionForm::HeaderList: {
+    case KeptCaption::HeaderList: {
         const QStringList headers = ParseHeaderList(caption, GridColumns(c, kind));
         for (int col = 0; col < headers.size(); ++col)
             transfer(c, property, headers[col], col);
@@ -212,26 +149,26 @@ void applyValue(tk::Control& c, const ControlKind& kind, const std::optional<QSt
 {
     if (!value)
         return;
-    const QString property = QLatin1String(kind.valueProperty);
+    const QString& property = kind.valueProperty;
     switch (kind.value) {
-    case ValueForm::None:
+    case KeptValue::None:
         break;
-    case ValueForm::Text:
+    case KeptValue::Text:
         transfer(c, property, *value);
         break;
-    case ValueForm::Check:
+    case KeptValue::Check:
         if (const std::optional<int> checked = checkValueFrom(*value))
             transfer(c, property, *checked);
         break;
-    case ValueForm::Flag:
+    case KeptValue::Flag:
         if (const std::optional<bool> selected = flagFrom(*value))
             transfer(c, property, *selected);
         break;
-    case ValueForm::Colour:
+    case KeptValue::Colour:
         if (const std::optional<quint32> color = colorFrom(*value))
             transfer(c, property, *color);
         break;
-    case ValueForm::WidthList: {
+    case KeptValue::WidthList: {
         const QVector<std::optional<double>> widths = ParseWidthList(*value, GridColumns(c, kind));
         for (int col = 0; col < widths.size(); ++col) {
             const std::optional<double>& w = widths[col];
@@ -273,15 +210,14 @@ void applyControlRow(tk::Form& form, const PropertyRow& row)
     if (position < 0)
         return; // a control the window does not have: the row stays for a later version of it
     tk::Control& c = *form.control(position);
-    const ControlKind& kind = KindOf(c);
+    const ControlKind& kind = tk::ControlKinds::of(c);
 
     // A line's end points may lie anywhere; a size is never below 0.
-    const bool endPoints = QLatin1String(kind.place[2]) != QLatin1String("Width");
     for (int i = 0; i < 4; ++i) {
         const std::optional<double> twips =
-            i < 2 || endPoints ? twipsCell(row, PlaceColumns[i]) : sizeCell(row, PlaceColumns[i]);
+            i < 2 || kind.keepsEndPoints() ? twipsCell(row, PlaceColumns[i]) : sizeCell(row, PlaceColumns[i]);
         if (twips)
-            transfer(c, QLatin1String(kind.place[i]), *twips);
+            transfer(c, kind.place[i], *twips);
     }
 
     if (const std::optional<QVariant> visible = row.cell(QStringLiteral("Visible")))
@@ -329,10 +265,10 @@ void placeOptionButtons(tk::Form& form)
 {
     for (int i = 0; i < form.controlCount(); ++i) {
         tk::Control* c = form.control(i);
-        if (!c || c->typeName() != QLatin1String("OptionButton") || !c->hasIndex())
+        if (!dynamic_cast<tk::OptionButton*>(c) || !c->hasIndex())
             continue;
         tk::Control* frame = form.find(QStringLiteral("Frames"), c->index() / 10);
-        if (!frame || frame->typeName() != QLatin1String("Frame") || frame == c->container())
+        if (!frame || !tk::ControlKinds::of(*frame).holdsControls || frame == c->container())
             continue;
         if (!c->setContainer(frame)) {
             // Skipped: the button stays where it is.
@@ -348,11 +284,11 @@ void applyOptionValues(tk::Form& form, const QList<PropertyRow>& rows)
         byName.insert(row.name.toLower(), &row);
     for (int i = 0; i < form.controlCount(); ++i) {
         tk::Control* c = form.control(i);
-        if (!c || c->typeName() != QLatin1String("OptionButton"))
+        if (!dynamic_cast<tk::OptionButton*>(c))
             continue;
         // Rows are found by name as the index finds them: without regard to case.
         if (const PropertyRow* row = byName.value(c->rowName().toLower()))
-            applyValue(*c, KindOf(*c), row->text(ValueColumn));
+            applyValue(*c, tk::ControlKinds::of(*c), row->text(ValueColumn));
     }
 }
 
@@ -381,15 +317,15 @@ void storeCaption(PropertyRow& row, const tk::Form& form, const QVariant& captio
 
 void collectCaption(PropertyRow& row, const tk::Form& form, const tk::Control& c, const ControlKind& kind)
 {
-    const QString property = QLatin1String(kind.captionProperty);
+    const QString& property = kind.captionProperty;
     switch (kind.caption) {
-    case CaptionForm::None:
+    case KeptCaption::None:
         break;
-    case CaptionForm::Plain:
+    case KeptCaption::Plain:
         if (const QVariant caption = c.prop(property); caption.isValid())
             storeCaption(row, form, caption);
         break;
-    case CaptionForm::FormatString: {
+    case KeptCaption::FormatString: {
         // The top row's texts; the grid rebuilds its format from them.
         const int rows = c.prop(QStringLiteral("Rows")).toInt();
         const int cols = GridColumns(c, kind);
@@ -400,7 +336,7 @@ void collectCaption(PropertyRow& row, const tk::Form& form, const tk::Control& c
             storeCaption(row, form, headers.join(QLatin1Char('|')));
         break;
     }
-    case CaptionForm::HeaderList: {
+    case KeptCaption::HeaderList: {
         QString headers;
         for (int col = 0; col < GridColumns(c, kind); ++col)
             headers += c.prop(property, col).toString() + QLatin1Char('|');
@@ -412,28 +348,28 @@ void collectCaption(PropertyRow& row, const tk::Form& form, const tk::Control& c
 
 void collectValue(PropertyRow& row, const tk::Control& c, const ControlKind& kind)
 {
-    const QString property = QLatin1String(kind.valueProperty);
+    const QString& property = kind.valueProperty;
     switch (kind.value) {
-    case ValueForm::None:
+    case KeptValue::None:
         break;
-    case ValueForm::Text:
+    case KeptValue::Text:
         setFromProp(row, ValueColumn, c, property);
         break;
-    case ValueForm::Check:
-    case ValueForm::Flag:
-    case ValueForm::Colour: {
+    case KeptValue::Check:
+    case KeptValue::Flag:
+    case KeptValue::Colour: {
         const QVariant v = c.prop(property);
         if (!v.isValid())
             break;
-        if (kind.value == ValueForm::Check)
+        if (kind.value == KeptValue::Check)
             row.set(ValueColumn, QString::number(v.toInt()));
-        else if (kind.value == ValueForm::Flag)
+        else if (kind.value == KeptValue::Flag)
             row.set(ValueColumn, v.toBool() ? QStringLiteral("True") : QStringLiteral("False"));
         else
             row.set(ValueColumn, QString::number(v.toUInt()));
         break;
     }
-    case ValueForm::WidthList: {
+    case KeptValue::WidthList: {
         QVector<double> widths;
         for (int col = 0; col < GridColumns(c, kind); ++col)
             widths << c.prop(property, col).toDouble();
@@ -471,7 +407,7 @@ PropertyRow collectWindowRow(const tk::Form& form)
 
 PropertyRow collectControlRow(const tk::Form& form, const tk::Control& c, bool withTips)
 {
-    const ControlKind& kind = KindOf(c);
+    const ControlKind& kind = tk::ControlKinds::of(c);
     PropertyRow row;
     row.name = c.rowName();
     if (withTips) {
@@ -488,7 +424,7 @@ PropertyRow collectControlRow(const tk::Form& form, const tk::Control& c, bool w
         }
     }
     for (int i = 0; i < 4; ++i)
-        setFromProp(row, PlaceColumns[i], c, QLatin1String(kind.place[i]));
+        setFromProp(row, PlaceColumns[i], c, kind.place[i]);
     row.set(QStringLiteral("Tag"), c.tag());
     // Visibility is kept only in tables that have the column (the writer skips it elsewhere), and only
     // from a window on show, since a hidden window's controls say nothing about how they should look.

@@ -4,6 +4,7 @@
 #include "startup/globals.h"
 #include "toolkit/commandbutton.h"
 #include "toolkit/control.h"
+#include "toolkit/controlkinds.h"
 #include "toolkit/keys.h"
 #include "toolkit/label.h"
 #include "toolkit/line.h"
@@ -29,14 +30,6 @@ constexpr double MinimumSize = 120;
 constexpr double EdgeMargin = 80;
 constexpr double ButtonFarMargin = 120;
 constexpr double LineStrip = 40;
-
-bool isKind(const tk::Control& c, std::initializer_list<const char*> kinds)
-{
-    for (const char* kind : kinds)
-        if (c.typeName() == QLatin1String(kind))
-            return true;
-    return false;
-}
 
 /** The offsets of every frame around the control, so that its place is one on the window. */
 QPointF containerOffset(const tk::Control& c)
@@ -172,7 +165,7 @@ void GenEdit::Form_Load()
 
 void GenEdit::Form_Activate()
 {
-    if (EditOverlay && EditOverlay->typeName() == QLatin1String("TextBox"))
+    if (dynamic_cast<tk::TextBox*>(EditOverlay))
         EditOverlay->setFocus();
     else
         setFocus();
@@ -226,7 +219,7 @@ void GenEdit::SetUp()
     QVector<Hit> hits;
     for (int i = 0; i < EditForm->controlCount(); ++i) {
         const tk::Control& c = *EditForm->control(i);
-        if (isKind(c, {"Timer", "Menu", "CommonDialog"}))
+        if (tk::ControlKinds::of(c).editorShows == tk::EditorShows::Nothing)
             continue;
         const QVariant visible = c.prop(QStringLiteral("Visible"));
         if (!visible.isValid() || !visible.toBool())
@@ -277,23 +270,27 @@ void GenEdit::SetUp()
         EditLabel->setCaption(shown);
         EditLabel->setAlignment(alignment);
     };
-    if (isKind(c, {"Label"})) {
-        offer(EditText[alignmentOf(c)], caption);
-    } else if (isKind(c, {"TextBox"})) {
-        show(c.prop(QStringLiteral("Text")).toString(), alignmentOf(c));
-    } else if (isKind(c, {"CommandButton"})) {
-        offer(EditText[3], caption);
-        FarMargin = ButtonFarMargin;
-    } else if (isKind(c, {"Frame"})) {
-        offer(EditText[0], caption);
-    } else if (isKind(c, {"CheckBox", "OptionButton"})) {
-        offer(EditText[2], caption);
-    } else if (isKind(c, {"Line"})) {
+    const tk::ControlKind& kind = tk::ControlKinds::of(c);
+    const int alignment = kind.editorAlignment >= 0 ? std::clamp(kind.editorAlignment, 0, 2) : alignmentOf(c);
+    switch (kind.editorShows) {
+    case tk::EditorShows::Caption:
+        // The boxes 0 to 2 stand for the alignments; box 3 is a button's framed face.
+        offer(EditText[kind.editorFramed ? 3 : alignment], caption);
+        if (kind.editorFramed)
+            FarMargin = ButtonFarMargin;
+        break;
+    case tk::EditorShows::Text:
+        show(c.prop(QStringLiteral("Text")).toString(), alignment);
+        break;
+    case tk::EditorShows::Strip:
         show(QString(), tk::Alignment::Left);
         EditLabel->setHeight(0);
         LineFlag = true;
-    } else {
+        break;
+    case tk::EditorShows::Nothing:
+    case tk::EditorShows::Name:
         show(c.name(), tk::Alignment::Center);
+        break;
     }
 
     for (const char* font : {"FontName", "FontSize", "FontBold"}) {
@@ -441,9 +438,9 @@ void GenEdit::FinishEdit(bool commit)
     }
     if (EditControl) {
         tk::Control& c = *EditControl;
-        if (isKind(c, {"Label", "CommandButton", "Frame", "CheckBox", "OptionButton"}) && EditOverlay &&
-            EditOverlay->typeName() == QLatin1String("TextBox")) {
-            QString caption = static_cast<tk::TextBox*>(EditOverlay)->text();
+        auto* captionBox = dynamic_cast<tk::TextBox*>(EditOverlay);
+        if (tk::ControlKinds::of(c).editorShows == tk::EditorShows::Caption && captionBox) {
+            QString caption = captionBox->text();
             caption.replace(QLatin1String("\r\n"), QLatin1String("\n"));
             // Only a caption the user changed is his; one taken over unchanged may be the program's.
             if (caption != c.prop(QStringLiteral("Caption")).toString()) {

@@ -4,7 +4,7 @@
 
 #include "company/message.h"
 #include "company/status.h"
-#include "klokk/companyjoblist.h"
+#include "core/joblists.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
 #include "storage/database.h"

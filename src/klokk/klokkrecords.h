@@ -1,6 +1,6 @@
 #pragma once
 
-#include "klokk/jobtext.h"
+#include "core/jobtext.h"
 
 #include <QDateTime>
 #include <QString>

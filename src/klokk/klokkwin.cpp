@@ -3,12 +3,13 @@
 #include "company/adminform.h"
 #include "company/message.h"
 #include "company/settings.h"
+#include "core/joblists.h"
+#include "core/jobtext.h"
 #include "formprops/formkeys.h"
 #include "formprops/formproperties.h"
-#include "klokk/companyjoblist.h"
+#include "formprops/grownextent.h"
 #include "klokk/idlewatch.h"
 #include "klokk/ioquery.h"
-#include "klokk/jobtext.h"
 #include "klokk/klokkrecords.h"
 #include "klokk/klokktray.h"
 #include "notes/notes.h"
@@ -82,6 +83,7 @@ KlokkWin::KlokkWin()
     JobCombo = add<tk::ListBox>(QStringLiteral("JobCombo"));
     JobCombo->move(60, 360, 4215, 3570);
     JobCombo->setVisible(false);
+    JobCombo->setModel(m_companyJobs.get());
     // The arrows walk the company list without klokking in on every entry passed; Enter chooses.
     JobCombo->setPicksOnEnter(true);
 
@@ -384,13 +386,10 @@ void KlokkWin::CheckMRUCombo()
 
 void KlokkWin::FillJobCombo()
 {
-    QStringList entries;
-    if (CompanyJobs) {
-        entries = m_companyJobs->filtered(*CompanyJobs, SearchText.toUpper());
-        KnownJobCount = CompanyJobs->recordCount();
-    }
     const QScopedValueRollback<bool> filling(m_fillingLists, true);
-    JobCombo->setItems(entries);
+    m_companyJobs->show(CompanyJobs.get(), SearchText.toUpper());
+    if (CompanyJobs)
+        KnownJobCount = CompanyJobs->recordCount();
 }
 
 bool KlokkWin::Check_Job(const QString& text, db::Recordset& table, tk::Control& list)
@@ -414,7 +413,14 @@ bool KlokkWin::Check_Job(const QString& text, db::Recordset& table, tk::Control&
     }
     const QString entry = JobEntry(parts.id, parts.name);
     MRUCombo->setText(entry);
-    if (auto* listBox = dynamic_cast<tk::ListBox*>(&list)) {
+    if (&list == JobCombo) {
+        // The company list shows the table, which holds the new job now; a filter that leaves it out
+        // is dropped so that it can be picked.
+        if (m_companyJobs->rowOf(entry) < 0)
+            m_companyJobs->show(&table, QString());
+        // Selecting the new entry counts as a click on it.
+        JobCombo->setListIndex(m_companyJobs->rowOf(entry));
+    } else if (auto* listBox = dynamic_cast<tk::ListBox*>(&list)) {
         listBox->addItem(entry);
         // Selecting the new entry counts as a click on it.
         listBox->setListIndex(listBox->listCount() - 1);
@@ -527,6 +533,8 @@ void KlokkWin::TextUtil_GotFocus()
     JobCombo->setVisible(true);
     if (QWidget* list = JobCombo->widget())
         list->raise();
+    // The user is about to type: the texts the filter searches are read now rather than at the first key.
+    m_companyJobs->prepareSearch();
 }
 
 void KlokkWin::TextUtil_LostFocus()

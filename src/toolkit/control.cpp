@@ -1,5 +1,6 @@
 #include "toolkit/control.h"
 
+#include "toolkit/controlkinds.h"
 #include "toolkit/form.h"
 #include "toolkit/formwidget.h"
 #include "toolkit/keys.h"
@@ -199,7 +200,7 @@ bool Control::setContainer(Control* frame)
 {
     if (frame == this)
         return false;
-    if (frame && (frame->form() != m_form || frame->typeName() != QLatin1String("Frame") || !frame->widget()))
+    if (frame && (frame->form() != m_form || !ControlKinds::of(*frame).holdsControls || !frame->widget()))
         return false;
     // A frame cannot go into a frame it holds.
     for (Control* up = frame; up; up = up->container()) {

@@ -1,23 +1,12 @@
 #include "toolkit/form.h"
 
-#include "toolkit/checkbox.h"
-#include "toolkit/combobox.h"
 #include "toolkit/commandbutton.h"
-#include "toolkit/commondialog.h"
 #include "toolkit/control.h"
-#include "toolkit/datawidget.h"
-#include "toolkit/dbgrid.h"
-#include "toolkit/flexgrid.h"
+#include "toolkit/controlkinds.h"
 #include "toolkit/formwidget.h"
-#include "toolkit/frame.h"
 #include "toolkit/keys.h"
-#include "toolkit/label.h"
-#include "toolkit/line.h"
-#include "toolkit/listbox.h"
-#include "toolkit/optionbutton.h"
 #include "toolkit/platform.h"
 #include "toolkit/propvalues.h"
-#include "toolkit/textbox.h"
 #include "toolkit/timer.h"
 #include "toolkit/twips.h"
 
@@ -188,7 +177,7 @@ private:
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
         if ((!enter && key != Qt::Key_Escape) || (ke->modifiers() & ~Qt::KeypadModifier))
             return false;
-        if (enter && control && control->typeName() == QLatin1String("CommandButton")) {
+        if (enter && dynamic_cast<CommandButton*>(control)) {
             control->raiseClick();
             return true;
         }
@@ -199,7 +188,7 @@ private:
         const char* role = enter ? "tkDefault" : "tkCancel";
         for (int i = 0; i < form->controlCount(); ++i) {
             Control* c = form->control(i);
-            if (c->typeName() != QLatin1String("CommandButton") || !c->widget())
+            if (!dynamic_cast<CommandButton*>(c) || !c->widget())
                 continue;
             if (!c->widget()->property(role).toBool() || !c->widget()->isVisible() ||
                 !c->widget()->isEnabled())
@@ -462,46 +451,6 @@ void Form::adopt(Control* control, Control* container)
         control->setContainer(container);
 }
 
-namespace {
-
-Control* createKind(Form* form, const Control* model, int index)
-{
-    const QString kind = model->typeName();
-    const QString name = model->name();
-    if (kind == QLatin1String("TextBox")) {
-        auto* t = form->add<TextBox>(name, index);
-        t->setMultiLine(static_cast<const TextBox*>(model)->multiLine());
-        return t;
-    }
-    if (kind == QLatin1String("Label"))
-        return form->add<Label>(name, index);
-    if (kind == QLatin1String("CommandButton"))
-        return form->add<CommandButton>(name, index);
-    if (kind == QLatin1String("CheckBox"))
-        return form->add<CheckBox>(name, index);
-    if (kind == QLatin1String("OptionButton"))
-        return form->add<OptionButton>(name, index);
-    if (kind == QLatin1String("ListBox"))
-        return form->add<ListBox>(name, index);
-    if (kind == QLatin1String("Frame"))
-        return form->add<Frame>(name, index);
-    if (kind == QLatin1String("Line"))
-        return form->add<Line>(name, index);
-    if (kind == QLatin1String("Timer"))
-        return form->add<Timer>(name, index);
-    if (kind == QLatin1String("MSFlexGrid"))
-        return form->add<FlexGrid>(name, index);
-    if (kind == QLatin1String("DBGrid"))
-        return form->add<DBGrid>(name, index);
-    if (kind == QLatin1String("Data"))
-        return form->add<DataWidget>(name, index);
-    if (kind == QLatin1String("CommonDialog"))
-        return form->add<CommonDialog>(name, index);
-    return nullptr;
-}
-
-} // namespace
-
 Control* Form::loadArrayMember(const QString& arrayName, int index)
 {
     if (index < 0)
@@ -517,13 +466,8 @@ Control* Form::loadArrayMember(const QString& arrayName, int index)
     }
     if (!first)
         return nullptr;
-    Control* made = nullptr;
-    if (first->typeName() == QLatin1String("ComboBox")) {
-        made = new ComboBox(this, arrayName, index, static_cast<const ComboBox*>(first)->style());
-        adopt(made, nullptr);
-    } else {
-        made = createKind(this, first, index);
-    }
+    const ControlKind& kind = ControlKinds::of(*first);
+    Control* made = kind.makeMember ? kind.makeMember(*this, *first, index) : nullptr;
     if (!made)
         return nullptr;
     if (first->container())
@@ -931,8 +875,8 @@ bool Form::setProp(const QString& name, const QVariant& value)
 void Form::syncTimers()
 {
     for (const auto& c : m_controls) {
-        if (c->typeName() == QLatin1String("Timer"))
-            static_cast<Timer*>(c.get())->sync();
+        if (auto* timer = dynamic_cast<Timer*>(c.get()))
+            timer->sync();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <memory>
+#include <utility>
 
 class QWidget;
 class QEventLoop;
@@ -51,10 +52,12 @@ public:
     {
         return dynamic_cast<T*>(find(name, index));
     }
-    /** Creates a control of kind T in the collection; T's constructor takes (Form*, name, index). */
-    template <class T> T* add(const QString& name, int index = -1, Control* container = nullptr)
+    /** Creates a control of kind T in the collection; T's constructor takes (Form*, name, index, extra...).
+     */
+    template <class T, class... Extra>
+    T* add(const QString& name, int index = -1, Control* container = nullptr, Extra&&... extra)
     {
-        auto* c = new T(this, name, index);
+        auto* c = new T(this, name, index, std::forward<Extra>(extra)...);
         adopt(c, container);
         return c;
     }

@@ -102,7 +102,8 @@ bool lessNoCase(const QString& a, const QString& b)
 using PropValue::isName;
 
 ListBox::ListBox(Form* form, const QString& name, int index)
-    : Control(form, QStringLiteral("ListBox"), name, index, new PickListView), m_model(new ListModel)
+    : Control(form, QStringLiteral("ListBox"), name, index, new PickListView), m_model(new ListModel),
+      m_shown(m_model)
 {
     auto* view = static_cast<PickListView*>(m_widget);
     view->picked = [this](int row) {
@@ -117,15 +118,7 @@ ListBox::ListBox(Form* form, const QString& name, int index)
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
-    // The selection, not the current index, is the list's choice: a list view makes its first entry
-    // current when it gets the focus, which must neither select it nor count as a click.
-    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
-                     [this, view](const QItemSelection& selected, const QItemSelection&) {
-                         if (selected.isEmpty() || !view->selectionModel()->hasSelection())
-                             return;
-                         m_clickedBySelection = selected.indexes().first().row();
-                         raiseClick();
-                     });
+    followSelection();
     // A click on the entry that is selected already is a click too.
     QObject::connect(view, &QListView::clicked, view, [this](const QModelIndex& index) {
         const bool raised = m_clickedBySelection == index.row();
@@ -136,8 +129,45 @@ ListBox::ListBox(Form* form, const QString& name, int index)
     QObject::connect(view, &QListView::doubleClicked, view, [this] { raiseDblClick(); });
 }
 
+void ListBox::followSelection()
+{
+    auto* view = static_cast<QListView*>(m_widget);
+    // The selection, not the current index, is the list's choice: a list view makes its first entry
+    // current when it gets the focus, which must neither select it nor count as a click.
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
+                     [this, view](const QItemSelection& selected, const QItemSelection&) {
+                         if (selected.isEmpty() || !view->selectionModel()->hasSelection())
+                             return;
+                         m_clickedBySelection = selected.indexes().first().row();
+                         raiseClick();
+                     });
+}
+
+void ListBox::setModel(QAbstractItemModel* model)
+{
+    QAbstractItemModel* shown = model ? model : m_model;
+    if (shown == m_shown)
+        return;
+    auto* view = static_cast<QListView*>(m_widget);
+    QItemSelectionModel* old = view->selectionModel();
+    m_shown = shown;
+    view->setModel(shown);
+    // The view made a selection model of its own for the new rows.
+    if (old && old != view->selectionModel())
+        old->deleteLater();
+    followSelection();
+    m_newIndex = -1;
+}
+
+bool ListBox::ownsEntries() const
+{
+    return m_shown == m_model;
+}
+
 void ListBox::addItem(const QString& item, int position)
 {
+    if (!ownsEntries())
+        return;
     int at = int(m_model->items.size());
     if (m_sorted)
         at = int(std::upper_bound(m_model->items.begin(), m_model->items.end(), item, lessNoCase) -
@@ -152,6 +182,8 @@ void ListBox::addItem(const QString& item, int position)
 
 void ListBox::setItems(const QStringList& items)
 {
+    if (!ownsEntries())
+        return;
     QStringList list = items;
     if (m_sorted)
         std::stable_sort(list.begin(), list.end(), lessNoCase);
@@ -161,26 +193,28 @@ void ListBox::setItems(const QStringList& items)
 
 void ListBox::removeItem(int position)
 {
-    if (position >= 0 && position < m_model->items.size())
+    if (ownsEntries() && position >= 0 && position < m_model->items.size())
         m_model->remove(position);
 }
 
 void ListBox::clear()
 {
+    if (!ownsEntries())
+        return;
     m_model->reset(QStringList());
     m_newIndex = -1;
 }
 
 int ListBox::listCount() const
 {
-    return int(m_model->items.size());
+    return m_shown->rowCount();
 }
 
 QString ListBox::list(int position) const
 {
-    if (position < 0 || position >= m_model->items.size())
+    if (position < 0 || position >= listCount())
         return QString();
-    return m_model->items.at(position);
+    return m_shown->data(m_shown->index(position, 0)).toString();
 }
 
 int ListBox::listIndex() const
@@ -197,8 +231,8 @@ void ListBox::setListIndex(int position)
         view->clearSelection();
         return;
     }
-    view->selectionModel()->setCurrentIndex(m_model->index(position), QItemSelectionModel::ClearAndSelect);
-    view->scrollTo(m_model->index(position));
+    view->selectionModel()->setCurrentIndex(m_shown->index(position, 0), QItemSelectionModel::ClearAndSelect);
+    view->scrollTo(m_shown->index(position, 0));
 }
 
 void ListBox::setPicksOnEnter(bool on)
@@ -219,7 +253,7 @@ QString ListBox::text() const
 void ListBox::setSorted(bool on)
 {
     m_sorted = on;
-    if (on && m_model->items.size() > 1) {
+    if (on && ownsEntries() && m_model->items.size() > 1) {
         QStringList list = m_model->items;
         std::stable_sort(list.begin(), list.end(), lessNoCase);
         m_model->reset(list);
@@ -233,7 +267,8 @@ void ListBox::refresh()
 
 void ListBox::setList(int position, const QString& text)
 {
-    m_model->setText(position, text);
+    if (ownsEntries() && position >= 0 && position < listCount())
+        m_model->setText(position, text);
 }
 
 QVariant ListBox::prop(const QString& name, int sub) const
@@ -251,7 +286,11 @@ bool ListBox::setProp(const QString& name, const QVariant& value, int sub)
     if (isName(name, "Text")) {
         if (!PropValue::toText(value, &t))
             return false;
-        const int at = int(m_model->items.indexOf(t));
+        int at = -1;
+        for (int row = 0; row < listCount() && at < 0; ++row) {
+            if (list(row) == t)
+                at = row;
+        }
         if (at < 0)
             return false;
         setListIndex(at);

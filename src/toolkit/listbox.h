@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+class QAbstractItemModel;
+
 namespace tk {
 
 /** "ListBox": a list of texts over a model, fast for large lists. Click when the selection changes. */
@@ -11,6 +13,12 @@ class ListBox : public Control
 {
 public:
     ListBox(Form* form, const QString& name, int index = -1);
+    /**
+     * Shows the rows of model (its display texts) instead of the list's own entries, which come back with
+     * nullptr; the list does not own it. While it is shown, the entries are the model's to change: adding,
+     * replacing and removing entries does nothing.
+     */
+    void setModel(QAbstractItemModel* model);
     void addItem(const QString& item, int position = -1);
     /** Replaces all entries at once (one model reset). */
     void setItems(const QStringList& items);
@@ -40,7 +48,12 @@ protected:
     quint32 defaultBackColor() const override { return 0x80000005u; }
 
 private:
+    void followSelection();
+    /** Whether the list shows its own entries, which it may change. */
+    bool ownsEntries() const;
+
     class ListModel* m_model;
+    QAbstractItemModel* m_shown;
     bool m_sorted = false;
     int m_newIndex = -1;
     int m_clickedBySelection = -1; ///< the row whose selection already raised this press's Click

@@ -39,7 +39,7 @@ void OptionButton::clearOthers()
 {
     for (int i = 0; i < m_form->controlCount(); ++i) {
         Control* c = m_form->control(i);
-        if (c == this || c->typeName() != QLatin1String("OptionButton") || !c->widget())
+        if (c == this || !dynamic_cast<OptionButton*>(c) || !c->widget())
             continue;
         if (c->widget()->parentWidget() != m_widget->parentWidget())
             continue;

@@ -13,6 +13,7 @@
 #include "notes/notes.h"
 #include "reports/repgen.h"
 #include "toolkit/commandbutton.h"
+#include "toolkit/controlkinds.h"
 #include "toolkit/dbgrid.h"
 #include "toolkit/textbox.h"
 #include "toolkit/twips.h"
@@ -62,6 +63,33 @@ QVariant storedCell(const QString& table, const QString& row, const QString& col
     return rows->value(column).value_or(QVariant());
 }
 
+/** The program's window of that name, made (into owned) when the main window does not hold it. */
+tk::Form* shippedWindow(KlokkFixture& fx, const QString& window, std::unique_ptr<tk::Form>& owned)
+{
+    tk::Form* win = nullptr;
+    if (window == QLatin1String("KlokkWin"))
+        win = fx.win.get();
+    else if (window == QLatin1String("IOQuery"))
+        owned = std::make_unique<IOQuery>(*fx.win, fx.win->Records());
+    else if (window == QLatin1String("RepGen"))
+        owned = std::make_unique<RepGen>();
+    else if (window == QLatin1String("AdminForm"))
+        win = fx.win->Admin.get();
+    else if (window == QLatin1String("User"))
+        owned = std::make_unique<User>();
+    else if (window == QLatin1String("Notes"))
+        owned = std::make_unique<Notes>();
+    else if (window == QLatin1String("Message"))
+        owned = std::make_unique<Message>();
+    else if (window == QLatin1String("Status"))
+        owned = std::make_unique<Status>();
+    else if (window == QLatin1String("Help")) {
+        ShowHelpText(*fx.win, QStringLiteral("start"));
+        win = HelpWindow();
+    }
+    return owned ? owned.get() : win;
+}
+
 bool showMain(KlokkWin& win)
 {
     win.load();
@@ -89,6 +117,8 @@ private slots:
     }
     void everyWindowForwardsItsEvents_data();
     void everyWindowForwardsItsEvents();
+    void everyKeptRowIsOfARegisteredKind_data();
+    void everyKeptRowIsOfARegisteredKind();
     void editedButtonComesBackAfterRestart();
     void mainWindowInDanish();
 };
@@ -127,29 +157,7 @@ void TestWindowCustomise::everyWindowForwardsItsEvents()
     QVERIFY(fx.ok && fx.active);
     HelpCloser closer;
     std::unique_ptr<tk::Form> owned;
-    tk::Form* win = nullptr;
-    if (window == QLatin1String("KlokkWin"))
-        win = fx.win.get();
-    else if (window == QLatin1String("IOQuery"))
-        owned = std::make_unique<IOQuery>(*fx.win, fx.win->Records());
-    else if (window == QLatin1String("RepGen"))
-        owned = std::make_unique<RepGen>();
-    else if (window == QLatin1String("AdminForm"))
-        win = fx.win->Admin.get();
-    else if (window == QLatin1String("User"))
-        owned = std::make_unique<User>();
-    else if (window == QLatin1String("Notes"))
-        owned = std::make_unique<Notes>();
-    else if (window == QLatin1String("Message"))
-        owned = std::make_unique<Message>();
-    else if (window == QLatin1String("Status"))
-        owned = std::make_unique<Status>();
-    else if (window == QLatin1String("Help")) {
-        ShowHelpText(*fx.win, QStringLiteral("start"));
-        win = HelpWindow();
-    }
-    if (owned)
-        win = owned.get();
+    tk::Form* win = shippedWindow(fx, window, owned);
     QVERIFY(win);
     win->load();
     win->show();
@@ -211,6 +219,52 @@ void TestWindowCustomise::everyWindowForwardsItsEvents()
     QTest::mouseRelease(win->widget(), Qt::LeftButton, {}, at + QPoint(10, 4));
     QCOMPARE(win->left(), left + (drags ? 150 : 0));
     QCOMPARE(win->top(), top + (drags ? 60 : 0));
+    if (owned)
+        owned->unload();
+}
+
+void TestWindowCustomise::everyKeptRowIsOfARegisteredKind_data()
+{
+    QTest::addColumn<QString>("window");
+    for (const char* window :
+         {"KlokkWin", "IOQuery", "RepGen", "AdminForm", "User", "Notes", "Help", "Message", "Status"})
+        QTest::newRow(window) << QString::fromLatin1(window);
+}
+
+void TestWindowCustomise::everyKeptRowIsOfARegisteredKind()
+{
+    QFETCH(QString, window);
+    KlokkFixture fx;
+    QVERIFY(fx.ok && fx.active);
+    HelpCloser closer;
+    std::unique_ptr<tk::Form> owned;
+    tk::Form* win = shippedWindow(fx, window, owned);
+    QVERIFY(win);
+    // Loading the window makes its table from its designed state.
+    win->load();
+    auto rows = LocalDb->openQuery(
+        QStringLiteral("SELECT \"Name\", \"Value\" FROM %1").arg(db::quoteIdentifier(window)));
+    QVERIFY(rows && rows->moveFirst());
+    int controlRows = 0;
+    for (; !rows->eof(); rows->moveNext()) {
+        const QString name = rows->value(QStringLiteral("Name")).value_or(QVariant()).toString();
+        if (name == QLatin1String("Me"))
+            continue;
+        const int position = FindControlIndex(*win, name);
+        QVERIFY2(position >= 0, qPrintable(name));
+        const tk::Control& c = *win->control(position);
+        const tk::ControlKind* kind = tk::ControlKinds::find(c.typeName());
+        QVERIFY2(kind, qPrintable(name + QLatin1Char(' ') + c.typeName()));
+        // The row holds a value exactly where the kind keeps one that is never empty.
+        const QVariant value = rows->value(QStringLiteral("Value")).value_or(QVariant());
+        if (kind->value == tk::KeptValue::None)
+            QVERIFY2(value.isNull(), qPrintable(name));
+        else if (kind->value != tk::KeptValue::Text)
+            QVERIFY2(!value.isNull(), qPrintable(name));
+        ++controlRows;
+    }
+    // A row for every control the window has.
+    QCOMPARE(controlRows, win->controlCount());
     if (owned)
         owned->unload();
 }

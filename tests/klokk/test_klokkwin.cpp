@@ -9,7 +9,7 @@
 #include "toolkit/textbox.h"
 #include "toolkit/timer.h"
 
-#include "klokk/jobtext.h"
+#include "core/jobtext.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -1,7 +1,9 @@
 #include "testenv.h"
 #include "toolkitform.h"
 
+#include "toolkit/controlkinds.h"
 #include "toolkit/keys.h"
+#include "toolkit/simplecombo.h"
 #include "toolkit/twips.h"
 
 #include <QApplication>
@@ -9,7 +11,13 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+#include <typeinfo>
+
+/** Makes the lowest member of an array "Made" on a form. */
+using MemberMaker = std::function<tk::Control*(tk::Form&)>;
+Q_DECLARE_METATYPE(MemberMaker)
 
 /** Forms: the collection of controls, places in twips, life, keys and mouse. */
 class TestToolkitForm : public QObject
@@ -96,6 +104,59 @@ private slots:
         QVERIFY(option);
         QCOMPARE(option->typeName(), QStringLiteral("OptionButton"));
         QCOMPARE(option->container(), nullptr); // like member 1, the lowest
+    }
+
+    void everyKindMakesArrayMembersOfItsOwn_data()
+    {
+        QTest::addColumn<MemberMaker>("first");
+        QTest::addColumn<QString>("typeName");
+        auto maker = [](auto tag) {
+            using T = typename decltype(tag)::type;
+            return MemberMaker([](tk::Form& f) { return f.add<T>(QStringLiteral("Made"), 0); });
+        };
+        QTest::newRow("TextBox") << maker(std::type_identity<tk::TextBox>()) << "TextBox";
+        QTest::newRow("TextBox, multi-line") << MemberMaker([](tk::Form& f) {
+            auto* t = f.add<tk::TextBox>(QStringLiteral("Made"), 0);
+            t->setMultiLine(true);
+            return t;
+        }) << "TextBox";
+        QTest::newRow("ComboBox") << maker(std::type_identity<tk::ComboBox>()) << "ComboBox";
+        QTest::newRow("ComboBox, drop-down list") << MemberMaker([](tk::Form& f) {
+            return f.add<tk::ComboBox>(QStringLiteral("Made"), 0, nullptr, int(tk::ComboStyle::DropDownList));
+        }) << "ComboBox";
+        QTest::newRow("ComboBox, simple") << maker(std::type_identity<tk::SimpleCombo>()) << "ComboBox";
+        QTest::newRow("Label") << maker(std::type_identity<tk::Label>()) << "Label";
+        QTest::newRow("CommandButton") << maker(std::type_identity<tk::CommandButton>()) << "CommandButton";
+        QTest::newRow("CheckBox") << maker(std::type_identity<tk::CheckBox>()) << "CheckBox";
+        QTest::newRow("OptionButton") << maker(std::type_identity<tk::OptionButton>()) << "OptionButton";
+        QTest::newRow("ListBox") << maker(std::type_identity<tk::ListBox>()) << "ListBox";
+        QTest::newRow("Frame") << maker(std::type_identity<tk::Frame>()) << "Frame";
+        QTest::newRow("Line") << maker(std::type_identity<tk::Line>()) << "Line";
+        QTest::newRow("Timer") << maker(std::type_identity<tk::Timer>()) << "Timer";
+        QTest::newRow("MSFlexGrid") << maker(std::type_identity<tk::FlexGrid>()) << "MSFlexGrid";
+        QTest::newRow("DBGrid") << maker(std::type_identity<tk::DBGrid>()) << "DBGrid";
+        QTest::newRow("Data") << maker(std::type_identity<tk::DataWidget>()) << "Data";
+        QTest::newRow("CommonDialog") << maker(std::type_identity<tk::CommonDialog>()) << "CommonDialog";
+    }
+
+    void everyKindMakesArrayMembersOfItsOwn()
+    {
+        QFETCH(MemberMaker, first);
+        QFETCH(QString, typeName);
+        tk::Form f(QStringLiteral("Kinds"));
+        tk::Control* lowest = first(f);
+        QCOMPARE(lowest->typeName(), typeName);
+        QVERIFY(tk::ControlKinds::typeNames().contains(typeName));
+        QCOMPARE(&tk::ControlKinds::of(*lowest), tk::ControlKinds::find(typeName));
+        tk::Control* made = f.loadArrayMember(QStringLiteral("Made"), 4);
+        QVERIFY(made);
+        QCOMPARE(made->index(), 4);
+        QCOMPARE(made->typeName(), typeName);
+        QCOMPARE(typeid(*made).name(), typeid(*lowest).name());
+        if (auto* text = dynamic_cast<tk::TextBox*>(lowest))
+            QCOMPARE(static_cast<tk::TextBox*>(made)->multiLine(), text->multiLine());
+        if (auto* combo = dynamic_cast<tk::ComboBox*>(lowest))
+            QCOMPARE(static_cast<tk::ComboBox*>(made)->style(), combo->style());
     }
 
     void twipsGeometryRoundTrip()

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "formprops/grownextent.h"
-
 #include <QString>
 #include <QStringList>
 

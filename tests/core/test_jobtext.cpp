@@ -1,10 +1,10 @@
-#include "klokk/jobtext.h"
+#include "core/jobtext.h"
 
 #include <QTest>
 
 #include <vector>
 
-// The job-text rules, the recent-jobs walk and the grid growth rule.
+// The job-text rules and the recent-jobs walk.
 class TestJobText : public QObject
 {
     Q_OBJECT
@@ -21,8 +21,6 @@ private slots:
     void mostRecent_data();
     void mostRecent();
     void mostRecentSkipsUnreadableRows();
-    void grownExtent_data();
-    void grownExtent();
 };
 
 void TestJobText::splitKlokkIn_data()
@@ -251,37 +249,6 @@ void TestJobText::mostRecentSkipsUnreadableRows()
                  1),
              QStringList{"B : b"});
     QCOMPARE(visited, std::vector<int>{2});
-}
-
-void TestJobText::grownExtent_data()
-{
-    QTest::addColumn<double>("window");
-    QTest::addColumn<double>("start");
-    QTest::addColumn<double>("margin");
-    QTest::addColumn<double>("expected"); // -1: left alone
-
-    QTest::newRow("grid height at the limit") << 1140.0 + 965 << 1140.0 << 465.0 << -1.0;
-    QTest::newRow("grid height one above") << 1140.0 + 966 << 1140.0 << 465.0 << 501.0;
-    QTest::newRow("grid height well below") << 1500.0 << 1140.0 << 465.0 << -1.0;
-    QTest::newRow("design height") << 4335.0 << 1140.0 << 465.0 << 2730.0;
-    QTest::newRow("user grid width at the limit") << 7380.0 + 710 << 7380.0 << 210.0 << -1.0;
-    QTest::newRow("user grid width one above") << 7380.0 + 711 << 7380.0 << 210.0 << 501.0;
-    QTest::newRow("rounded") << 2000.4 << 1000.0 << 465.0 << 535.0;
-}
-
-void TestJobText::grownExtent()
-{
-    QFETCH(double, window);
-    QFETCH(double, start);
-    QFETCH(double, margin);
-    QFETCH(double, expected);
-    const std::optional<double> extent = GrownGridExtent(window, start, margin);
-    if (expected < 0) {
-        QVERIFY(!extent.has_value());
-    } else {
-        QVERIFY(extent.has_value());
-        QCOMPARE(*extent, expected);
-    }
 }
 
 QTEST_GUILESS_MAIN(TestJobText)

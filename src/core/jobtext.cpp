@@ -1,4 +1,4 @@
-#include "klokk/jobtext.h"
+#include "core/jobtext.h"
 
 #include <cmath>
 
