@@ -21,10 +21,11 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 # What the program needs to build and run (make run, make install): the compiler and CMake, Qt with its
 # SQLite and PostgreSQL drivers, SQLite and libpq, the X screen-saver extension for the idle time, CUPS for hearing
-# whether a print queue took a timesheet, the font, and lrelease with Qt's own Danish catalogue.
+# whether a print queue took a timesheet, the font, lrelease with Qt's own Danish catalogue, and Qt Charts
+# for the chart of the summary (its CMake package needs the OpenGL one).
 PROGRAM_PKGS := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql \
            qt6-qpa-plugins libsqlite3-dev libpq-dev fonts-dejavu-core libxss-dev libcups2-dev qt6-l10n-tools \
-           qt6-translations-l10n
+           qt6-translations-l10n qt6-charts-dev libqt6opengl6-dev
 # What the tests, checks and benchmarks need besides (make test, make check and the rest).
 TEST_PKGS := sqlite3 xvfb xauth x11-utils imagemagick xclip poppler-utils
 # Window-manager tests: a private Xvfb with openbox; xprop (x11-utils) reads what the manager allows,

@@ -35,6 +35,47 @@ Firmaets opgaveliste er slået fra, indtil der vælges en firmadatabase, der kan
     </message>
 </context>
 <context>
+    <name>Chart</name>
+    <message>
+        <source>Daily Hours</source>
+        <translation>Dagstimer</translation>
+    </message>
+    <message>
+        <source>Hours Total</source>
+        <translation>Timer i alt</translation>
+    </message>
+    <message>
+        <source>Save the chart</source>
+        <translation>Gem grafen</translation>
+    </message>
+    <message>
+        <source>PNG images (*.png);;PDF files (*.pdf)</source>
+        <translation>PNG-billeder (*.png);;PDF-filer (*.pdf)</translation>
+    </message>
+    <message>
+        <source>The chart could not be saved:
+%1</source>
+        <translation>Grafen kunne ikke gemmes:
+%1</translation>
+    </message>
+    <message>
+        <source>%1 %2: %3 hours (rounded %4)</source>
+        <translation>%1 %2: %3 timer (afrundet %4)</translation>
+    </message>
+    <message>
+        <source>%1 %2, %3: %4 hours (rounded %5); the day %6 hours</source>
+        <translation>%1 %2, %3: %4 timer (afrundet %5); dagen %6 timer</translation>
+    </message>
+    <message>
+        <source>Hours</source>
+        <translation>Timer</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; cannot be written.</source>
+        <translation>Filen &quot;%1&quot; kan ikke skrives.</translation>
+    </message>
+</context>
+<context>
     <name>DBGrid</name>
     <message>
         <source>%1 %2 keeps its value.</source>
@@ -408,6 +449,10 @@ Gem timesedlen som PDF-fil i stedet?</translation>
 %1</source>
         <translation>Timesedlen kunne ikke udskrives til en fil:
 %1</translation>
+    </message>
+    <message>
+        <source>The chart shows the summary: choose Hours Total or Daily Hours first.</source>
+        <translation>Grafen viser oversigten: vælg først Timer i alt eller Dagstimer.</translation>
     </message>
 </context>
 <context>

@@ -149,6 +149,38 @@ const WindowTexts Shipped[] = {
          {"SummaryGrid", "Dag|Opgave|Timer|Afrundet|Beskrivelse|", "",
           "The hours of the period: per job, or per job and day.",
           "Periodens timer: pr. opgave, eller pr. opgave og dag."},
+         {"ChartButton", "&Graf", "Vis oversigten som graf",
+          "Shows the summary as a chart: Daily Hours one bar per day, stacked by job, Hours Total one bar "
+          "per "
+          "job, the longest first.",
+          "Viser oversigten som graf: Dagstimer en søjle pr. dag, delt op efter opgave, Timer i alt en søjle "
+          "pr. opgave, den længste først."},
+     }},
+    {"Chart",
+     {
+         {"Me", "Klokk Graf", "",
+          "The summary as a chart. Rest the pointer on a bar to see its job, day and hours. Save as writes "
+          "the "
+          "chart as a PNG image or a PDF file; Print prints the timesheet with the chart on its first page.",
+          "Oversigten som graf. Hold markøren over en søjle for at se dens opgave, dag og timer. Gem som "
+          "skriver grafen som PNG-billede eller PDF-fil; Udskriv udskriver timesedlen med grafen på første "
+          "side."},
+         {"SaveButton", "&Gem som...", "Gem grafen som PNG-billede eller PDF-fil",
+          "Saves the chart as a PNG image or a PDF file: the file's ending decides which.",
+          "Gemmer grafen som PNG-billede eller PDF-fil: filens endelse afgør hvilken."},
+         {"PrintButton", "&Udskriv", "Udskriv timesedlen med grafen på første side",
+          "Prints the timesheet on the default printer with the chart on its first page; without a printer "
+          "it can be saved as a PDF file.",
+          "Udskriver timesedlen på standardprinteren med grafen på første side; uden printer kan den gemmes "
+          "som PDF-fil."},
+         {"OKButton", "&Luk", "", "Closes the chart.", "Lukker grafen."},
+         {"HoverLabel", "", "", "The job, day and hours of the bar under the pointer.",
+          "Opgave, dag og timer for søjlen under markøren."},
+         {"ChartFrame", "", "",
+          "The chart: in Daily Hours a bar per day, its parts the jobs, with the day's total under its date; "
+          "in Hours Total a bar per job.",
+          "Grafen: i Dagstimer en søjle pr. dag, delt op efter opgaverne, med dagens timer i alt under "
+          "datoen; i Timer i alt en søjle pr. opgave."},
      }},
     {"Notes",
      {

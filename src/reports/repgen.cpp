@@ -3,9 +3,11 @@
 #include "formprops/formproperties.h"
 #include "formprops/grownextent.h"
 #include "formprops/tableproblem.h"
+#include "reports/chart.h"
 #include "reports/hoursqueries.h"
 #include "reports/reportperiod.h"
 #include "reports/timesheet.h"
+#include "reports/timesheetdelivery.h"
 #include "reports/timesheetprint.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
@@ -194,6 +196,11 @@ RepGen::RepGen() : PropertyForm(QStringLiteral("RepGen"))
     PrintCommand->setCaption(QStringLiteral("&Print"));
     PrintCommand->setToolTipText(QStringLiteral("Print timesheet"));
 
+    ChartButton = add<tk::CommandButton>(QStringLiteral("ChartButton"));
+    ChartButton->move(3600, 1980, 855, 435);
+    ChartButton->setCaption(QStringLiteral("Cha&rt"));
+    ChartButton->setToolTipText(QStringLiteral("Show the summary as a chart"));
+
     SumData = add<tk::DataWidget>(QStringLiteral("SumData"));
     SumData->move(1380, 3888, 4236, 396);
     SumData->setCaption(QStringLiteral("SumData"));
@@ -221,6 +228,7 @@ RepGen::RepGen() : PropertyForm(QStringLiteral("RepGen"))
     DailyButton->onClick = [this] { DailyButton_Click(); };
     ClipCommand->onClick = [this] { ClipCommand_Click(); };
     PrintCommand->onClick = [this] { PrintCommand_Click(); };
+    ChartButton->onClick = [this] { ChartButton_Click(); };
 }
 
 RepGen::~RepGen() = default;
@@ -435,10 +443,8 @@ void RepGen::ClipCommand_Click()
     tk::Clipboard::setText(text);
 }
 
-void RepGen::PrintCommand_Click()
+TimesheetContent RepGen::CurrentSheet() const
 {
-    if (ReportKind == ReportKinds::None)
-        return;
     TimesheetContent sheet;
     sheet.kind = ReportKind;
     sheet.userName = UserName;
@@ -446,28 +452,23 @@ void RepGen::PrintCommand_Click()
     sheet.lastText = Text2->text();
     sheet.rows = ReadTimesheetRows(ReportRecords.get(), ReportKind);
     sheet.decimalPoint = QLocale::system().decimalPoint();
+    return sheet;
+}
 
-    tk::Platform& platform = tk::Platform::current();
-    const QString printer = tk::Printer::defaultPrinterName();
-    QString why;
-    QString question;
-    if (printer.isEmpty()) {
-        question = tr("No printer is installed.\n\nSave the timesheet as a PDF file instead?");
-    } else {
-        if (PrintTimesheet(printer, sheet, &why))
-            return;
-        question = tr("The timesheet did not reach the printer \"%1\":\n%2\n\n"
-                      "Save the timesheet as a PDF file instead?")
-                       .arg(printer, why);
+void RepGen::PrintCommand_Click()
+{
+    if (ReportKind == ReportKinds::None)
+        return;
+    PrintTimesheetOrOfferPdf(CurrentSheet());
+}
+
+void RepGen::ChartButton_Click()
+{
+    if (ReportKind == ReportKinds::None) {
+        tk::Platform::current().messageBox(
+            tr("The chart shows the summary: choose Hours Total or Daily Hours first."));
+        return;
     }
-    if (!platform.askYesNo(question))
-        return;
-    const QString file =
-        platform.askSaveFileName(tr("Save the timesheet as a PDF file"), tr("PDF files (*.pdf)"),
-                                 QDir(AppDir).filePath(QStringLiteral("Timesheet.pdf")));
-    if (file.isEmpty())
-        return;
-    if (!WriteTimesheetPdf(file, sheet, &why))
-        platform.messageBox(tr("The timesheet could not be printed into a file:\n%1").arg(why),
-                            tk::MessageIcon::Warning);
+    Chart chart(CurrentSheet());
+    chart.showModal();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "formprops/propertyform.h"
+#include "reports/timesheetprint.h"
 
 #include <QCoreApplication>
 #include <QVector>
@@ -46,6 +47,7 @@ public:
     tk::CommandButton* DailyButton;
     tk::CommandButton* ClipCommand;
     tk::CommandButton* PrintCommand;
+    tk::CommandButton* ChartButton;
     tk::DataWidget* SumData;
     tk::DBGrid* SummaryGrid;
 
@@ -67,6 +69,7 @@ public:
     void DailyButton_Click();
     void ClipCommand_Click();
     void PrintCommand_Click();
+    void ChartButton_Click();
 
     /**
      * The list position of a list box, or the day box position a day box's text stands for (an entry in
@@ -78,6 +81,9 @@ public:
      * the user told why, when a day box holds no day.
      */
     bool SetRepDates();
+
+    /** The timesheet of the current summary: its kind, the user, the period's texts and its rows. */
+    TimesheetContent CurrentSheet() const;
 
 private:
     /** Widens the year lists and date boxes until their texts show whole in the window's font. */

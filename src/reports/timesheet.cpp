@@ -80,6 +80,8 @@ QList<TimesheetRow> ReadTimesheetRows(db::Recordset* records, int kind)
             if (!day)
                 break;
             row.day = day->toInt();
+            if (const auto month = records->value(QStringLiteral("Month")))
+                row.month = month->toInt();
         }
         row.jobId = jobId->toString();
         row.hours = hours->toDouble();

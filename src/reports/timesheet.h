@@ -33,6 +33,7 @@ struct TimesheetRow
     double hours = 0;
     double rounded = 0;
     QString jobName;
+    int month = 0; ///< Daily Hours only
 };
 
 /** The heading line, ending in CR LF twice. */

@@ -55,6 +55,15 @@ public:
                                 QStringLiteral("    ") + m_sheet.lastText;
         cell(m_columns.day, m_right - m_columns.day, y, heading, Qt::AlignLeft);
         y += 2 * m_line;
+        if (m_sheet.drawChart) {
+            // A third of the page, at most as high as the chart's own proportions ask for its width.
+            const double width = m_right - m_columns.day;
+            const double height = std::min((m_bottom - y) / 3, width * 9 / 16);
+            m_painter.save();
+            m_sheet.drawChart(m_painter, QRectF(m_columns.day, y, width, height));
+            m_painter.restore();
+            y += height + m_line;
+        }
         y = drawHeadings(y);
 
         double totalHours = 0, totalRounded = 0;

@@ -3,7 +3,12 @@
 #include "reports/timesheet.h"
 
 #include <QList>
+#include <QRectF>
 #include <QString>
+
+#include <functional>
+
+class QPainter;
 
 // The timesheet on paper: a table with a column per field under its heading, the figures right-aligned,
 // drawn into a PDF file or sent to a printer queue.
@@ -17,6 +22,8 @@ struct TimesheetContent
     QString lastText;  ///< the last date box as it stands
     QList<TimesheetRow> rows;
     QString decimalPoint = QStringLiteral(".");
+    /** When set, draws a chart into the given place on the first page, between the heading and the table. */
+    std::function<void(QPainter&, const QRectF&)> drawChart;
 };
 
 /** Draws the timesheet into a PDF file; false and why when the file cannot be written. */

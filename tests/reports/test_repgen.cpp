@@ -149,6 +149,8 @@ void TestRepGen::design_data()
                                  << false;
     QTest::newRow("PrintCommand") << "PrintCommand" << -1 << "CommandButton" << QRectF(5760, 1980, 615, 435)
                                   << false;
+    QTest::newRow("ChartButton") << "ChartButton" << -1 << "CommandButton" << QRectF(3600, 1980, 855, 435)
+                                 << false;
     QTest::newRow("SumData") << "SumData" << -1 << "Data" << QRectF(1380, 3888, 4236, 396) << false;
     QTest::newRow("SummaryGrid") << "SummaryGrid" << -1 << "DBGrid" << QRectF(120, 2520, 7170, 3150) << false;
 }
