@@ -116,7 +116,7 @@ void TestKeyboardDay::keyboardOnlyDay()
     QVERIFY(ListClosed(f.win->widget()));
     expected << StoredRecord{"P200", "Support", at(0), {}};
     QTRY_VERIFY2(recordsAre(), qPrintable(Rows(KlokkFixture::Records())));
-    QVERIFY(KlokkedIn);
+    QVERIFY(f.dir.session.klokkState().klokkedIn);
 
     // The twelve recent jobs, back by Shift+Tab: the oldest at the list's end changes the job.
     later(30);
@@ -158,7 +158,7 @@ void TestKeyboardDay::keyboardOnlyDay()
     QVERIFY(Press(Qt::Key_O, Qt::AltModifier));
     expected.last().out = at(90);
     QTRY_VERIFY2(recordsAre(), qPrintable(Rows(KlokkFixture::Records())));
-    QVERIFY(!KlokkedIn);
+    QVERIFY(!f.dir.session.klokkState().klokkedIn);
 
     // The summary by its access key: Daily Hours and Copy by theirs, Esc closes it.
     {
@@ -235,7 +235,7 @@ void TestKeyboardDay::keyboardOnlyDay()
     QVERIFY(recordsAre());
 
     // The settings: Alt+U turns the automatic update of the company list over, Enter is OK.
-    const bool autoUpdate = AutoUpdateJobs;
+    const bool autoUpdate = f.dir.session.settings().autoUpdateJobs;
     {
         ModalAnswers answers({[&](QWidget* window) {
             auto* admin = dynamic_cast<AdminForm*>(tk::Form::ofWidget(window));
@@ -250,7 +250,7 @@ void TestKeyboardDay::keyboardOnlyDay()
         QTRY_COMPARE(answers.answered(), 1);
         QTRY_VERIFY(!QApplication::activeModalWidget());
     }
-    QCOMPARE(AutoUpdateJobs, !autoUpdate);
+    QCOMPARE(f.dir.session.settings().autoUpdateJobs, !autoUpdate);
     QTRY_COMPARE(QApplication::activeWindow(), f.win->widget());
 
     // Back to work and out again by the klokk button's access keys.
@@ -263,7 +263,7 @@ void TestKeyboardDay::keyboardOnlyDay()
     QVERIFY(Press(Qt::Key_O, Qt::AltModifier));
     expected.last().out = at(150);
     QTRY_VERIFY2(recordsAre(), qPrintable(Rows(KlokkFixture::Records())));
-    QVERIFY(!KlokkedIn);
+    QVERIFY(!f.dir.session.klokkState().klokkedIn);
 }
 
 QTEST_MAIN(TestKeyboardDay)
