@@ -282,7 +282,7 @@ void Form::fitIntoScreen()
     const QRect area(twipsToPixels(twips.x()), twipsToPixels(twips.y()), twipsToPixels(twips.width()),
                      twipsToPixels(twips.height()));
     // Until the window is framed, the outer size asked for is the one it will have.
-    auto outer = [this](double asked, int actual) { return asked >= 0 ? twipsToPixels(asked) : actual; };
+    auto outer = [](double asked, int actual) { return asked >= 0 ? twipsToPixels(asked) : actual; };
     const QRect frame = m_widget->frameGeometry();
     int width = outer(m_outerWidth, frame.width());
     int height = outer(m_outerHeight, frame.height());
