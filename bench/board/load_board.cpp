@@ -217,14 +217,17 @@ bool Run(const QString& how, const QString& serverUrl, const QString& url, const
         receivedTotal += times;
 
     std::printf("  clients ready %d of %zu processes, processes failed %d\n", ready, peers.size(), failed);
+    const double pollMedian = Quantile(polls, 0.5), pollP99 = Quantile(polls, 0.99);
+    const qint64 seenMedian = Quantile(seen, 0.5), seenP99 = Quantile(seen, 0.99);
+    const qint64 lateMedian = Quantile(late, 0.5), lateP99 = Quantile(late, 0.99);
     std::printf("  polls %zu (%lld on a notice, %lld skipped)   median %.2f ms   p99 %.2f ms   max %.2f ms\n",
-                polls.size(), toldPolls, skipped, Quantile(polls, 0.5), Quantile(polls, 0.99),
-                polls.empty() ? 0.0 : polls.back());
+                polls.size(), toldPolls, skipped, pollMedian, pollP99, polls.empty() ? 0.0 : polls.back());
     std::printf(
         "  status text on the other boards after   median %lld ms   p99 %lld ms   max %lld ms (%zu seen)\n",
-        Quantile(seen, 0.5), Quantile(seen, 0.99), seen.empty() ? 0LL : seen.back(), seen.size());
-    std::printf("  message shown after                     median %lld ms   p99 %lld ms   max %lld ms\n",
-                Quantile(late, 0.5), Quantile(late, 0.99), late.empty() ? 0LL : late.back());
+        seenMedian, seenP99, seen.empty() ? 0LL : seen.back(), seen.size());
+    std::printf(
+        "  message shown after                     median %lld ms   p99 %lld ms   max %lld ms (%zu)\n",
+        lateMedian, lateP99, late.empty() ? 0LL : late.back(), late.size());
     std::printf("  server CPU %.1f s in %.0f s: %.1f %% of one core, %.1f %% of the machine's %d\n",
                 busySeconds, wallSeconds, 100.0 * busySeconds / wallSeconds,
                 100.0 * busySeconds / wallSeconds / double(sysconf(_SC_NPROCESSORS_ONLN)),

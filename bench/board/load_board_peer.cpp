@@ -112,12 +112,14 @@ int main(int argc, char** argv)
                     // Taken off show all the same, and deleted by a later poll.
                 }
             }
-            QString& last = c.comments[user.user];
-            if (user.comment != last) {
+            const auto last = c.comments.constFind(user.user);
+            if (last == c.comments.constEnd()) {
+                c.comments.insert(user.user, user.comment);
+            } else if (*last != user.comment) {
                 const qint64 moment = MomentIn(user.comment);
-                if (!last.isNull() && moment > startedAt)
+                if (moment > startedAt)
                     report.seen.push_back(now - moment);
-                last = user.comment;
+                c.comments.insert(user.user, user.comment);
             }
         }
     };
