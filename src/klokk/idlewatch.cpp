@@ -2,7 +2,7 @@
 
 #include "company/adminform.h"
 #include "company/idlesetting.h"
-#include "klokk/ioquery.h"
+#include "klokk/awayquery.h"
 #include "klokk/klokkrecords.h"
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"
@@ -76,10 +76,22 @@ std::unique_ptr<IdleWatch> MakeAwayWatch(KlokkWin& win)
                 start = in;
             start = ToTheSecond(start);
             win.Records().showNewest();
-            IOQuery question(win, win.Records());
-            question.KlokkOutProposal = start;
+            const QString job = CurrentJob;
+            AwayQuery question(start, tk::Platform::current().now(), job);
             question.load();
             question.showModal();
+            switch (question.answer) {
+            case AwayQuery::Answer::Keep:
+                break;
+            case AwayQuery::Answer::KlokkOutAtStart:
+                win.KlokkOutAt(start);
+                break;
+            case AwayQuery::Answer::DropAndGoOn:
+                // Only a record closed at the start of the time away is followed by the new one.
+                if (win.KlokkOutAt(start))
+                    win.KlokkIn(job, false);
+                break;
+            }
             win.Refresh_Enterprise();
         });
 }

@@ -39,6 +39,6 @@ private:
 
 /**
  * The main window's watch: while klokked in after start-up, with the settings window's idle minutes
- * above 0, the exit question asks about the time away with its start in "Klokk out at:".
+ * above 0, the away question asks about the time away and its answer is carried out.
  */
 std::unique_ptr<IdleWatch> MakeAwayWatch(KlokkWin& win);
