@@ -110,6 +110,11 @@ const WindowTexts Shipped[] = {
           "\"Klokk ud kl.\"."},
          {"Commands(0)", "OK", "", "Carries out the choice and closes the question.",
           "Udfører valget og lukker spørgsmålet."},
+         {"ActivityLabel", "", "",
+          "Where the proposed klokk-out time comes from: your last input while klokked in, when the program "
+          "was left running or the machine switched off long after it.",
+          "Hvor det foreslåede tidspunkt for at klokke ud kommer fra: dit sidste input, mens du var klokket "
+          "ind, når programmet blev ladt køre eller maskinen slukket længe efter."},
      }},
     {"AwayQuery",
      {

@@ -6,15 +6,20 @@
 #include "toolkit/label.h"
 #include "toolkit/printer.h"
 
+QString MomentText(const QDateTime& moment, const QDateTime& now)
+{
+    const QString clock = moment.toString(QStringLiteral("HH:mm"));
+    const qint64 days = moment.date().daysTo(now.date());
+    if (days == 0)
+        return clock;
+    if (days == 1)
+        return AwayQuery::tr("%1 yesterday").arg(clock);
+    return moment.toString(QStringLiteral("yyyy.MM.dd HH:mm"));
+}
+
 QString AwayText(const QDateTime& awayStart, const QDateTime& now)
 {
-    const QString clock = awayStart.toString(QStringLiteral("HH:mm"));
-    const qint64 days = awayStart.date().daysTo(now.date());
-    QString since = clock;
-    if (days == 1)
-        since = AwayQuery::tr("%1 yesterday").arg(clock);
-    else if (days != 0)
-        since = awayStart.toString(QStringLiteral("yyyy.MM.dd HH:mm"));
+    const QString since = MomentText(awayStart, now);
     // Real minutes: an hour the clocks skip or repeat is not time away.
     const qint64 minutes = std::max<qint64>(0, awayStart.secsTo(now) / 60);
     const QString length = minutes < 60 ? AwayQuery::tr("%1 min").arg(minutes)

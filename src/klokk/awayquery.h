@@ -10,6 +10,9 @@ class CommandButton;
 class Label;
 } // namespace tk
 
+/** A moment as "16:03" today, "17:42 yesterday", or "2026.03.01 17:42" on an earlier day. */
+QString MomentText(const QDateTime& moment, const QDateTime& now);
+
 /**
  * "Away since 16:03, 5 min": when the time away began (with "yesterday" or its date when not today) and
  * how long it lasted until now.

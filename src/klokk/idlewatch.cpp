@@ -2,10 +2,12 @@
 
 #include "company/adminform.h"
 #include "company/idlesetting.h"
+#include "core/lastactivity.h"
 #include "klokk/awayquery.h"
 #include "klokk/klokkrecords.h"
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"
+#include "storage/database.h"
 #include "toolkit/platform.h"
 #include "toolkit/textbox.h"
 
@@ -41,9 +43,13 @@ void IdleWatch::Poll()
     if (m_asking)
         return;
     const qint64 limitMs = limit ? limit() : 0;
+    const bool watchingNow = watching && watching();
     const std::optional<qint64> idle =
-        (limitMs > 0 && watching && watching()) ? tk::Platform::current().idleMilliseconds() : std::nullopt;
-    if (!idle) {
+        watchingNow ? tk::Platform::current().idleMilliseconds() : std::nullopt;
+    // The last input is kept whether or not the away question is on: it mends a forgotten klokk-out.
+    if (idle && onInput)
+        onInput(tk::Platform::current().now().addMSecs(-*idle));
+    if (!idle || limitMs <= 0) {
         m_awayStart = QDateTime();
         return;
     }
@@ -65,7 +71,7 @@ void IdleWatch::Poll()
 
 std::unique_ptr<IdleWatch> MakeAwayWatch(KlokkWin& win)
 {
-    return std::make_unique<IdleWatch>(
+    auto watch = std::make_unique<IdleWatch>(
         [] { return StartupDone && KlokkedIn; },
         [&win] { return win.Admin ? qint64(IdleMinutesOf(win.Admin->IdleMinutes->text())) * 60 * 1000 : 0; },
         [&win](const QDateTime& awayStart) {
@@ -94,4 +100,10 @@ std::unique_ptr<IdleWatch> MakeAwayWatch(KlokkWin& win)
             }
             win.Refresh_Enterprise();
         });
+    watch->onInput = [&win, activity = std::make_shared<LastActivity>()](const QDateTime& input) {
+        if (LocalDb && !activity->note(*LocalDb, win.Records().newestKlokkInTime(), input)) {
+            // Not kept this time: the next minute's input tries again, and the start falls back on now.
+        }
+    };
+    return watch;
 }

@@ -10,8 +10,9 @@ class KlokkWin;
 class QTimer;
 
 /**
- * Watches the desktop's idle time (through the platform) while watching() holds: once the idle time
- * has reached limit() milliseconds and input comes back, ask() runs with the moment the idle time began.
+ * Watches the desktop's idle time (through the platform) while watching() holds: it tells onInput the
+ * moment of the last input, and once the idle time has reached limit() milliseconds (above 0) and input
+ * comes back, ask() runs with the moment the idle time began.
  */
 class IdleWatch : public QObject
 {
@@ -29,6 +30,8 @@ public:
 
     std::function<bool()> watching;
     std::function<qint64()> limit;
+    /** Told, at each look while watching, the moment of the last input the desktop reports. */
+    std::function<void(const QDateTime& lastInput)> onInput;
 
 private:
     std::function<void(const QDateTime&)> m_ask;
@@ -38,7 +41,8 @@ private:
 };
 
 /**
- * The main window's watch: while klokked in after start-up, with the settings window's idle minutes
- * above 0, the away question asks about the time away and its answer is carried out.
+ * The main window's watch: while klokked in after start-up it keeps the last input in the local
+ * database (LastActivity), and with the settings window's idle minutes above 0 the away question asks
+ * about the time away and its answer is carried out.
  */
 std::unique_ptr<IdleWatch> MakeAwayWatch(KlokkWin& win);

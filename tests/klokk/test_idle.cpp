@@ -1,6 +1,7 @@
 #include "klokkfixture.h"
 
 #include "company/adminform.h"
+#include "core/lastactivity.h"
 #include "klokk/awayquery.h"
 #include "klokk/idlewatch.h"
 #include "scopedtimezone.h"
@@ -26,6 +27,8 @@ private slots:
     void awayFromBeforeTheKlokkIn();
     void awayText_data();
     void awayText();
+    void lastInputKept_data();
+    void lastInputKept();
 
 private:
     static QPushButton* Button(QWidget* dialog, const QString& caption);
@@ -287,6 +290,44 @@ void TestIdle::awayFromBeforeTheKlokkIn()
     QCOMPARE(label, QStringLiteral("Away since 09:00, 41 min"));
     QVERIFY(waitFor([] { return !KlokkedIn; }));
     QCOMPARE(KlokkFixture::Records().value(0).out, QDateTime(QDate(2026, 3, 2), QTime(9, 0, 0)));
+}
+
+void TestIdle::lastInputKept_data()
+{
+    QTest::addColumn<QString>("limit");
+    QTest::newRow("away question on") << "10";
+    QTest::newRow("away question off") << "0";
+}
+
+void TestIdle::lastInputKept()
+{
+    QFETCH(QString, limit);
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    ModalAnswers answers({});
+    f.win->Admin->IdleMinutes->setText(limit);
+    const QDateTime in = f.platform().clock;
+    f.platform().idleMs = 0;
+    f.win->KlokkIn("7 : Design", false);
+    // Input at 9:20:00 (idle two seconds at 9:20:02): kept for this record.
+    f.platform().clock = in.addSecs(20 * 60 + 2);
+    f.platform().idleMs = 2000;
+    QVERIFY(waitFor([&] { return LastActivity::of(*LocalDb, in).has_value(); }));
+    QCOMPARE(*LastActivity::of(*LocalDb, in), in.addSecs(20 * 60));
+    // Half a minute later the file is left alone; a minute later it holds the new moment.
+    f.platform().clock = in.addSecs(20 * 60 + 30);
+    f.platform().idleMs = 0;
+    QTest::qWait(1300);
+    QCOMPARE(*LastActivity::of(*LocalDb, in), in.addSecs(20 * 60));
+    f.platform().clock = in.addSecs(21 * 60 + 5);
+    QVERIFY(waitFor(
+        [&] { return LastActivity::of(*LocalDb, in) == std::optional<QDateTime>(in.addSecs(21 * 60 + 5)); }));
+    // Klokked out, nothing more is kept.
+    QVERIFY(f.win->KlokkOut());
+    f.platform().clock = in.addSecs(40 * 60);
+    QTest::qWait(1300);
+    QCOMPARE(*LastActivity::of(*LocalDb, in), in.addSecs(21 * 60 + 5));
+    QCOMPARE(answers.answered(), 0);
 }
 
 QTEST_MAIN(TestIdle)
