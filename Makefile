@@ -12,8 +12,8 @@
 #   make translations   bring translations/klokk_da.ts up to date with the texts of the sources (new
 #                  texts come in untranslated: translate them in the file, e.g. with Qt Linguist)
 #   make install   lay out the program directory (PROGRAM_DIR, default ~/.local/share/KlokkTime) with a
-#                  desktop entry and icon for the user who runs it; needs only the program's packages
-#                  (PROGRAM_PKGS), builds only the program
+#                  desktop entry and icon for the user who runs it, and klokkctl on the PATH (~/.local/bin);
+#                  needs only the program's packages (PROGRAM_PKGS), builds only the program
 #   make uninstall remove what install laid out, except the database files, which it names
 # make run and make install install PROGRAM_PKGS when they are missing; every other target also TEST_PKGS.
 
@@ -33,6 +33,8 @@ TEST_PKGS := sqlite3 xvfb xauth x11-utils imagemagick xclip poppler-utils
 TEST_PKGS += openbox wmctrl
 TEST_PKGS += clang-tidy
 TEST_PKGS += dbus-daemon desktop-file-utils xdotool trayer
+# The import tests make intervals with the real Timewarrior and import its export.
+TEST_PKGS += timewarrior
 # Fuzzing (clang's libFuzzer) and the crash tests, which drive the program through X11 input.
 TEST_PKGS += clang libclang-rt-14-dev python3
 FUZZ_BUILD ?= build-fuzz
@@ -134,7 +136,7 @@ tidy: deps build
 # Builds the program alone, with the program's packages only; never replaces a database file already in
 # the program directory.
 install: configure
-	cmake --build $(BUILD) -j $(JOBS) --target klokk klokk_program_dir
+	cmake --build $(BUILD) -j $(JOBS) --target klokk klokkctl klokk_program_dir
 	PROGRAM_DIR="$(PROGRAM_DIR)" tools/install.sh "$(BUILD)/KlokkTime" "$(BUILD)/desktop"
 
 # Removes what install laid out (PROGRAM_DIR as given to install) except the database files, naming them.

@@ -30,10 +30,19 @@ for f in "${program_files[@]}"; do
   fi
   # A new file renamed into place: a copy of the program running from here keeps its own file.
   mode=644
-  [ "$f" = klokk ] && mode=755
+  [ "$f" = klokk ] || [ "$f" = klokkctl ] && mode=755
   install -m "$mode" -- "$built/$f" "$target/.$f.new"
   mv -f -- "$target/.$f.new" "$target/$f"
 done
+
+# klokkctl on the PATH: ~/.local/bin is on it in Debian's profile once it exists. A klokkctl there that
+# is not a link of an install is the user's own and stays.
+mkdir -p -- "$(dirname -- "$bin_link")"
+if [ -L "$bin_link" ] || [ ! -e "$bin_link" ]; then
+  ln -sfn -- "$target/klokkctl" "$bin_link"
+else
+  echo "kept $bin_link, which is not a link to an installed klokkctl"
+fi
 
 # The icon in the hicolor theme, in every size drawn.
 for png in "$icons"/klokktime-*.png; do
@@ -84,3 +93,4 @@ fi
 
 echo "installed KlokkTime in $target"
 echo "desktop entry $entry"
+echo "klokkctl on the PATH as $bin_link"

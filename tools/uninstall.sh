@@ -31,6 +31,11 @@ else
   echo "no program directory at $target"
 fi
 
+if [ -L "$bin_link" ] && [ "$(readlink -- "$bin_link")" = "$target/klokkctl" ]; then
+  rm -f -- "$bin_link"
+  echo "removed $bin_link"
+fi
+
 shopt -s nullglob
 for png in "$data_home"/icons/hicolor/*/apps/klokktime.png; do
   rm -f -- "$png"

@@ -563,4 +563,378 @@ Skriv andre initialer.</translation>
         <translation>Der kan ikke laves en midlertidig mappe til udskriftsfilen.</translation>
     </message>
 </context>
+<context>
+    <name>exchange</name>
+    <message>
+        <source>Job</source>
+        <translation>Opgave</translation>
+    </message>
+    <message>
+        <source>Day</source>
+        <translation>Dag</translation>
+    </message>
+    <message>
+        <source>Hours</source>
+        <translation>Timer</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>I alt</translation>
+    </message>
+    <message>
+        <source>has no job</source>
+        <translation>har ingen opgave</translation>
+    </message>
+    <message>
+        <source>is open-ended: it has no end</source>
+        <translation>er åben: den har ingen slutning</translation>
+    </message>
+    <message>
+        <source>ends before it starts</source>
+        <translation>slutter, før den begynder</translation>
+    </message>
+    <message>
+        <source>has no start</source>
+        <translation>har ingen begyndelse</translation>
+    </message>
+    <message>
+        <source>has a start that is no time: %1</source>
+        <translation>har en begyndelse, der ikke er et tidspunkt: %1</translation>
+    </message>
+    <message>
+        <source>has an end that is no time: %1</source>
+        <translation>har en slutning, der ikke er et tidspunkt: %1</translation>
+    </message>
+    <message>
+        <source>has no tags, so no job</source>
+        <translation>har ingen mærker og dermed ingen opgave</translation>
+    </message>
+    <message>
+        <source>has a quote that is never closed</source>
+        <translation>har et anførselstegn, der aldrig lukkes</translation>
+    </message>
+    <message>
+        <source>lasts whole days, not a stretch of time</source>
+        <translation>varer hele dage, ikke et tidsrum</translation>
+    </message>
+    <message>
+        <source>has a %1 that is no time: %2</source>
+        <translation>har en %1, der ikke er et tidspunkt: %2</translation>
+    </message>
+    <message>
+        <source>names a time zone this computer does not know: %1</source>
+        <translation>nævner en tidszone, som denne computer ikke kender: %1</translation>
+    </message>
+    <message>
+        <source>is not a Timewarrior export: it does not begin with &quot;[&quot;</source>
+        <translation>er ikke en eksport fra Timewarrior: den begynder ikke med &quot;[&quot;</translation>
+    </message>
+    <message>
+        <source>ends before the closing &quot;]&quot;</source>
+        <translation>slutter før det afsluttende &quot;]&quot;</translation>
+    </message>
+    <message>
+        <source>is not an interval of a Timewarrior export</source>
+        <translation>er ikke et interval fra en eksport fra Timewarrior</translation>
+    </message>
+    <message>
+        <source>has text after the closing &quot;]&quot;</source>
+        <translation>har tekst efter det afsluttende &quot;]&quot;</translation>
+    </message>
+    <message>
+        <source>has no heading line</source>
+        <translation>har ingen overskriftslinje</translation>
+    </message>
+    <message>
+        <source>has no heading of the columns needed: a job (&quot;JobID&quot;, &quot;JobName&quot; or &quot;Job&quot;), &quot;Start&quot; and &quot;End&quot;</source>
+        <translation>har ikke overskrifterne på de nødvendige kolonner: en opgave (&quot;JobID&quot;, &quot;JobName&quot; eller &quot;Job&quot;), &quot;Start&quot; og &quot;End&quot;</translation>
+    </message>
+    <message>
+        <source>is not an iCalendar file: it does not begin with BEGIN:VCALENDAR</source>
+        <translation>er ikke en iCalendar-fil: den begynder ikke med BEGIN:VCALENDAR</translation>
+    </message>
+    <message>
+        <source>has no DTSTART</source>
+        <translation>har ingen DTSTART</translation>
+    </message>
+    <message>
+        <source>has a DURATION that is none: %1</source>
+        <translation>har en DURATION, der ikke er en varighed: %1</translation>
+    </message>
+    <message>
+        <source>has no END:VEVENT</source>
+        <translation>har ingen END:VEVENT</translation>
+    </message>
+    <message>
+        <source>overlaps the open record klokked in at %1</source>
+        <translation>overlapper den åbne post, klokket ind %1</translation>
+    </message>
+    <message>
+        <source>overlaps the record from %1 to %2</source>
+        <translation>overlapper posten fra %1 til %2</translation>
+    </message>
+    <message>
+        <source>overlaps the entry on line %1</source>
+        <translation>overlapper posten på linje %1</translation>
+    </message>
+    <message>
+        <source>%1: nothing was added, since the records could not be written: %2</source>
+        <translation>%1: intet blev tilføjet, da posterne ikke kunne skrives: %2</translation>
+    </message>
+    <message>
+        <source>%1: there is nothing to add.</source>
+        <translation>%1: der er intet at tilføje.</translation>
+    </message>
+    <message>
+        <source>These entries would be left out:</source>
+        <translation>Disse poster ville blive udeladt:</translation>
+    </message>
+    <message>
+        <source>These entries were left out:</source>
+        <translation>Disse poster blev udeladt:</translation>
+    </message>
+    <message>
+        <source>  line %1: %2</source>
+        <translation>  linje %1: %2</translation>
+    </message>
+    <message>
+        <source>%1: nothing was added, since these entries cannot be added:</source>
+        <translation>%1: intet blev tilføjet, da disse poster ikke kan tilføjes:</translation>
+    </message>
+    <message>
+        <source>%1: would add 1 record, %2 hours, from %3 to %4.</source>
+        <translation>%1: ville tilføje 1 post, %2 timer, fra %3 til %4.</translation>
+    </message>
+    <message>
+        <source>%1: added 1 record, %2 hours, from %3 to %4.</source>
+        <translation>%1: tilføjede 1 post, %2 timer, fra %3 til %4.</translation>
+    </message>
+    <message>
+        <source>%1: would add %2 records, %3 hours, from %4 to %5.</source>
+        <translation>%1: ville tilføje %2 poster, %3 timer, fra %4 til %5.</translation>
+    </message>
+    <message>
+        <source>%1: added %2 records, %3 hours, from %4 to %5.</source>
+        <translation>%1: tilføjede %2 poster, %3 timer, fra %4 til %5.</translation>
+    </message>
+</context>
+<context>
+    <name>klokkctl</name>
+    <message>
+        <source>Usage: klokkctl [--dir DIR] [--user INITIALS | --records FILE] COMMAND [OPTIONS]
+
+Reads and writes KlokkTime&apos;s klokk records from the command line.
+
+Commands:
+  status                         the klokk state: klokked in on which job since when, or out
+  in JOB                         klokk in on JOB (&quot;ID : Name&quot;), klokking out of an open record first
+  out [--at TIME]                klokk out now, or at TIME
+  jobs                           the recent jobs, newest first
+  report --from DATE --to DATE [--by job|day] [--format text|csv|json]
+                                 the hours per job, or per day and job, of the period
+  export --from DATE --to DATE --format csv|json|ics [--output FILE]
+                                 the period&apos;s records (klokked in on those days)
+  import FILE --format timewarrior|csv|ics [--dry-run] [--skip-bad]
+                                 adds the records of a file (&quot;-&quot; reads standard input) in one go;
+                                 a file with overlapping, open-ended or malformed entries is refused
+                                 unless --skip-bad leaves them out; --dry-run says what would be added
+
+Options:
+  --dir DIR        the program directory (default: the one klokkctl lies in, else the current one)
+  --user INITIALS  whose records (default: the initials of the login name)
+  --records FILE   the record database itself
+  -h, --help       this text
+
+TIME is ISO 8601 (2026-03-02T17:00:00+01:00; without an offset, the local clock) or HH:MM of today;
+DATE is 2026-03-02. Times are written as ISO 8601 with their offset.
+
+Exit status: 0 done, 1 refused or failed, 2 wrong command line, 3 the program holds the files.
+</source>
+        <translation>Brug: klokkctl [--dir MAPPE] [--user INITIALER | --records FIL] KOMMANDO [TILVALG]
+
+Læser og skriver KlokkTimes klokkeposter fra kommandolinjen.
+
+Kommandoer:
+  status                         klokkestatus: klokket ind på hvilken opgave siden hvornår, eller ude
+  in JOB                         klokker ind på JOB (&quot;ID : Navn&quot;); en åben post klokkes ud først
+  out [--at TID]                 klokker ud nu, eller på TID
+  jobs                           de seneste opgaver, nyeste først
+  report --from DATO --to DATO [--by job|day] [--format text|csv|json]
+                                 periodens timer pr. opgave, eller pr. dag og opgave
+  export --from DATO --to DATO --format csv|json|ics [--output FIL]
+                                 periodens poster (klokket ind på de dage)
+  import FIL --format timewarrior|csv|ics [--dry-run] [--skip-bad]
+                                 tilføjer postene i en fil (&quot;-&quot; læser standardinput) på én gang;
+                                 en fil med overlappende, åbne eller fejlagtige poster afvises,
+                                 medmindre --skip-bad udelader dem; --dry-run fortæller, hvad der ville blive tilføjet
+
+Tilvalg:
+  --dir MAPPE        programmappen (standard: den klokkctl ligger i, ellers den aktuelle)
+  --user INITIALER   hvis poster (standard: initialerne af login-navnet)
+  --records FIL      selve postdatabasen
+  -h, --help         denne tekst
+
+TID er ISO 8601 (2026-03-02T17:00:00+01:00; uden forskydning det lokale ur) eller TT:MM i dag;
+DATO er 2026-03-02. Tider skrives som ISO 8601 med deres forskydning.
+
+Slutstatus: 0 udført, 1 afvist eller mislykket, 2 forkert kommandolinje, 3 programmet holder filerne.
+</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>ukendt tilvalg %1</translation>
+    </message>
+    <message>
+        <source>--%1 needs a value</source>
+        <translation>--%1 skal have en værdi</translation>
+    </message>
+    <message>
+        <source>Try klokkctl --help.</source>
+        <translation>Prøv klokkctl --help.</translation>
+    </message>
+    <message>
+        <source>%1 takes no --%2</source>
+        <translation>%1 tager ikke --%2</translation>
+    </message>
+    <message>
+        <source>%1 takes no argument %2</source>
+        <translation>%1 tager ikke argumentet %2</translation>
+    </message>
+    <message>
+        <source>%1 needs %2</source>
+        <translation>%1 skal have %2</translation>
+    </message>
+    <message>
+        <source>a job</source>
+        <translation>en opgave</translation>
+    </message>
+    <message>
+        <source>one file</source>
+        <translation>én fil</translation>
+    </message>
+    <message>
+        <source>there is no record database %1: start KlokkTime once, or name the file with --user or --records</source>
+        <translation>der er ingen postdatabase %1: start KlokkTime én gang, eller angiv filen med --user eller --records</translation>
+    </message>
+    <message>
+        <source>%1 is held by the running KlokkTime, which does not answer on the session bus</source>
+        <translation>%1 holdes af det kørende KlokkTime, som ikke svarer på sessionsbussen</translation>
+    </message>
+    <message>
+        <source>%1 needs --from DATE and --to DATE</source>
+        <translation>%1 skal have --from DATO og --to DATO</translation>
+    </message>
+    <message>
+        <source>--%1 %2 is no date; write it as 2026-03-02</source>
+        <translation>--%1 %2 er ikke en dato; skriv den som 2026-03-02</translation>
+    </message>
+    <message>
+        <source>--from %1 lies after --to %2</source>
+        <translation>--from %1 ligger efter --to %2</translation>
+    </message>
+    <message>
+        <source>no command given</source>
+        <translation>ingen kommando angivet</translation>
+    </message>
+    <message>
+        <source>unknown command %1</source>
+        <translation>ukendt kommando %1</translation>
+    </message>
+    <message>
+        <source>give --user or --records, not both</source>
+        <translation>angiv --user eller --records, ikke begge</translation>
+    </message>
+    <message>
+        <source>Klokked out: there are no records yet.</source>
+        <translation>Klokket ud: der er endnu ingen poster.</translation>
+    </message>
+    <message>
+        <source>Klokked in on %1 since %2 (%3 hours).</source>
+        <translation>Klokket ind på %1 siden %2 (%3 timer).</translation>
+    </message>
+    <message>
+        <source>Klokked out since %1 (last on %2).</source>
+        <translation>Klokket ud siden %1 (sidst på %2).</translation>
+    </message>
+    <message>
+        <source>in needs a job</source>
+        <translation>in skal have en opgave</translation>
+    </message>
+    <message>
+        <source>the klokk-in could not be stored: %1</source>
+        <translation>klokke-ind kunne ikke gemmes: %1</translation>
+    </message>
+    <message>
+        <source>Klokked in on %1 at %2.</source>
+        <translation>Klokket ind på %1 %2.</translation>
+    </message>
+    <message>
+        <source>--at %1 is no time; write it as 17:00 or 2026-03-02T17:00:00+01:00</source>
+        <translation>--at %1 er ikke et tidspunkt; skriv det som 17:00 eller 2026-03-02T17:00:00+01:00</translation>
+    </message>
+    <message>
+        <source>%1 lies in the future</source>
+        <translation>%1 ligger i fremtiden</translation>
+    </message>
+    <message>
+        <source>Klokked out of %1 at %2 (%3 hours).</source>
+        <translation>Klokket ud af %1 %2 (%3 timer).</translation>
+    </message>
+    <message>
+        <source>not klokked in</source>
+        <translation>ikke klokket ind</translation>
+    </message>
+    <message>
+        <source>%1 lies before the klokk-in at %2</source>
+        <translation>%1 ligger før klokke-ind %2</translation>
+    </message>
+    <message>
+        <source>the klokk-out could not be stored: %1</source>
+        <translation>klokke-ud kunne ikke gemmes: %1</translation>
+    </message>
+    <message>
+        <source>--by is job or day, not %1</source>
+        <translation>--by er job eller day, ikke %1</translation>
+    </message>
+    <message>
+        <source>--format of a report is text, csv or json, not %1</source>
+        <translation>--format for en rapport er text, csv eller json, ikke %1</translation>
+    </message>
+    <message>
+        <source>export needs --format csv, json or ics</source>
+        <translation>export skal have --format csv, json eller ics</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>kan ikke skrive %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot write to standard output</source>
+        <translation>kan ikke skrive til standardoutput</translation>
+    </message>
+    <message>
+        <source>the records could not be read: %1</source>
+        <translation>posterne kunne ikke læses: %1</translation>
+    </message>
+    <message>
+        <source>the output</source>
+        <translation>outputtet</translation>
+    </message>
+    <message>
+        <source>Wrote %1 records to %2.</source>
+        <translation>Skrev %1 poster til %2.</translation>
+    </message>
+    <message>
+        <source>import needs --format timewarrior, csv or ics</source>
+        <translation>import skal have --format timewarrior, csv eller ics</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>kan ikke læse %1: %2</translation>
+    </message>
+    <message>
+        <source>Nothing was added. Mend the entries named, or give --skip-bad to add the others.</source>
+        <translation>Intet blev tilføjet. Ret de nævnte poster, eller angiv --skip-bad for at tilføje de andre.</translation>
+    </message>
+</context>
 </TS>

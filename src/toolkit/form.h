@@ -211,7 +211,6 @@ private:
     QMargins frameMargins() const;
     friend class FormWidget;
     friend class Control;
-    friend class KeyRouter;
 
     QString m_name;
     FormWidget* m_widget;

@@ -16,13 +16,13 @@ check() { local what=$1; shift; "$@" || fail "$what"; }
 # The build's program directory as `make run` leaves it: with the developer's own databases in it.
 source_dir="$scratch/built"
 mkdir "$source_dir"
-cp "$built/klokk" "$built/blank Klokk.mdb" "$built/blank.mdb" "$built/Blank Jobs.mdb" "$built"/*.ico "$built"/*.qm \
+cp "$built/klokk" "$built/klokkctl" "$built/blank Klokk.mdb" "$built/blank.mdb" "$built/Blank Jobs.mdb" "$built"/*.ico "$built"/*.qm \
   "$source_dir/"
 echo "developer's records" > "$source_dir/DEV.mdb"
 echo "developer's local database" > "$source_dir/Klokk.mdb"
 
 expected_files=$(printf '%s\n' "Alert.ico" "Blank Jobs.mdb" "In.ico" "Out.ico" "blank Klokk.mdb" "blank.mdb" "klokk" \
-  "klokk_da.qm" "qtbase_da.qm")
+  "klokkctl" "klokk_da.qm" "qtbase_da.qm")
 
 run_install() { env -u XDG_DATA_HOME HOME="$1" ${2:+PROGRAM_DIR="$2"} "$install_script" "$source_dir" "$icons" > /dev/null; }
 
@@ -37,7 +37,10 @@ entry="$home/.local/share/applications/klokktime.desktop"
 check "program directory holds exactly the program, the blank databases, the icons and the catalogues" \
   test "$(cd "$program" && ls -A | sort)" = "$(sort <<< "$expected_files")"
 check "klokk is executable" test -x "$program/klokk"
-for f in klokk "blank Klokk.mdb" blank.mdb "Blank Jobs.mdb" In.ico Out.ico Alert.ico klokk_da.qm qtbase_da.qm; do
+check "klokkctl is executable" test -x "$program/klokkctl"
+check "klokkctl is on the PATH" test "$(readlink -- "$home/.local/bin/klokkctl")" = "$program/klokkctl"
+check "klokkctl runs from the PATH" env PATH="$home/.local/bin:$PATH" klokkctl --help > /dev/null
+for f in klokk klokkctl "blank Klokk.mdb" blank.mdb "Blank Jobs.mdb" In.ico Out.ico Alert.ico klokk_da.qm qtbase_da.qm; do
   check "$f is the built one" cmp -s "$program/$f" "$built/$f"
 done
 check "desktop entry written" test -f "$entry"
@@ -86,7 +89,7 @@ check "the installed program made its local database" test -f "$program/Klokk.md
 uninstall_script="$(dirname -- "$install_script")/uninstall.sh"
 echo "my records" > "$program/AB.mdb"
 out=$(env -u XDG_DATA_HOME HOME="$home" "$uninstall_script")
-for f in klokk In.ico Out.ico Alert.ico klokk_da.qm qtbase_da.qm; do
+for f in klokk klokkctl In.ico Out.ico Alert.ico klokk_da.qm qtbase_da.qm; do
   check "uninstall removes $f" test ! -e "$program/$f"
 done
 for f in AB.mdb Klokk.mdb "blank Klokk.mdb" blank.mdb "Blank Jobs.mdb"; do
@@ -94,6 +97,7 @@ for f in AB.mdb Klokk.mdb "blank Klokk.mdb" blank.mdb "Blank Jobs.mdb"; do
   check "uninstall names $f as kept" grep -qxF "kept $program/$f" <<< "$out"
 done
 check "uninstall removes the desktop entry" test ! -e "$entry"
+check "uninstall removes klokkctl from the PATH" test ! -e "$home/.local/bin/klokkctl"
 check "uninstall removes the launcher icons" \
   test -z "$(find "$home/.local/share/icons" -name klokktime.png 2> /dev/null)"
 check "uninstall says the program directory stays" grep -qF "kept $program:" <<< "$out"

@@ -29,6 +29,7 @@ const QMap<QString, QStringList>& dependencyRule()
     static const QMap<QString, QStringList> rule{
         {QStringLiteral("storage"), {}},
         {QStringLiteral("core"), {QStringLiteral("storage")}},
+        {QStringLiteral("ctl"), {QStringLiteral("core"), QStringLiteral("storage")}},
         {QStringLiteral("toolkit"), {QStringLiteral("storage")}},
         {QStringLiteral("startup"),
          {QStringLiteral("toolkit"), QStringLiteral("core"), QStringLiteral("storage")}},
