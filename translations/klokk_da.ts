@@ -38,19 +38,19 @@ Firmaets opgaveliste er slået fra, indtil der vælges en firmadatabase, der kan
     <name>AwayQuery</name>
     <message>
         <source>%1 yesterday</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 i går</translation>
     </message>
     <message>
         <source>%1 min</source>
-        <translation type="unfinished">%1 min</translation>
+        <translation>%1 min</translation>
     </message>
     <message>
         <source>%1 h %2 min</source>
-        <translation type="unfinished">%1 t %2 min</translation>
+        <translation>%1 t %2 min</translation>
     </message>
     <message>
         <source>Away since %1, %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Væk siden %1, %2</translation>
     </message>
 </context>
 <context>
@@ -147,7 +147,7 @@ Firmaets opgaveliste er slået fra, indtil der vælges en firmadatabase, der kan
     </message>
     <message>
         <source>Last activity %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Sidste aktivitet %1</translation>
     </message>
 </context>
 <context>
