@@ -1,10 +1,9 @@
 #include "app/mainsequence.h"
 
-#include "company/adminform.h"
-#include "company/idlesetting.h"
 #include "company/settings.h"
 #include "core/jobtext.h"
 #include "core/lastactivity.h"
+#include "core/session.h"
 #include "klokk/awayquery.h"
 #include "klokk/ioquery.h"
 #include "klokk/klokkrecords.h"
@@ -15,7 +14,6 @@
 #include "storage/database.h"
 #include "storage/recordset.h"
 #include "toolkit/platform.h"
-#include "toolkit/textbox.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,7 +52,7 @@ void ProposeForgottenKlokkOut(KlokkWin& win, const QDateTime& klokkIn, IOQuery& 
     if (!input)
         return;
     const QDateTime now = tk::Platform::current().now();
-    const int awayMinutes = win.Admin ? IdleMinutesOf(win.Admin->IdleMinutes->text()) : 0;
+    const int awayMinutes = win.session().settings().idleMinutesValue();
     const std::optional<QDateTime> at = LastActivity::forgottenKlokkOut(*input, now, awayMinutes);
     if (!at)
         return;
@@ -68,11 +66,15 @@ void RestoreKlokkState(KlokkWin& win, KlokkRecords& records)
     const std::optional<KlokkRecord> newest = records.newest();
     if (!newest)
         return;
-    CurrentJob = newest->entry();
+    Session& session = win.session();
+    KlokkState state = session.klokkState();
+    state.currentJob = newest->entry();
+    session.setKlokkState(state);
     win.ShowCurrentJob();
-    KlokkedIn = false;
+    state.klokkedIn = false;
     if (newest->in.isValid())
-        LastKlokkInTime = newest->in;
+        state.lastKlokkInTime = newest->in;
+    session.setKlokkState(state);
     if (newest->open) {
         IOQuery question(win, records);
         ProposeForgottenKlokkOut(win, newest->in, question);
@@ -102,7 +104,7 @@ bool FindProgramDirectory()
     return false;
 }
 
-bool ChooseLocalDatabase(QString* error, bool* asked)
+bool ChooseLocalDatabase(Session& session, QString* error, bool* asked)
 {
     LocalDbPath.clear();
     if (asked)
@@ -122,7 +124,7 @@ bool ChooseLocalDatabase(QString* error, bool* asked)
         if (LocalDbPath.isEmpty() && !clash && UsableAsInitials(UserName) && FileExists(PerUserLocalDb()))
             LocalDbPath = PerUserLocalDb();
         if (LocalDbPath.isEmpty()) {
-            AskUserInitials(clash ? UserName : QString());
+            AskUserInitials(session, clash ? UserName : QString());
             LocalDbPath = PerUserLocalDb();
             if (asked)
                 *asked = true;
@@ -145,7 +147,7 @@ bool ChooseLocalDatabase(QString* error, bool* asked)
     return true;
 }
 
-int Main()
+int Main(Session& session)
 {
     tk::Platform& platform = tk::Platform::current();
     StartupDone = false;
@@ -170,14 +172,14 @@ int Main()
 
     QString error;
     bool asked = false;
-    if (!ChooseLocalDatabase(&error, &asked)) {
+    if (!ChooseLocalDatabase(session, &error, &asked)) {
         platform.messageBox(error, tk::MessageIcon::Critical);
         return 1;
     }
     if (!OpenLocalDatabase())
         return 1;
     if (asked)
-        StoreInitialsWindow();
+        StoreInitialsWindow(session);
     LocalJobs = LocalDb->openTable(QStringLiteral("Projects"), &error);
     if (!LocalJobs || !LocalJobs->setIndex(QStringLiteral("JobID"))) {
         platform.messageBox(CannotOpenText(LocalDbPath, LocalJobs ? LocalJobs->lastError() : error),
@@ -186,7 +188,7 @@ int Main()
         return 1;
     }
 
-    g_mainWindow = std::make_unique<KlokkWin>();
+    g_mainWindow = std::make_unique<KlokkWin>(session);
     KlokkWin& win = *g_mainWindow;
     // A termination request or a logout closes as the window's close does, without asking.
     tk::watchEndRequests([](int unloadMode) {
@@ -197,9 +199,7 @@ int Main()
     win.show();
     win.refresh();
 
-    CurrentJob.clear();
-    CurrentJobID.clear();
-    CurrentJobName.clear();
+    session.setCurrentJob(QString(), QString(), QString());
     RestoreKlokkState(win, win.Records());
 
     win.FillMRUCombo();
@@ -207,7 +207,7 @@ int Main()
     win.FillPersonalCombo();
     win.ShowCurrentJob();
 
-    if (KlokkedIn)
+    if (session.klokkedIn())
         win.Set_In();
     else
         win.Set_Out();

@@ -1,5 +1,6 @@
 #include "klokk/awayquery.h"
 
+#include "core/session.h"
 #include "formprops/formproperties.h"
 #include "startup/module1.h"
 #include "toolkit/commandbutton.h"
@@ -27,8 +28,8 @@ QString AwayText(const QDateTime& awayStart, const QDateTime& now)
     return AwayQuery::tr("Away since %1, %2").arg(since, length);
 }
 
-AwayQuery::AwayQuery(const QDateTime& awayStart, const QDateTime& now, const QString& job)
-    : PropertyForm(QStringLiteral("AwayQuery")), m_awayStart(awayStart), m_now(now), m_job(job)
+AwayQuery::AwayQuery(Session& session, const QDateTime& awayStart, const QDateTime& now, const QString& job)
+    : PropertyForm(session, QStringLiteral("AwayQuery")), m_awayStart(awayStart), m_now(now), m_job(job)
 {
     setCaption(QStringLiteral("You were away"));
     setControlBox(false);
@@ -66,7 +67,7 @@ AwayQuery::~AwayQuery() = default;
 
 void AwayQuery::Form_Load()
 {
-    LoadFormProperties(*this, PropertyTable);
+    LoadFormProperties(*this, PropertyTable, session().tipsShown());
     AwayLabel->setCaption(AwayText(m_awayStart, m_now));
     JobLabel->setCaption(m_job);
     setIcon(tk::loadIcon(AppFile(QStringLiteral("Alert.ico"))));
@@ -77,7 +78,7 @@ void AwayQuery::Form_QueryUnload(int& cancel, int unloadMode)
 {
     (void)cancel;
     (void)unloadMode;
-    SaveFormProperties(*this, PropertyTable);
+    SaveFormProperties(*this, PropertyTable, session().tipsShown());
 }
 
 void AwayQuery::KeepButton_Click()

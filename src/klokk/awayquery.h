@@ -32,7 +32,7 @@ public:
     enum class Answer { Keep, DropAndGoOn, KlokkOutAtStart };
 
     /** The question about the time away from awayStart until now, on job (a job entry). */
-    AwayQuery(const QDateTime& awayStart, const QDateTime& now, const QString& job);
+    AwayQuery(Session& session, const QDateTime& awayStart, const QDateTime& now, const QString& job);
     ~AwayQuery() override;
 
     tk::Label* AwayLabel;

@@ -1,8 +1,8 @@
 #include "klokk/idlewatch.h"
 
-#include "company/adminform.h"
 #include "company/idlesetting.h"
 #include "core/lastactivity.h"
+#include "core/session.h"
 #include "klokk/awayquery.h"
 #include "klokk/klokkrecords.h"
 #include "klokk/klokkwin.h"
@@ -72,8 +72,8 @@ void IdleWatch::Poll()
 std::unique_ptr<IdleWatch> MakeAwayWatch(KlokkWin& win)
 {
     auto watch = std::make_unique<IdleWatch>(
-        [] { return StartupDone && KlokkedIn; },
-        [&win] { return win.Admin ? qint64(IdleMinutesOf(win.Admin->IdleMinutes->text())) * 60 * 1000 : 0; },
+        [&win] { return StartupDone && win.session().klokkedIn(); },
+        [&win] { return qint64(win.session().settings().idleMinutesValue()) * 60 * 1000; },
         [&win](const QDateTime& awayStart) {
             // Idle time from before this klokk-in is not this record's to lose.
             QDateTime start = awayStart;
@@ -82,8 +82,8 @@ std::unique_ptr<IdleWatch> MakeAwayWatch(KlokkWin& win)
                 start = in;
             start = ToTheSecond(start);
             win.Records().showNewest();
-            const QString job = CurrentJob;
-            AwayQuery question(start, tk::Platform::current().now(), job);
+            const QString job = win.session().klokkState().currentJob;
+            AwayQuery question(win.session(), start, tk::Platform::current().now(), job);
             question.load();
             question.showModal();
             switch (question.answer) {

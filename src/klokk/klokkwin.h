@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class Session;
+
 namespace tk {
 class ComboBox;
 class CommandButton;
@@ -45,7 +47,7 @@ class KlokkWin : public PropertyForm
     Q_DECLARE_TR_FUNCTIONS(KlokkWin)
 
 public:
-    KlokkWin();
+    explicit KlokkWin(Session& session);
     ~KlokkWin() override;
 
     tk::TextBox* TextUtil;

@@ -56,6 +56,7 @@ QString TestIdle::AwayLabelOf(QWidget* dialog)
 void TestIdle::AwayFor(KlokkFixture& f, const QString& limit, double idleMinutes)
 {
     f.win->Admin->IdleMinutes->setText(limit);
+    f.win->Admin->OKButton_Click(); // the settings window's OK puts the limit in force
     f.platform().idleMs = 0;
     f.win->KlokkIn("7 : Design", false);
     f.platform().clock = QDateTime(QDate(2026, 3, 2), QTime(9, 40, 0));
@@ -108,7 +109,7 @@ void TestIdle::limit()
         QCOMPARE(title, QStringLiteral("You were away"));
         QCOMPARE(label, away);
     }
-    QVERIFY(KlokkedIn);
+    QVERIFY(f.dir.session.klokkState().klokkedIn);
     QVERIFY(KlokkFixture::Records().value(0).out.isNull());
 }
 
@@ -171,6 +172,7 @@ void TestIdle::answers()
         Click(Button(dialog, button));
     }});
     f.win->Admin->IdleMinutes->setText(QStringLiteral("10"));
+    f.win->Admin->OKButton_Click(); // the settings window's OK puts the limit in force
     f.platform().idleMs = 0;
     f.platform().clock = in;
     f.win->KlokkIn("7 : Design", false);
@@ -195,7 +197,7 @@ void TestIdle::answers()
         // The time away counts: the record stays open.
         QCOMPARE(records.size(), 1);
         QVERIFY(records[0].out.isNull());
-        QVERIFY(KlokkedIn);
+        QVERIFY(f.dir.session.klokkState().klokkedIn);
     } else if (button.startsWith(QLatin1String("Drop"))) {
         // Out when the user left, in again on the same job when back.
         QCOMPARE(records.size(), 2);
@@ -204,12 +206,12 @@ void TestIdle::answers()
         QCOMPARE(records[1].name, QStringLiteral("Design"));
         QCOMPARE(records[1].in, back);
         QVERIFY(records[1].out.isNull());
-        QVERIFY(KlokkedIn);
+        QVERIFY(f.dir.session.klokkState().klokkedIn);
         QCOMPARE(f.win->caption(), QStringLiteral("7 : Design"));
     } else {
         QCOMPARE(records.size(), 1);
         QCOMPARE(records[0].out, awayStart);
-        QVERIFY(!KlokkedIn);
+        QVERIFY(!f.dir.session.klokkState().klokkedIn);
         QCOMPARE(f.win->caption(), QStringLiteral("TESTER Klokked Out"));
     }
     QVERIFY(f.platform().messages.isEmpty());
@@ -263,6 +265,7 @@ void TestIdle::noQuestion()
     QVERIFY(f.ok);
     ModalAnswers answers({});
     f.win->Admin->IdleMinutes->setText(limit);
+    f.win->Admin->OKButton_Click(); // the settings window's OK puts the limit in force
     f.win->KlokkIn("7 : Design", false);
     if (klokkedOut)
         f.win->KlokkOut();
@@ -288,7 +291,7 @@ void TestIdle::awayFromBeforeTheKlokkIn()
     InputBack(f);
     QVERIFY(waitFor([&] { return answers.answered() == 1; }));
     QCOMPARE(label, QStringLiteral("Away since 09:00, 41 min"));
-    QVERIFY(waitFor([] { return !KlokkedIn; }));
+    QVERIFY(waitFor([&] { return !f.dir.session.klokkState().klokkedIn; }));
     QCOMPARE(KlokkFixture::Records().value(0).out, QDateTime(QDate(2026, 3, 2), QTime(9, 0, 0)));
 }
 
@@ -306,6 +309,7 @@ void TestIdle::lastInputKept()
     QVERIFY(f.ok);
     ModalAnswers answers({});
     f.win->Admin->IdleMinutes->setText(limit);
+    f.win->Admin->OKButton_Click();
     const QDateTime in = f.platform().clock;
     f.platform().idleMs = 0;
     f.win->KlokkIn("7 : Design", false);
