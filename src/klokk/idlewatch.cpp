@@ -1,15 +1,6 @@
 #include "klokk/idlewatch.h"
 
-#include "company/idlesetting.h"
-#include "core/lastactivity.h"
-#include "core/session.h"
-#include "klokk/awayquery.h"
-#include "klokk/klokkrecords.h"
-#include "klokk/klokkwin.h"
-#include "startup/globals.h"
-#include "storage/database.h"
 #include "toolkit/platform.h"
-#include "toolkit/textbox.h"
 
 #include <QTimer>
 
@@ -67,43 +58,4 @@ void IdleWatch::Poll()
     if (m_ask)
         m_ask(start);
     m_asking = false;
-}
-
-std::unique_ptr<IdleWatch> MakeAwayWatch(KlokkWin& win)
-{
-    auto watch = std::make_unique<IdleWatch>(
-        [&win] { return StartupDone && win.session().klokkedIn(); },
-        [&win] { return qint64(win.session().settings().idleMinutesValue()) * 60 * 1000; },
-        [&win](const QDateTime& awayStart) {
-            // Idle time from before this klokk-in is not this record's to lose.
-            QDateTime start = awayStart;
-            const QDateTime in = win.Records().newestKlokkInTime();
-            if (in.isValid() && start < in)
-                start = in;
-            start = ToTheSecond(start);
-            win.Records().showNewest();
-            const QString job = win.session().klokkState().currentJob;
-            AwayQuery question(win.session(), start, tk::Platform::current().now(), job);
-            question.load();
-            question.showModal();
-            switch (question.answer) {
-            case AwayQuery::Answer::Keep:
-                break;
-            case AwayQuery::Answer::KlokkOutAtStart:
-                win.KlokkOutAt(start);
-                break;
-            case AwayQuery::Answer::DropAndGoOn:
-                // Only a record closed at the start of the time away is followed by the new one.
-                if (win.KlokkOutAt(start))
-                    win.KlokkIn(job, false);
-                break;
-            }
-            win.Refresh_Enterprise();
-        });
-    watch->onInput = [&win, activity = std::make_shared<LastActivity>()](const QDateTime& input) {
-        if (LocalDb && !activity->note(*LocalDb, win.Records().newestKlokkInTime(), input)) {
-            // Not kept this time: the next minute's input tries again, and the start falls back on now.
-        }
-    };
-    return watch;
 }

@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 
-class KlokkWin;
 class QTimer;
 
 /**
@@ -39,10 +38,3 @@ private:
     QDateTime m_awayStart;
     bool m_asking = false;
 };
-
-/**
- * The main window's watch: while klokked in after start-up it keeps the last input in the local
- * database (LastActivity), and with the settings window's idle minutes above 0 the away question asks
- * about the time away and its answer is carried out.
- */
-std::unique_ptr<IdleWatch> MakeAwayWatch(KlokkWin& win);

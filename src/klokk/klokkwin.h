@@ -107,6 +107,14 @@ public:
     void FillPersonalCombo();
     /** Rebuilds the recent-jobs list from the records and takes the current job from the newest. */
     void FillMRUCombo();
+    /** Klokks in on the recent job at position, as choosing it in the recent-jobs list does. */
+    void ChooseRecentJob(int position);
+    /**
+     * The window's idle watch: while klokked in after start-up it keeps the last input in the local
+     * database (LastActivity), and with the idle minutes of the settings above 0 the away question asks
+     * about the time away and its answer is carried out.
+     */
+    std::unique_ptr<IdleWatch> MakeAwayWatch();
     /** Selects the current job in the recent-jobs list, or rebuilds the list when it is not there. */
     void CheckMRUCombo();
     /** Refills the company list with the company jobs that pass SearchText. */
