@@ -2,6 +2,7 @@
 
 #include "company/presenceboard.h"
 #include "formprops/propertyform.h"
+#include "klokk/klokkactions.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -42,13 +43,16 @@ class Notes;
  * The main window: the klokk button, the three job lists and the search box, the grid of the recent
  * klokk records, the buttons to the other windows and the presence board. Closing it ends the program.
  */
-class KlokkWin : public PropertyForm
+class KlokkWin : public PropertyForm, public KlokkOutActions
 {
     Q_DECLARE_TR_FUNCTIONS(KlokkWin)
 
 public:
     explicit KlokkWin(Session& session);
     ~KlokkWin() override;
+
+    /** The run this window shows. */
+    Session& session() const override { return PropertyForm::session(); }
 
     tk::TextBox* TextUtil;
     tk::ListBox* JobCombo;
@@ -92,14 +96,14 @@ public:
      * Closes the newest record at the given time and shows the klokked-out state; false when the record
      * could not be closed: the user was told and stays klokked in.
      */
-    bool KlokkOutAt(const QDateTime& time);
+    bool KlokkOutAt(const QDateTime& time) override;
     /** Puts the current job into the personal list's text. */
     void ShowCurrentJob();
     /** The klokk records the window shows and writes. */
     KlokkRecords& Records() { return *m_records; }
     const KlokkRecords& Records() const { return *m_records; }
     /** Shows the klokked-in state; writes no record. */
-    void KlokkInLook();
+    void KlokkInLook() override;
     /** Shows the klokked-out state; writes no record. */
     void KlokkOutLook();
 
@@ -107,6 +111,13 @@ public:
     void FillPersonalCombo();
     /** Rebuilds the recent-jobs list from the records and takes the current job from the newest. */
     void FillMRUCombo();
+    /** Klokks in on the recent job at position, as choosing it in the recent-jobs list does. */
+    void ChooseRecentJob(int position);
+    /**
+     * The window's idle watch: while klokked in after start-up, with the idle minutes of the settings
+     * above 0, the exit question asks about the time away with its start in "Klokk out at:".
+     */
+    std::unique_ptr<IdleWatch> MakeAwayWatch();
     /** Selects the current job in the recent-jobs list, or rebuilds the list when it is not there. */
     void CheckMRUCombo();
     /** Refills the company list with the company jobs that pass SearchText. */
