@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QWindow>
 
 #include <algorithm>
@@ -602,6 +603,7 @@ void Form::showModal()
     m_widget->setWindowModality(Qt::ApplicationModal);
     if (s_activeForm == this)
         s_activeForm = nullptr;
+    const QPointer<QWidget> caller = QApplication::activeWindow();
     show();
     if (m_widget->isVisible()) {
         QEventLoop loop;
@@ -612,6 +614,10 @@ void Form::showModal()
     }
     if (!m_destroying && !m_widget->isVisible())
         m_widget->setWindowModality(Qt::NonModal);
+    // Not every platform hands the activation back when a modal window closes; without it the keys
+    // typed next would reach no window.
+    if (caller && caller != m_widget && caller->isVisible() && !QApplication::activeWindow())
+        caller->activateWindow();
 }
 
 bool Form::isModal() const
