@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QString>
+#include <QVector>
 
 #include <memory>
 #include <optional>
@@ -220,4 +221,5 @@ private:
     QDateTime m_boardStaleSince;   ///< when polls began to fail; invalid while the board is current
     QHash<QString, QIcon> m_icons; ///< by name, each as first read
     QStringList m_rowUsers;        ///< by grid row, the initials as stored in Users
+    QVector<bool> m_msgShown;      ///< by grid row, whether the row shows a message
 };
