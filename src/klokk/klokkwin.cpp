@@ -287,6 +287,8 @@ void KlokkWin::KlokkInLook()
     setBackColor(kKlokkedInColor);
     ShowKlokkIcon();
     setCaption(CurrentJob);
+    if (StateShown)
+        StateShown();
 }
 
 void KlokkWin::KlokkOutLook()
@@ -296,6 +298,8 @@ void KlokkWin::KlokkOutLook()
     setBackColor(kKlokkedOutColor);
     ShowKlokkIcon();
     setCaption(tr("%1 Klokked Out").arg(UserName));
+    if (StateShown)
+        StateShown();
 }
 
 void KlokkWin::ShowKlokkIcon()

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -100,6 +101,8 @@ public:
     void KlokkInLook();
     /** Shows the klokked-out state; writes no record. */
     void KlokkOutLook();
+    /** Called each time the window has shown a klokk state (the session bus service tells its listeners). */
+    std::function<void()> StateShown;
 
     // Job lists.
     void FillPersonalCombo();
