@@ -480,6 +480,8 @@ int Ctl::klokkOut()
         QVariantList state;
         if (!call(QStringLiteral("State"), {}, &state))
             return m_callFailure;
+        if (!state.value(0).toBool())
+            return refused(QCoreApplication::translate("klokkctl", "Not klokked in."));
         if (!call(QStringLiteral("KlokkOutAt"), {exchange::isoText(at)}))
             return m_callFailure;
         const QDateTime since = exchange::parseIsoMoment(state.value(2).toString());
