@@ -1,6 +1,6 @@
 // Job texts as the user types them and as lists and databases hand them over ("ID : name").
+#include "core/jobtext.h"
 #include "fuzzinput.h"
-#include "klokk/jobtext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,6 +1,7 @@
 // Whole rows of a window's property table, as a table edited outside the program may hold them,
 // applied to the program's own windows (offscreen) and written back.
 #include "company/adminform.h"
+#include "core/session.h"
 #include "formprops/formproperties.h"
 #include "fuzzinput.h"
 #include "klokk/ioquery.h"
@@ -21,7 +22,8 @@ namespace {
 // layer's statics at exit.
 QApplication* g_app = nullptr;
 QTemporaryDir* g_dir = nullptr;
-KlokkWin* g_main = nullptr; // IOQuery needs the main window it belongs to
+Session* g_session = nullptr; // the run the windows show
+KlokkWin* g_main = nullptr;   // IOQuery needs the main window it belongs to
 db::Database* g_localDb = nullptr;
 
 const QStringList Columns = {QStringLiteral("Name"),       QStringLiteral("Value"),
@@ -34,11 +36,11 @@ std::unique_ptr<tk::Form> makeWindow(int kind)
 {
     switch (kind) {
     case 0:
-        return std::make_unique<KlokkWin>();
+        return std::make_unique<KlokkWin>(*g_session);
     case 1:
         return std::make_unique<IOQuery>(*g_main, g_main->Records());
     default:
-        return std::make_unique<AdminForm>();
+        return std::make_unique<AdminForm>(*g_session);
     }
 }
 
@@ -46,8 +48,8 @@ std::unique_ptr<tk::Form> makeWindow(int kind)
 void prepareTable(tk::Form& window)
 {
     std::unique_ptr<db::Recordset> table;
-    LoadFormProperties(window, table);
-    SaveFormProperties(window, table);
+    LoadFormProperties(window, table, g_session->tipsShown());
+    SaveFormProperties(window, table, g_session->tipsShown());
     LocalDb->execute(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"Visible\" TEXT").arg(window.name()));
 }
 
@@ -64,7 +66,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     LocalDb = db::Database::open(LocalDbPath, db::OpenMode::Exclusive);
     if (!LocalDb)
         std::abort();
-    g_main = new KlokkWin;
+    g_session = new Session;
+    g_main = new KlokkWin(*g_session);
     for (int kind = 0; kind < 3; ++kind)
         prepareTable(*makeWindow(kind));
     std::atexit([] {
@@ -79,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const int kind = (data[0] >> 2) % 3;
-    ShowTips = (data[0] & 0x10) != 0;
+    g_session->setTipsShown((data[0] & 0x10) != 0);
     const QString text = fuzzText(data, size);
 
     std::unique_ptr<tk::Form> window = makeWindow(kind);
@@ -98,11 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     std::unique_ptr<db::Recordset> properties;
-    LoadFormProperties(*window, properties);
-    SaveFormProperties(*window, properties);
+    LoadFormProperties(*window, properties, g_session->tipsShown());
+    SaveFormProperties(*window, properties, g_session->tipsShown());
     // What was written reads back into a fresh window of the same kind.
     std::unique_ptr<tk::Form> again = makeWindow(kind);
-    LoadFormProperties(*again, properties);
+    LoadFormProperties(*again, properties, g_session->tipsShown());
     properties.reset();
     return 0;
 }

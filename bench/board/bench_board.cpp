@@ -162,7 +162,7 @@ void MeasureWindow(const QString& folder, const char* where, int polls)
         return;
     }
     {
-        AdminForm admin;
+        AdminForm admin(dir.session);
         admin.load();
         admin.EnterpriseMDBText->setText(path);
         admin.unload();
@@ -172,7 +172,7 @@ void MeasureWindow(const QString& folder, const char* where, int polls)
     if (LocalJobs)
         LocalJobs->setIndex(QStringLiteral("JobID"));
     {
-        KlokkWin win;
+        KlokkWin win(dir.session);
         win.load();
         win.show();
         StartupDone = true;

@@ -33,7 +33,7 @@ namespace {
 class WideWin : public PropertyForm
 {
 public:
-    explicit WideWin(int controls) : PropertyForm(QStringLiteral("WideWin"))
+    WideWin(Session& session, int controls) : PropertyForm(session, QStringLiteral("WideWin"))
     {
         move(600, 600, 9000, 9000);
         for (int i = 0; i < controls; ++i) {
@@ -69,8 +69,11 @@ public:
             }
         }
     }
-    void Form_Load() override { LoadFormProperties(*this, PropertyTable); }
-    void Form_QueryUnload(int&, int) override { SaveFormProperties(*this, PropertyTable); }
+    void Form_Load() override { LoadFormProperties(*this, PropertyTable, session().tipsShown()); }
+    void Form_QueryUnload(int&, int) override
+    {
+        SaveFormProperties(*this, PropertyTable, session().tipsShown());
+    }
 };
 
 double median(std::vector<double> values)
@@ -98,7 +101,7 @@ void measure(const char* what, const std::function<std::unique_ptr<PropertyForm>
         win->load();
         loads.push_back(clock.nsecsElapsed() / 1e6);
         clock.start();
-        SaveFormProperties(*win, win->PropertyTable);
+        SaveFormProperties(*win, win->PropertyTable, win->session().tipsShown());
         saves.push_back(clock.nsecsElapsed() / 1e6);
         win->unload();
     }
@@ -129,11 +132,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot open the local database: %s\n", qPrintable(error));
         return 1;
     }
-    ShowTips = true;
+    dir.session.setTipsShown(true);
     measure(
-        "RepGen (16 controls)", [] { return std::make_unique<RepGen>(); }, rounds);
+        "RepGen (16 controls)", [&dir] { return std::make_unique<RepGen>(dir.session); }, rounds);
     measure(
-        "WideWin (200 controls)", [] { return std::make_unique<WideWin>(200); }, rounds);
+        "WideWin (200 controls)", [&dir] { return std::make_unique<WideWin>(dir.session, 200); }, rounds);
     LocalDb.reset();
     if (!file.isEmpty())
         QFile::remove(file);

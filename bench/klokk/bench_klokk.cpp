@@ -110,7 +110,7 @@ void BenchJobFilter(int jobs)
     dir.copyTemplate(QStringLiteral("Blank Jobs.mdb"), QStringLiteral("Jobs.mdb"));
     FillCompanyJobs(dir.file(QStringLiteral("Jobs.mdb")), jobs);
     OpenLocal(dir);
-    KlokkWin win;
+    KlokkWin win(dir.session);
     win.load();
     win.show();
     QApplication::processEvents();
@@ -181,7 +181,7 @@ void BenchKlokking(int records)
     dir.copyTemplate(QStringLiteral("blank.mdb"), QStringLiteral("BENCH.mdb"));
     FillRecords(dir.file(QStringLiteral("BENCH.mdb")), records, start.addSecs(-3600));
     OpenLocal(dir);
-    KlokkWin win;
+    KlokkWin win(dir.session);
     QElapsedTimer loadTime;
     loadTime.start();
     win.load();

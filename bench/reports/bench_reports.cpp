@@ -4,7 +4,7 @@
 // Run: make bench (or build/bench/reports/bench_reports [records])
 #include "testenv.h"
 
-#include "reports/hoursqueries.h"
+#include "core/hoursqueries.h"
 #include "reports/repgen.h"
 #include "reports/reportperiod.h"
 #include "startup/globals.h"
@@ -166,7 +166,7 @@ int main(int argc, char** argv)
         {"Daily Hours, one month", true, QDate(2020, 3, 1), QDate(2020, 3, 31), {}, {}, {}},
     };
     {
-        RepGen rep;
+        RepGen rep(dir.session);
         rep.show();
         if (!QTest::qWaitForWindowExposed(rep.widget())) {
             std::fprintf(stderr, "the summary window is not shown\n");

@@ -7,6 +7,7 @@
 #include "testenv.h"
 
 #include "app/mainsequence.h"
+#include "core/session.h"
 #include "klokk/klokkwin.h"
 #include "storage/database.h"
 #include "storage/datetimes.h"
@@ -173,7 +174,9 @@ int Child(const QString& dirPath, qint64 startNs, bool refill)
     tk::Platform::install(std::move(platform));
     QDir::setCurrent(dirPath);
 
-    if (Main() != 0)
+    // The run of the program; it outlives the main window.
+    static Session session;
+    if (Main(session) != 0)
         return 1;
     KlokkWin* win = MainWindow();
     if (!win || !win->widget()->isVisible())

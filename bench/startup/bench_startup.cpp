@@ -77,7 +77,7 @@ int main(int argc, char** argv)
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;
         t.start();
-        if (Main() != 0) {
+        if (Main(dir.session) != 0) {
             std::fprintf(stderr, "start-up failed: %s\n",
                          qPrintable(dir.platform().messages.join(QLatin1Char('\n'))));
             return 1;
@@ -92,6 +92,7 @@ int main(int argc, char** argv)
         CloseDatabases();
         const QString appDir = AppDir;
         ResetGlobals();
+        StartAfresh(dir.session);
         AppDir = appDir;
     }
     std::printf("start-up with %d records: median %.1f ms (min %.1f, max %.1f, %d runs)\n", records,

@@ -1,4 +1,5 @@
 #include "app/mainsequence.h"
+#include "core/session.h"
 
 #include "klokk/klokkwin.h"
 #include "startup/module1.h"
@@ -16,7 +17,9 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // Ties the windows to the menu entry `make install` writes.
     QGuiApplication::setDesktopFileName(QStringLiteral("klokktime"));
-    if (const int code = Main(); code != 0)
+    // The run of the program, which its windows show; it outlives them.
+    static Session session;
+    if (const int code = Main(session); code != 0)
         return code;
     // A lost display ends the program through exit() from inside the event loop. The windows and
     // database handles outlive Qt's own internals then, so mark the user off and close the databases

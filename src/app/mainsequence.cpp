@@ -2,6 +2,7 @@
 
 #include "company/settings.h"
 #include "core/jobtext.h"
+#include "core/session.h"
 #include "klokk/ioquery.h"
 #include "klokk/klokkrecords.h"
 #include "klokk/klokkservice.h"
@@ -47,11 +48,15 @@ void RestoreKlokkState(KlokkWin& win, KlokkRecords& records)
     const std::optional<KlokkRecord> newest = records.newest();
     if (!newest)
         return;
-    CurrentJob = newest->entry();
+    Session& session = win.session();
+    KlokkState state = session.klokkState();
+    state.currentJob = newest->entry();
+    session.setKlokkState(state);
     win.ShowCurrentJob();
-    KlokkedIn = false;
+    state.klokkedIn = false;
     if (newest->in.isValid())
-        LastKlokkInTime = newest->in;
+        state.lastKlokkInTime = newest->in;
+    session.setKlokkState(state);
     if (newest->open) {
         IOQuery question(win, records);
         question.load();
@@ -80,7 +85,7 @@ bool FindProgramDirectory()
     return false;
 }
 
-bool ChooseLocalDatabase(QString* error, bool* asked)
+bool ChooseLocalDatabase(Session& session, QString* error, bool* asked)
 {
     LocalDbPath.clear();
     if (asked)
@@ -100,7 +105,7 @@ bool ChooseLocalDatabase(QString* error, bool* asked)
         if (LocalDbPath.isEmpty() && !clash && UsableAsInitials(UserName) && FileExists(PerUserLocalDb()))
             LocalDbPath = PerUserLocalDb();
         if (LocalDbPath.isEmpty()) {
-            AskUserInitials(clash ? UserName : QString());
+            AskUserInitials(session, clash ? UserName : QString());
             LocalDbPath = PerUserLocalDb();
             if (asked)
                 *asked = true;
@@ -123,7 +128,7 @@ bool ChooseLocalDatabase(QString* error, bool* asked)
     return true;
 }
 
-int Main()
+int Main(Session& session)
 {
     tk::Platform& platform = tk::Platform::current();
     StartupDone = false;
@@ -148,14 +153,14 @@ int Main()
 
     QString error;
     bool asked = false;
-    if (!ChooseLocalDatabase(&error, &asked)) {
+    if (!ChooseLocalDatabase(session, &error, &asked)) {
         platform.messageBox(error, tk::MessageIcon::Critical);
         return 1;
     }
     if (!OpenLocalDatabase())
         return 1;
     if (asked)
-        StoreInitialsWindow();
+        StoreInitialsWindow(session);
     LocalJobs = LocalDb->openTable(QStringLiteral("Projects"), &error);
     if (!LocalJobs || !LocalJobs->setIndex(QStringLiteral("JobID"))) {
         platform.messageBox(CannotOpenText(LocalDbPath, LocalJobs ? LocalJobs->lastError() : error),
@@ -164,7 +169,7 @@ int Main()
         return 1;
     }
 
-    g_mainWindow = std::make_unique<KlokkWin>();
+    g_mainWindow = std::make_unique<KlokkWin>(session);
     KlokkWin& win = *g_mainWindow;
     // A termination request or a logout closes as the window's close does, without asking.
     tk::watchEndRequests([](int unloadMode) {
@@ -175,9 +180,7 @@ int Main()
     win.show();
     win.refresh();
 
-    CurrentJob.clear();
-    CurrentJobID.clear();
-    CurrentJobName.clear();
+    session.setCurrentJob(QString(), QString(), QString());
     RestoreKlokkState(win, win.Records());
 
     win.FillMRUCombo();
@@ -185,7 +188,7 @@ int Main()
     win.FillPersonalCombo();
     win.ShowCurrentJob();
 
-    if (KlokkedIn)
+    if (session.klokkedIn())
         win.Set_In();
     else
         win.Set_Out();

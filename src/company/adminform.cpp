@@ -3,6 +3,8 @@
 #include "company/idlesetting.h"
 #include "company/settings.h"
 #include "company/typedpassword.h"
+#include "core/klokksettings.h"
+#include "core/session.h"
 #include "formprops/formproperties.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
@@ -20,7 +22,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
-AdminForm::AdminForm() : PropertyForm(QStringLiteral("AdminForm"))
+AdminForm::AdminForm(Session& session) : PropertyForm(session, QStringLiteral("AdminForm"))
 {
     setCaption(QStringLiteral("Klokk Administration"));
     setWidth(4680);
@@ -39,7 +41,7 @@ AdminForm::AdminForm() : PropertyForm(QStringLiteral("AdminForm"))
 
     Counter = add<tk::Label>(QStringLiteral("Counter"));
     Counter->move(3120, 180, 1155, 255);
-    Counter->setCaption(QStringLiteral("0"));
+    Counter->setCaption(QString::number(Settings().counter));
     Counter->setAlignment(tk::Alignment::Right);
     Counter->setVisible(false);
 
@@ -74,7 +76,7 @@ AdminForm::AdminForm() : PropertyForm(QStringLiteral("AdminForm"))
 
     PollDelay = add<tk::TextBox>(QStringLiteral("PollDelay"));
     PollDelay->move(180, 3000, 375, 315);
-    PollDelay->setText(QStringLiteral("15"));
+    PollDelay->setText(Settings().pollDelay);
 
     Label1 = add<tk::Label>(QStringLiteral("Label1"));
     Label1->move(780, 3060, 3735, 255);
@@ -88,7 +90,7 @@ AdminForm::AdminForm() : PropertyForm(QStringLiteral("AdminForm"))
 
     IdleMinutes = add<tk::TextBox>(QStringLiteral("IdleMinutes"));
     IdleMinutes->move(180, 3360, 375, 315);
-    IdleMinutes->setText(QStringLiteral("0"));
+    IdleMinutes->setText(Settings().idleMinutes);
 
     IdleLabel = add<tk::Label>(QStringLiteral("IdleLabel"));
     IdleLabel->move(780, 3420, 3735, 255);
@@ -101,6 +103,9 @@ AdminForm::AdminForm() : PropertyForm(QStringLiteral("AdminForm"))
     };
     EnterpriseMDBText->onChange = [this] { EnterpriseMDBText_Change(); };
     OKButton->onClick = [this] { OKButton_Click(); };
+    // The counter goes on while the window is closed; the other settings change through the window.
+    QObject::connect(&session, &Session::settingsChanged, widget(),
+                     [this] { Counter->setCaption(QString::number(this->session().settings().counter)); });
 }
 
 AdminForm::~AdminForm() = default;
@@ -109,7 +114,7 @@ void AdminForm::Form_Load()
 {
     // Without the local database there is no property table; the window keeps its designed state.
     if (LocalDb)
-        LoadFormProperties(*this, PropertyTable);
+        LoadFormProperties(*this, PropertyTable, session().tipsShown());
     if (AppOnNetwork)
         AutoCheck->setEnabled(false);
     ShowIdleSetting(*this, m_idleTipsAsLoaded);
@@ -119,14 +124,46 @@ void AdminForm::Form_QueryUnload(int& cancel, int unloadMode)
 {
     (void)cancel;
     (void)unloadMode;
-    Counter->setCaption(QString::number(KlokkInCount));
-    // The hidden counter's caption is a setting, not a text: it is stored as it stands.
-    storeCaptionOnClose(Counter->rowName());
     RestoreIdleSettingTips(*this, m_idleTipsAsLoaded);
     if (db::isServerUrl(EnterpriseMDBText->text()))
         EnterpriseMDBText->setText(db::withoutPassword(EnterpriseMDBText->text()));
-    if (PropertyTable)
-        SaveFormProperties(*this, PropertyTable);
+    if (!PropertyTable)
+        return;
+    // The settings are kept as the window holds them; the counter, which is no text of the window, as
+    // the session counted it.
+    const Settings kept = SettingsOfWindow();
+    SaveFormProperties(*this, PropertyTable, session().tipsShown());
+    if (LocalDb && !kept.write(*LocalDb, CapField)) {
+        // Skipped: the window's own save has told the user when the file refused its rows.
+    }
+}
+
+void AdminForm::ShowSettings(const Settings& settings)
+{
+    UserName->setText(settings.userName);
+    Counter->setCaption(QString::number(settings.counter));
+    TipsCheck->setValue(settings.showTips ? 1 : 0);
+    EnterpriseMDBText->setText(settings.companyDbPath);
+    AdminCheck->setValue(settings.canAddJobs ? 1 : 0);
+    SuperCheck->setValue(settings.canSetOthersStatus ? 1 : 0);
+    AutoCheck->setValue(settings.autoUpdateJobs ? 1 : 0);
+    PollDelay->setText(settings.pollDelay);
+    IdleMinutes->setText(settings.idleMinutes);
+}
+
+Settings AdminForm::SettingsOfWindow() const
+{
+    Settings settings;
+    settings.userName = UserName->text();
+    settings.counter = session().settings().counter;
+    settings.showTips = TipsCheck->value() != 0;
+    settings.companyDbPath = EnterpriseMDBText->text();
+    settings.canAddJobs = AdminCheck->value() != 0;
+    settings.canSetOthersStatus = SuperCheck->value() != 0;
+    settings.autoUpdateJobs = AutoCheck->value() != 0;
+    settings.pollDelay = PollDelay->text();
+    settings.idleMinutes = IdleMinutes->text();
+    return settings;
 }
 
 void AdminForm::EnterpriseMDBText_Change()
@@ -165,9 +202,11 @@ void AdminForm::EnterpriseMDBText_Click()
 
 void AdminForm::OKButton_Click()
 {
-    CanAddJobs = AdminCheck->value() != 0;
-    CanSetOthersStatus = SuperCheck->value() != 0;
-    AutoUpdateJobs = AutoCheck->value() != 0;
+    Settings taken = SettingsOfWindow();
+    // A password typed into a server address is never kept, not even for this run.
+    if (db::isServerUrl(taken.companyDbPath))
+        taken.companyDbPath = db::withoutPassword(taken.companyDbPath);
+    session().setSettings(taken);
 
     const QString path = EnterpriseMDBText->text();
     if (db::isServerUrl(path) && !db::serverUrlProblem(path).isEmpty()) {

@@ -7,6 +7,9 @@
 
 #include <functional>
 
+class Session;
+struct Settings;
+
 namespace tk {
 class CheckBox;
 class CommandButton;
@@ -24,7 +27,7 @@ class AdminForm : public PropertyForm
     Q_DECLARE_TR_FUNCTIONS(AdminForm)
 
 public:
-    AdminForm();
+    explicit AdminForm(Session& session);
     ~AdminForm() override;
 
     tk::Label* UserLabel;
@@ -50,6 +53,11 @@ public:
     void Form_QueryUnload(int& cancel, int unloadMode) override;
     /** The manager's close takes the settings as OK does. */
     void managerClosePressed() override { OKButton_Click(); }
+
+    /** Shows settings in the window's controls. */
+    void ShowSettings(const Settings& settings);
+    /** The settings as the window's controls hold them, with the counter of the session. */
+    Settings SettingsOfWindow() const;
 
     void EnterpriseMDBText_Change();
     void EnterpriseMDBText_Click();

@@ -11,20 +11,10 @@
 
 namespace {
 
-constexpr int kMaxIdleMinutes = 7 * 24 * 60;
 // Room below the setting for the window's frame and a margin, in twips.
 constexpr double kRoomBelow = 480;
 
 } // namespace
-
-int IdleMinutesOf(const QString& text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value < 1 || value != std::floor(value))
-        return 0;
-    return value > kMaxIdleMinutes ? kMaxIdleMinutes : int(value);
-}
 
 QString IdleUnavailableTip()
 {

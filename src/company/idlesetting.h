@@ -1,13 +1,11 @@
 #pragma once
 
+#include "core/klokksettings.h"
+
 #include <QString>
 #include <QStringList>
 
 class AdminForm;
-
-/** The idle minutes setting as whole minutes: 0 (off) for a text that is no positive whole number, at most a
- * week. */
-int IdleMinutesOf(const QString& text);
 
 /**
  * Readies the idle minutes setting once the settings window has loaded: the window grows to show it if

@@ -1,5 +1,6 @@
 #include "company/message.h"
 
+#include "core/session.h"
 #include "formprops/formproperties.h"
 #include "startup/globals.h"
 #include "storage/datacontrol.h"
@@ -87,7 +88,7 @@ QStringList MessageRecipients(const QString& recipient, const QStringList& users
     return to;
 }
 
-Message::Message() : PropertyForm(QStringLiteral("Message"))
+Message::Message(Session& session) : PropertyForm(session, QStringLiteral("Message"))
 {
     setCaption(QStringLiteral("Message To"));
     setControlBox(false);
@@ -160,7 +161,7 @@ Message::~Message() = default;
 
 void Message::Form_Load()
 {
-    LoadFormProperties(*this, PropertyTable);
+    LoadFormProperties(*this, PropertyTable, session().tipsShown());
     MessageData->data()->setDatabaseName(FormDbPath);
     // Without the queue table the grid stays empty; queueing then fails quietly as the poll would.
     if (!MessageData->refresh()) {
@@ -284,6 +285,6 @@ void Message::Form_QueryUnload(int& cancel, int unloadMode)
 {
     (void)cancel;
     (void)unloadMode;
-    SaveFormProperties(*this, PropertyTable);
+    SaveFormProperties(*this, PropertyTable, session().tipsShown());
     MessageData->data()->setDatabaseName(QString());
 }

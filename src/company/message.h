@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class Session;
+
 namespace tk {
 class ComboBox;
 class CommandButton;
@@ -47,7 +49,7 @@ class Message : public PropertyForm
     Q_DECLARE_TR_FUNCTIONS(Message)
 
 public:
-    Message();
+    explicit Message(Session& session);
     ~Message() override;
 
     tk::Label* ToLabel;

@@ -2,6 +2,7 @@
 
 #include "company/adminform.h"
 #include "company/userform.h"
+#include "core/session.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
 #include "storage/database.h"
@@ -32,10 +33,6 @@ const QString kUsers = QStringLiteral("Users");
 const QString kJobIdIndex = QStringLiteral("JobID");
 const QString kUserIndex = QStringLiteral("User");
 
-constexpr int kDefaultPollSeconds = 15;
-// The main window polls at twice the interval while minimised; that doubled interval must still
-// be one the timer accepts.
-constexpr int kMaxPollSeconds = std::numeric_limits<qint32>::max() / 2000;
 constexpr int kMaxInitialsLength = 20;
 // Longer than any initials can be, even typed as letters each followed by a few combining marks.
 constexpr int kMaxComposableLength = 4 * kMaxInitialsLength;
@@ -203,32 +200,9 @@ bool SameFilePath(const QString& a, const QString& b)
 #endif
 }
 
-qint32 CounterValue(const QString& caption)
+void ApplyPollDelay(const Settings& settings, qint32& PollInterval, tk::Timer& RefreshTimer)
 {
-    bool ok = false;
-    const qint32 count = caption.trimmed().toInt(&ok);
-    return ok ? count : 0;
-}
-
-int PollDelaySeconds(const QString& text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || std::isnan(value))
-        return kDefaultPollSeconds;
-    double rounded = std::floor(value + 0.5);
-    if (rounded - value == 0.5 && std::fmod(rounded, 2.0) != 0.0)
-        rounded -= 1.0;
-    if (rounded <= 0.0)
-        return kDefaultPollSeconds;
-    if (rounded > kMaxPollSeconds)
-        return kMaxPollSeconds;
-    return int(rounded);
-}
-
-void ApplyPollDelay(const AdminForm& admin, qint32& PollInterval, tk::Timer& RefreshTimer)
-{
-    PollInterval = PollDelaySeconds(admin.PollDelay->text()) * 1000;
+    PollInterval = settings.pollDelaySeconds() * 1000;
     RefreshTimer.setInterval(PollInterval);
 }
 
@@ -380,9 +354,9 @@ bool IdentifyUser(bool* clash)
     return usable;
 }
 
-void AskUserInitials(const QString& clashing)
+void AskUserInitials(Session& session, const QString& clashing)
 {
-    User window;
+    User window(session);
     window.load();
     if (clashing.isEmpty() && UserName.size() <= 10 && ValidInitials(UserName))
         window.UserName->setText(UserName);
@@ -410,16 +384,16 @@ void AskUserInitials(const QString& clashing)
     window.unload();
 }
 
-void StoreInitialsWindow()
+void StoreInitialsWindow(Session& session)
 {
-    User window;
+    User window(session);
     window.load();
     window.UserName->setText(UserName);
     window.FullName->setText(LoginName());
     window.unload();
 }
 
-void ClaimInitials()
+void ClaimInitials(Session& session)
 {
     const QString login = LoginName();
     // On a program directory on a network drive the start has chosen the user's files by the initials
@@ -430,9 +404,9 @@ void ClaimInitials()
             UserName = kept;
     }
     if (UserName.isEmpty())
-        AskUserInitials();
+        AskUserInitials(session);
     else if (InitialsTakenByAnother(UserName, login))
-        AskUserInitials(UserName);
+        AskUserInitials(session, UserName);
 }
 
 void RegisterUser()
@@ -497,26 +471,26 @@ void LoadSettings(AdminForm& admin)
     // A company file opened at start to identify the user is opened again below, in its proper mode.
     CloseCompanyDatabase();
     admin.load();
+    Session& session = admin.session();
+    // The settings as the window's rows hold them; a window without its table keeps its design, which
+    // the settings' defaults are.
+    Settings settings =
+        LocalDb && admin.PropertyTable ? Settings::read(*LocalDb, CapField, Settings()) : Settings();
 
     if (ValidInitials(UserName)) {
         UserName = NormalInitials(UserName);
-        admin.UserName->setText(UserName);
+        settings.userName = UserName;
         admin.UserName->setEnabled(false);
     } else {
-        const QString stored = NormalInitials(admin.UserName->text());
+        const QString stored = NormalInitials(settings.userName);
         UserName = ValidInitials(stored) ? stored : QString();
         admin.UserName->setEnabled(true);
     }
 
-    CanAddJobs = admin.AdminCheck->value() != 0;
-    CanSetOthersStatus = admin.SuperCheck->value() != 0;
-    AutoUpdateJobs = admin.AutoCheck->value() != 0;
-    CompanyDbPath = admin.EnterpriseMDBText->text();
-    ShowTips = admin.TipsCheck->value() != 0;
-
+    CompanyDbPath = settings.companyDbPath;
     if (NewLocalDatabase)
-        admin.Counter->setCaption(QStringLiteral("0"));
-    KlokkInCount = CounterValue(admin.Counter->caption());
+        settings.counter = 0;
+    session.setTipsShown(settings.showTips);
 
     const bool onServer = db::isServerUrl(CompanyDbPath);
     if (onServer || FileExists(CompanyDbPath))
@@ -548,16 +522,18 @@ void LoadSettings(AdminForm& admin)
     }
 
     if (EnterpriseOn) {
-        ClaimInitials();
-        admin.UserName->setText(UserName);
+        ClaimInitials(session);
+        settings.userName = UserName;
         admin.UserName->setEnabled(false);
         RegisterUser();
     } else if (UserName.isEmpty() && !LoginName().isEmpty() && !ValidInitials(LoginInitials(LoginName()))) {
         // A login of which no initials can be made would otherwise share "NN" with every other such user;
         // the initials typed are kept with the settings for the next start.
-        AskUserInitials();
-        admin.UserName->setText(UserName);
+        AskUserInitials(session);
+        settings.userName = UserName;
     }
+    session.setSettings(settings);
+    admin.ShowSettings(settings);
 
     if (UserName.isEmpty())
         UserName = QStringLiteral("NN");

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "core/klokksettings.h"
+
 #include <QString>
 #include <QtGlobal>
 
 // The company database, the user's initials, the settings and the record database. These work on
-// the program-wide state of startup/globals.h.
+// the program-wide state of startup/globals.h and the settings window's session.
 
 class AdminForm;
+class Session;
 namespace tk {
 class Timer;
 } // namespace tk
@@ -32,7 +35,7 @@ bool IdentifyUser(bool* clash = nullptr);
  * the company list, which go into UserName. With clashing, the user is first told that those initials
  * are another user's.
  */
-void AskUserInitials(const QString& clashing = QString());
+void AskUserInitials(Session& session, const QString& clashing = QString());
 
 /** The login name of the user running the program, trimmed. */
 QString LoginName();
@@ -47,17 +50,17 @@ QString InitialsOfLogin(const QString& login);
 QString InitialsClashText(const QString& initials);
 
 /** Gives the initials window its table in the local database, with the initials typed before it was open. */
-void StoreInitialsWindow();
+void StoreInitialsWindow(Session& session);
 
 /**
  * Settles the user's initials in a shared company database before registering: the initials kept for
  * this login, and other initials asked for when these belong to another login.
  */
-void ClaimInitials();
+void ClaimInitials(Session& session);
 
 /**
- * Loads the settings window and reads the settings from it, finds and opens the company database,
- * registers the user in a shared one and opens the user's record database as RecordDb.
+ * Loads the settings window and reads the settings from its rows into its session, finds and opens the
+ * company database, registers the user in a shared one and opens the user's record database as RecordDb.
  */
 void LoadSettings(AdminForm& admin);
 
@@ -71,11 +74,8 @@ void RegisterUser();
 /** Rebuilds "Jobs.mdb" in the program directory from the company's Projects and Users rows. */
 void CopyCompanyJobsLocally();
 
-/** The poll delay in whole seconds: the nearest whole number (halves to even); 15 for no positive number. */
-int PollDelaySeconds(const QString& text);
-
-/** Sets PollInterval (milliseconds) and the poll timer's interval from the settings window's PollDelay. */
-void ApplyPollDelay(const AdminForm& admin, qint32& PollInterval, tk::Timer& RefreshTimer);
+/** Sets PollInterval (milliseconds) and the poll timer's interval from the poll delay of the settings. */
+void ApplyPollDelay(const Settings& settings, qint32& PollInterval, tk::Timer& RefreshTimer);
 
 /**
  * Whether a text can be the user's initials: after trimming and upper-casing, 1 to 20 letters and digits,
@@ -97,6 +97,3 @@ QString InitialsProblem(const QString& text);
 
 /** Whether two paths name the same file once made absolute (relative parts and ".." resolved). */
 bool SameFilePath(const QString& a, const QString& b);
-
-/** The klokk-in counter kept as the Counter caption; 0 when the text is not a whole 32-bit number. */
-qint32 CounterValue(const QString& caption);

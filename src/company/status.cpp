@@ -1,5 +1,6 @@
 #include "company/status.h"
 
+#include "core/session.h"
 #include "formprops/formproperties.h"
 #include "formprops/grownextent.h"
 #include "startup/globals.h"
@@ -14,7 +15,7 @@ const QString kStatusField = QStringLiteral("Status");
 
 } // namespace
 
-Status::Status() : PropertyForm(QStringLiteral("Status"))
+Status::Status(Session& session) : PropertyForm(session, QStringLiteral("Status"))
 {
     setCaption(QStringLiteral("Status"));
     setControlBox(false);
@@ -51,7 +52,7 @@ Status::~Status() = default;
 
 void Status::Form_Load()
 {
-    LoadFormProperties(*this, PropertyTable);
+    LoadFormProperties(*this, PropertyTable, session().tipsShown());
     StatusChanged = false;
     StatusCombo->clear();
     if (!LocalDb)
@@ -117,5 +118,5 @@ void Status::Form_QueryUnload(int& cancel, int unloadMode)
     (void)cancel;
     (void)unloadMode;
     CloseSavedTexts();
-    SaveFormProperties(*this, PropertyTable);
+    SaveFormProperties(*this, PropertyTable, session().tipsShown());
 }

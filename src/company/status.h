@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+class Session;
+
 namespace db {
 class Recordset;
 } // namespace db
@@ -22,7 +24,7 @@ class SimpleCombo;
 class Status : public PropertyForm
 {
 public:
-    Status();
+    explicit Status(Session& session);
     ~Status() override;
 
     tk::CommandButton* SendButton;

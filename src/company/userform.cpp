@@ -1,6 +1,7 @@
 #include "company/userform.h"
 
 #include "company/settings.h"
+#include "core/session.h"
 #include "formprops/designtexts.h"
 #include "formprops/formproperties.h"
 #include "startup/globals.h"
@@ -11,7 +12,7 @@
 
 #include <algorithm>
 
-User::User() : PropertyForm(QStringLiteral("User"))
+User::User(Session& session) : PropertyForm(session, QStringLiteral("User"))
 {
     setCaption(QStringLiteral("Klokk Your Initials, please"));
     setWidth(6420);
@@ -41,9 +42,9 @@ void User::Form_Load()
     // Start-up may ask for initials before the local database is open: the window then shows its shipped
     // texts, and its table is made once the database is open (StoreInitialsWindow).
     if (LocalDb)
-        LoadFormProperties(*this, PropertyTable);
+        LoadFormProperties(*this, PropertyTable, session().tipsShown());
     else
-        ApplyShippedTexts(*this);
+        ApplyShippedTexts(*this, session().tipsShown());
     HoldControls();
 }
 
@@ -93,7 +94,7 @@ void User::Form_QueryUnload(int& cancel, int unloadMode)
     (void)cancel;
     (void)unloadMode;
     if (PropertyTable)
-        SaveFormProperties(*this, PropertyTable);
+        SaveFormProperties(*this, PropertyTable, session().tipsShown());
 }
 
 void User::Command1_Click()

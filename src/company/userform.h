@@ -2,6 +2,8 @@
 
 #include "formprops/propertyform.h"
 
+class Session;
+
 namespace tk {
 class CommandButton;
 class TextBox;
@@ -11,7 +13,7 @@ class TextBox;
 class User : public PropertyForm
 {
 public:
-    User();
+    explicit User(Session& session);
     ~User() override;
 
     tk::CommandButton* Command1;

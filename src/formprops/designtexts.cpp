@@ -340,9 +340,9 @@ QString ShippedHelpText(const QString& window, const QString& row)
     return QString();
 }
 
-void ApplyShippedTexts(tk::Form& form)
+void ApplyShippedTexts(tk::Form& form, bool showTips)
 {
     QList<PropertyRow> rows = CollectPropertyRows(form, true);
     AddDesignTexts(form.name(), rows);
-    ApplyPropertyRows(form, rows);
+    ApplyPropertyRows(form, rows, showTips);
 }

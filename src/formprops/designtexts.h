@@ -28,7 +28,7 @@ QString ShippedHelpText(const QString& window, const QString& row);
  * Applies the window's shipped texts (the Danish caption and tips, in Danish) without a table, for a window
  * shown before the local database is open.
  */
-void ApplyShippedTexts(tk::Form& form);
+void ApplyShippedTexts(tk::Form& form, bool showTips);
 
 /**
  * Completes the rows collected from a window's designed state for its new table (whose designed,

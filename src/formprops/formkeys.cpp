@@ -20,7 +20,7 @@ bool s_editorOpen = false;
 
 } // namespace
 
-bool HandleFormKey(tk::Form& form, db::Recordset* PropertyTable, int& KeyCode, int Shift)
+bool HandleFormKey(PropertyForm& form, db::Recordset* PropertyTable, int& KeyCode, int Shift)
 {
     const tk::Control* active = form.activeControl();
     QString rowName = active ? active->rowName() : QString();
@@ -69,7 +69,7 @@ QString StoredHelpText(db::Recordset* PropertyTable, const QString& rowName)
     return english && !english->isNull() ? english->toString() : QString();
 }
 
-void ShowControlHelp(tk::Form& form, db::Recordset* PropertyTable, const QString& rowName)
+void ShowControlHelp(PropertyForm& form, db::Recordset* PropertyTable, const QString& rowName)
 {
     // A window shown before the local database is open has no table yet; its shipped help still serves.
     const QString text =

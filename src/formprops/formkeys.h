@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class PropertyForm;
 namespace tk {
 class Form;
 } // namespace tk
@@ -17,10 +18,10 @@ class Recordset;
 // background moves the window.
 
 /** A key pressed in the window; true (and KeyCode set to 0) when the key was consumed. */
-bool HandleFormKey(tk::Form& form, db::Recordset* PropertyTable, int& KeyCode, int Shift);
+bool HandleFormKey(PropertyForm& form, db::Recordset* PropertyTable, int& KeyCode, int Shift);
 
 /** Shows the help text of a row of the window's property table in the Help window, if it has one. */
-void ShowControlHelp(tk::Form& form, db::Recordset* PropertyTable, const QString& rowName);
+void ShowControlHelp(PropertyForm& form, db::Recordset* PropertyTable, const QString& rowName);
 
 /**
  * The help text of a row in the current language; a row without a value there takes the English text

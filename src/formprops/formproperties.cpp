@@ -202,7 +202,7 @@ int createArrayMember(tk::Form& form, const QString& rowName)
     return position;
 }
 
-void applyControlRow(tk::Form& form, const PropertyRow& row)
+void applyControlRow(tk::Form& form, const PropertyRow& row, bool showTips)
 {
     int position = FindControlIndex(form, row.name);
     if (position < 0)
@@ -231,7 +231,7 @@ void applyControlRow(tk::Form& form, const PropertyRow& row)
         caption = row.text(QStringLiteral("CapEnglish")).value_or(QString());
 
     QString tip;
-    if (ShowTips) {
+    if (showTips) {
         tip = row.text(TipField).value_or(QString());
         if (tip.isEmpty())
             tip = row.text(QStringLiteral("TipEnglish")).value_or(QString());
@@ -473,13 +473,13 @@ int FindControlIndex(const tk::Form& form, const QString& name)
     return -1;
 }
 
-void ApplyPropertyRows(tk::Form& form, const QList<PropertyRow>& rows)
+void ApplyPropertyRows(tk::Form& form, const QList<PropertyRow>& rows, bool showTips)
 {
     for (const PropertyRow& row : rows) {
         if (row.name == WindowRow)
             applyWindowRow(form, row);
         else
-            applyControlRow(form, row);
+            applyControlRow(form, row, showTips);
     }
     placeOptionButtons(form);
     applyOptionValues(form, rows);
@@ -494,7 +494,7 @@ QList<PropertyRow> CollectPropertyRows(const tk::Form& form, bool withTips)
     return rows;
 }
 
-void LoadFormProperties(tk::Form& form, std::unique_ptr<db::Recordset>& PropertyTable)
+void LoadFormProperties(tk::Form& form, std::unique_ptr<db::Recordset>& PropertyTable, bool showTips)
 {
     PropertyTable.reset();
     if (!LocalDb || !LocalDb->isOpen())
@@ -532,10 +532,10 @@ void LoadFormProperties(tk::Form& form, std::unique_ptr<db::Recordset>& Property
         if (!PropertyTable)
             return;
     }
-    ApplyPropertyRows(form, ReadPropertyRows(*PropertyTable));
+    ApplyPropertyRows(form, ReadPropertyRows(*PropertyTable), showTips);
 }
 
-void SaveFormProperties(tk::Form& form, std::unique_ptr<db::Recordset>& PropertyTable)
+void SaveFormProperties(tk::Form& form, std::unique_ptr<db::Recordset>& PropertyTable, bool showTips)
 {
     if (EditMode)
         EndEditMode(form);
@@ -544,7 +544,7 @@ void SaveFormProperties(tk::Form& form, std::unique_ptr<db::Recordset>& Property
     if (DevMode && !askToSave(form))
         return;
     QString reason;
-    if (writeRows(PropertyTable, CollectPropertyRows(form, ShowTips), &reason))
+    if (writeRows(PropertyTable, CollectPropertyRows(form, showTips), &reason))
         return;
     // The user changed the window (its place, its size, a layout edited, a setting) and would otherwise
     // find it as before next time without knowing why.

@@ -23,17 +23,19 @@ struct PropertyRow;
 /**
  * Applies the window's property table to the window, creating the table from the window's designed
  * state when it is missing; leaves the table open in PropertyTable (nullptr when it cannot be used).
+ * The stored tips show only with showTips.
  */
-void LoadFormProperties(tk::Form& form, std::unique_ptr<db::Recordset>& PropertyTable);
+void LoadFormProperties(tk::Form& form, std::unique_ptr<db::Recordset>& PropertyTable, bool showTips);
 
-/** Writes the window's current state into its open property table and closes the table. */
-void SaveFormProperties(tk::Form& form, std::unique_ptr<db::Recordset>& PropertyTable);
+/** Writes the window's current state, its tips with showTips, into its open property table and closes it. */
+void SaveFormProperties(tk::Form& form, std::unique_ptr<db::Recordset>& PropertyTable, bool showTips);
 
 /**
  * Applies rows of the window's table to the window: the window row, then each control's row by its
  * kind (a row may create a member of a loadable array), then the option buttons' frames and values.
+ * Tips show only with showTips.
  */
-void ApplyPropertyRows(tk::Form& form, const QList<PropertyRow>& rows);
+void ApplyPropertyRows(tk::Form& form, const QList<PropertyRow>& rows, bool showTips);
 
 /**
  * The window's state as rows of its table: the window row and one row per control, with what each

@@ -1,5 +1,6 @@
 #include "formprops/help.h"
 
+#include "core/session.h"
 #include "formprops/formproperties.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
@@ -38,7 +39,7 @@ void destroyHelpWindow()
 
 } // namespace
 
-Help::Help() : PropertyForm(QStringLiteral("Help"))
+Help::Help(Session& session) : PropertyForm(session, QStringLiteral("Help"))
 {
     setCaption(QStringLiteral("Help"));
     setKeyPreview(true);
@@ -58,7 +59,7 @@ void Help::Form_Load()
 {
     m_firstUse = LocalDb && LocalDb->isOpen() && !LocalDb->tableExists(name());
     setIcon(tk::loadIcon(AppFile(QStringLiteral("In.ico"))));
-    LoadFormProperties(*this, PropertyTable);
+    LoadFormProperties(*this, PropertyTable, session().tipsShown());
 }
 
 void Help::Form_Resize()
@@ -71,7 +72,7 @@ void Help::Form_QueryUnload(int& cancel, int unloadMode)
 {
     (void)cancel;
     (void)unloadMode;
-    SaveFormProperties(*this, PropertyTable);
+    SaveFormProperties(*this, PropertyTable, session().tipsShown());
 }
 
 void Help::Form_MouseMove(int button, int shift, double x, double y)
@@ -99,13 +100,16 @@ Help* HelpWindow()
     return helpSlot().get();
 }
 
-void ShowHelpText(tk::Form& caller, const QString& text)
+void ShowHelpText(PropertyForm& caller, const QString& text)
 {
     std::unique_ptr<Help>& help = helpSlot();
     if (!help) {
-        help = std::make_unique<Help>();
+        help = std::make_unique<Help>(caller.session());
         qAddPostRoutine(destroyHelpWindow);
     }
+    // The one help window outlives a window that asked and shows the run of the one asking now.
+    if (&caller != help.get())
+        help->setSession(caller.session());
     QWidget* focus = QApplication::focusWidget();
     if (focus && focus->window() != caller.widget())
         focus = nullptr;

@@ -2,6 +2,8 @@
 
 #include "formprops/propertyform.h"
 
+class Session;
+
 namespace tk {
 class TextBox;
 } // namespace tk
@@ -13,7 +15,7 @@ class TextBox;
 class Help : public PropertyForm
 {
 public:
-    Help();
+    explicit Help(Session& session);
     ~Help() override;
 
     tk::TextBox* HelpText;
@@ -37,4 +39,4 @@ private:
 Help* HelpWindow();
 
 /** Shows text in the help window beside caller; caller keeps the focus. */
-void ShowHelpText(tk::Form& caller, const QString& text);
+void ShowHelpText(PropertyForm& caller, const QString& text);

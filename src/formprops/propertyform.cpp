@@ -3,7 +3,7 @@
 #include "formprops/formkeys.h"
 #include "storage/recordset.h"
 
-PropertyForm::PropertyForm(const QString& name) : tk::Form(name) {}
+PropertyForm::PropertyForm(Session& session, const QString& name) : tk::Form(name), m_session(&session) {}
 
 PropertyForm::~PropertyForm() = default;
 

@@ -1,7 +1,7 @@
 #include "klokk/idlewatch.h"
 
-#include "company/adminform.h"
 #include "company/idlesetting.h"
+#include "core/session.h"
 #include "klokk/ioquery.h"
 #include "klokk/klokkrecords.h"
 #include "klokk/klokkwin.h"
@@ -66,8 +66,8 @@ void IdleWatch::Poll()
 std::unique_ptr<IdleWatch> MakeAwayWatch(KlokkWin& win)
 {
     return std::make_unique<IdleWatch>(
-        [] { return StartupDone && KlokkedIn; },
-        [&win] { return win.Admin ? qint64(IdleMinutesOf(win.Admin->IdleMinutes->text())) * 60 * 1000 : 0; },
+        [&win] { return StartupDone && win.session().klokkedIn(); },
+        [&win] { return qint64(win.session().settings().idleMinutesValue()) * 60 * 1000; },
         [&win](const QDateTime& awayStart) {
             // Idle time from before this klokk-in is not this record's to lose.
             QDateTime start = awayStart;

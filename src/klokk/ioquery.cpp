@@ -1,5 +1,6 @@
 #include "klokk/ioquery.h"
 
+#include "core/session.h"
 #include "formprops/formproperties.h"
 #include "klokk/klokkrecords.h"
 #include "klokk/klokkwin.h"
@@ -18,7 +19,7 @@
 #include <algorithm>
 
 IOQuery::IOQuery(KlokkWin& main, KlokkRecords& records)
-    : PropertyForm(QStringLiteral("IOQuery")), m_main(main), m_records(records)
+    : PropertyForm(main.session(), QStringLiteral("IOQuery")), m_main(main), m_records(records)
 {
     setCaption(QStringLiteral("You are klokked IN!"));
     setControlBox(false);
@@ -72,11 +73,11 @@ IOQuery::~IOQuery() = default;
 void IOQuery::Form_Load()
 {
     FormReady = false;
-    LoadFormProperties(*this, PropertyTable);
+    LoadFormProperties(*this, PropertyTable, session().tipsShown());
     Texts[0]->setText(
         tk::formatDateTime(KlokkOutProposal.isValid() ? KlokkOutProposal : tk::Platform::current().now()));
     FitTimeBox();
-    Labels[0]->setCaption(CurrentJob);
+    Labels[0]->setCaption(session().klokkState().currentJob);
     setIcon(tk::loadIcon(AppFile(QStringLiteral("In.ico"))));
     FormReady = true;
 }
@@ -138,7 +139,7 @@ void IOQuery::FitTimeBox()
 QDateTime IOQuery::OpenRecordKlokkInTime() const
 {
     const QDateTime in = m_records.newestKlokkInTime();
-    return in.isValid() ? in : LastKlokkInTime;
+    return in.isValid() ? in : session().klokkState().lastKlokkInTime;
 }
 
 void IOQuery::Form_QueryUnload(int& cancel, int unloadMode)
@@ -153,6 +154,7 @@ void IOQuery::Form_Unload(int& cancel)
     if (m_unanswered) {
         // Left unanswered, the open record stays open, as "Remain klokked in" leaves it.
     } else if (Options[1]->value()) {
+        session().setKlokkedIn(true);
         m_main.KlokkInLook();
     } else if (Options[2]->value()) {
         const tk::DateTimeReading reading = tk::readDateTimeText(Texts[0]->text());
@@ -181,6 +183,6 @@ void IOQuery::Form_Unload(int& cancel)
     } else if (Options[3]->value()) {
         m_main.KlokkOutAt(ToTheSecond(platform.now()));
     }
-    SaveFormProperties(*this, PropertyTable);
+    SaveFormProperties(*this, PropertyTable, session().tipsShown());
     FormReady = false;
 }

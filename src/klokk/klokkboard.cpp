@@ -5,6 +5,7 @@
 #include "company/message.h"
 #include "company/status.h"
 #include "core/joblists.h"
+#include "core/session.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
 #include "storage/database.h"
@@ -352,7 +353,7 @@ void KlokkWin::UserGrid_Click()
             MsgShown[r] = false;
             if (CompanyDb)
                 m_board.acknowledge(*CompanyDb, n);
-        } else if (CanSetOthersStatus && EnterpriseOn) {
+        } else if (session().settings().canSetOthersStatus && EnterpriseOn) {
             SetUserStatus(n);
         } else {
             compose = true;
@@ -379,7 +380,7 @@ void KlokkWin::SetUserStatus(const QString& user)
     bool changed = false;
     QString text;
     {
-        Status window;
+        Status window(session());
         window.load();
         window.setCaption(tr("%1 Status").arg(user));
         window.showModal();

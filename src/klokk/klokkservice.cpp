@@ -3,6 +3,7 @@
 #include "core/exchange.h"
 #include "core/recordfile.h"
 #include "core/recordimport.h"
+#include "core/session.h"
 #include "klokk/klokkrecords.h"
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"
@@ -43,7 +44,7 @@ std::optional<QDate> dateOf(const QString& text)
 
 KlokkService::KlokkService(KlokkWin& win) : QObject(win.widget()), m_win(win)
 {
-    m_win.StateShown = [this] { stateShown(); };
+    connect(&m_win.session(), &Session::klokkStateChanged, this, &KlokkService::stateShown);
 }
 
 bool KlokkService::registerOn(QDBusConnection bus)
@@ -76,10 +77,10 @@ bool KlokkService::recordsReady()
 
 void KlokkService::stateShown()
 {
-    const QString job = KlokkedIn ? CurrentJob : QString();
-    if (KlokkedIn == m_lastIn && job == m_lastJob)
+    const QString job = m_win.session().klokkedIn() ? m_win.session().klokkState().currentJob : QString();
+    if (m_win.session().klokkedIn() == m_lastIn && job == m_lastJob)
         return;
-    m_lastIn = KlokkedIn;
+    m_lastIn = m_win.session().klokkedIn();
     m_lastJob = job;
     QString shownJob;
     QString since;
@@ -100,7 +101,7 @@ void KlokkService::KlokkIn(const QString& job)
     m_win.KlokkIn(job.trimmed(), true);
     m_win.Refresh_Enterprise();
     const qint64 after = m_win.KlokkList->recordset() ? m_win.KlokkList->recordset()->recordCount() : 0;
-    if (!KlokkedIn || (after == count && m_win.Records().newestKlokkInTime() == before))
+    if (!m_win.session().klokkedIn() || (after == count && m_win.Records().newestKlokkInTime() == before))
         refuse(tr("The klokk-in could not be stored."));
 }
 
@@ -118,7 +119,7 @@ void KlokkService::KlokkOutAt(const QString& time)
     }
     if (!recordsReady())
         return;
-    if (!KlokkedIn) {
+    if (!m_win.session().klokkedIn()) {
         refuse(tr("Not klokked in."));
         return;
     }
@@ -142,9 +143,9 @@ bool KlokkService::State(QString& job, QString& since)
 {
     job.clear();
     since.clear();
-    if (!KlokkedIn)
+    if (!m_win.session().klokkedIn())
         return false;
-    job = CurrentJob;
+    job = m_win.session().klokkState().currentJob;
     since = exchange::isoText(m_win.Records().newestKlokkInTime());
     return true;
 }

@@ -1,5 +1,6 @@
 #include "klokk/klokktray.h"
 
+#include "core/session.h"
 #include "klokk/klokkrecords.h"
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"
@@ -95,16 +96,16 @@ void KlokkTray::FillMenu()
         // An entry's text is the job's; a "&" in it is shown, not taken as a shortcut.
         QAction* action = m_menu->addAction(QString(job).replace(QLatin1Char('&'), QStringLiteral("&&")));
         action->setCheckable(true);
-        action->setChecked(KlokkedIn && job == CurrentJob);
+        action->setChecked(m_win.session().klokkedIn() && job == m_win.session().klokkState().currentJob);
         action->setEnabled(free);
         connect(action, &QAction::triggered, this, [this, i] { ChooseRecentJob(i); });
     }
     if (jobs > 0)
         m_menu->addSeparator();
     QAction* out = m_menu->addAction(QCoreApplication::translate("KlokkTray", "Klokk out"));
-    out->setEnabled(free && KlokkedIn);
+    out->setEnabled(free && m_win.session().klokkedIn());
     connect(out, &QAction::triggered, this, [this] {
-        if (KlokkedIn)
+        if (m_win.session().klokkedIn())
             m_win.InOutButton_Click();
     });
     QAction* summary = m_menu->addAction(QCoreApplication::translate("KlokkTray", "Summary"));
@@ -127,19 +128,21 @@ void KlokkTray::ChooseRecentJob(int position)
     // Choosing an entry in the recent-jobs list klokks in on it, except on the current job, which
     // the In button klokks in on again.
     m_win.MRUCombo->setListIndex(position);
-    if (!KlokkedIn && job == CurrentJob && m_win.MRUCombo->text() == job)
+    if (!m_win.session().klokkedIn() && job == m_win.session().klokkState().currentJob &&
+        m_win.MRUCombo->text() == job)
         m_win.InOutButton_Click();
 }
 
 void KlokkTray::UpdateToolTip()
 {
     qint64 seconds = -1;
-    if (KlokkedIn) {
+    if (m_win.session().klokkedIn()) {
         const QDateTime in = m_win.Records().newestKlokkInTime();
         if (in.isValid())
             seconds = std::max<qint64>(0, in.secsTo(tk::Platform::current().now()));
     }
-    m_tray->setToolTip(TrayToolTip(KlokkedIn, CurrentJob, seconds, m_win.caption()));
+    m_tray->setToolTip(TrayToolTip(m_win.session().klokkedIn(), m_win.session().klokkState().currentJob,
+                                   seconds, m_win.caption()));
 }
 
 void KlokkTray::ShowMainWindow()

@@ -5,6 +5,7 @@
 #include "company/settings.h"
 #include "core/joblists.h"
 #include "core/jobtext.h"
+#include "core/session.h"
 #include "formprops/formkeys.h"
 #include "formprops/formproperties.h"
 #include "formprops/grownextent.h"
@@ -69,8 +70,8 @@ QString FieldText(const db::Recordset& records, const QString& field, bool* ok =
 
 } // namespace
 
-KlokkWin::KlokkWin()
-    : PropertyForm(QStringLiteral("KlokkWin")), m_companyJobs(std::make_unique<CompanyJobList>())
+KlokkWin::KlokkWin(Session& session)
+    : PropertyForm(session, QStringLiteral("KlokkWin")), m_companyJobs(std::make_unique<CompanyJobList>())
 {
     setCaption(QStringLiteral("Klokk"));
     setBackColor(kKlokkedInColor);
@@ -210,7 +211,7 @@ void KlokkWin::KlokkIn(const QString& job, bool addToPersonal)
         FillJobCombo();
     }
     // A new record while the old one cannot be closed would leave that one open for ever.
-    if (KlokkedIn && !KlokkOut())
+    if (session().klokkedIn() && !KlokkOut())
         return;
     if (job.isEmpty())
         return;
@@ -237,14 +238,12 @@ void KlokkWin::KlokkIn(const QString& job, bool addToPersonal)
         tk::Platform::current().messageBox(text, tk::MessageIcon::Warning);
         return;
     }
-    CurrentJob = job;
-    CurrentJobID = parts.id;
-    CurrentJobName = parts.name;
+    session().setCurrentJob(job, parts.id, parts.name);
     // The counter read from the settings may already stand at its largest: it stays there.
-    if (KlokkInCount < std::numeric_limits<qint32>::max())
-        ++KlokkInCount;
+    session().countKlokkIn();
     CheckMRUCombo();
     ShowCurrentJob();
+    session().setKlokkedIn(true);
     KlokkInLook();
     RefreshKlokkGrid();
     KlokkGrid->scroll(0, 9999);
@@ -260,6 +259,7 @@ bool KlokkWin::KlokkOutAt(const QDateTime& time)
 {
     if (m_records->klokkOutAt(time) == KlokkRecords::KlokkOut::Failed) {
         // The record stays open, so the user is still klokked in on it and must see that.
+        session().setKlokkedIn(true);
         KlokkInLook();
         RefreshKlokkGrid();
         tk::Platform::current().messageBox(tr("The klokk-out time could not be stored in the last klokk "
@@ -269,6 +269,7 @@ bool KlokkWin::KlokkOutAt(const QDateTime& time)
         return false;
     }
     // Shown only now: a program killed before the record is stored must not have shown a klokk-out.
+    session().setKlokkedIn(false);
     KlokkOutLook();
     RefreshKlokkGrid();
     Set_Out();
@@ -277,34 +278,28 @@ bool KlokkWin::KlokkOutAt(const QDateTime& time)
 
 void KlokkWin::ShowCurrentJob()
 {
-    PersonalCombo->setText(CurrentJob);
+    PersonalCombo->setText(session().klokkState().currentJob);
 }
 
 void KlokkWin::KlokkInLook()
 {
-    KlokkedIn = true;
     InOutButton->setCaption(tr("Klokk &OUT"));
     setBackColor(kKlokkedInColor);
     ShowKlokkIcon();
-    setCaption(CurrentJob);
-    if (StateShown)
-        StateShown();
+    setCaption(session().klokkState().currentJob);
 }
 
 void KlokkWin::KlokkOutLook()
 {
-    KlokkedIn = false;
     InOutButton->setCaption(tr("Klokk &IN"));
     setBackColor(kKlokkedOutColor);
     ShowKlokkIcon();
     setCaption(tr("%1 Klokked Out").arg(UserName));
-    if (StateShown)
-        StateShown();
 }
 
 void KlokkWin::ShowKlokkIcon()
 {
-    IconName = KlokkedIn ? QStringLiteral("In") : QStringLiteral("Out");
+    IconName = session().klokkedIn() ? QStringLiteral("In") : QStringLiteral("Out");
     setIcon(KlokkIcon(IconName));
 }
 
@@ -324,7 +319,7 @@ void KlokkWin::RefreshKlokkGrid()
 
 void KlokkWin::InOutButton_Click()
 {
-    if (KlokkedIn)
+    if (session().klokkedIn())
         KlokkOut();
     else
         KlokkIn(MRUCombo->text(), false);
@@ -358,16 +353,14 @@ void KlokkWin::FillMRUCombo()
     const std::optional<KlokkRecord> newest = m_records->newest();
     if (!newest)
         return;
-    CurrentJobID = newest->jobId;
-    CurrentJobName = newest->jobName;
-    CurrentJob = newest->entry();
+    session().setCurrentJob(newest->entry(), newest->jobId, newest->jobName);
 
     QStringList entries = m_records->recentJobs(kMostRecentJobs);
     if (entries.isEmpty())
-        entries = {CurrentJob};
+        entries = {session().klokkState().currentJob};
     for (const QString& entry : std::as_const(entries))
         MRUCombo->addItem(entry);
-    MRUCombo->setText(CurrentJob);
+    MRUCombo->setText(session().klokkState().currentJob);
     m_records->showNewest();
     MRUCombo->setListIndex(0);
 }
@@ -377,7 +370,7 @@ void KlokkWin::CheckMRUCombo()
     const QScopedValueRollback<bool> filling(m_fillingLists, true);
     const int positions = std::min(MRUCombo->listCount(), kMostRecentJobs + 1);
     for (int i = 0; i < positions; ++i) {
-        if (MRUCombo->list(i) == CurrentJob) {
+        if (MRUCombo->list(i) == session().klokkState().currentJob) {
             MRUCombo->setListIndex(i);
             return;
         }
@@ -437,7 +430,7 @@ void KlokkWin::JobCombo_Click()
     if (!StartupDone || m_fillingLists || JobCombo->listIndex() < 0)
         return;
     const QString entry = JobCombo->text();
-    if (entry == CurrentJob)
+    if (entry == session().klokkState().currentJob)
         return;
     KlokkIn(entry, true);
     Refresh_Enterprise();
@@ -449,7 +442,7 @@ void KlokkWin::PersonalCombo_Click()
     if (!StartupDone || m_fillingLists)
         return;
     PersonalTextOnFocus = PersonalCombo->text();
-    if (PersonalTextOnFocus == CurrentJob)
+    if (PersonalTextOnFocus == session().klokkState().currentJob)
         return;
     KlokkIn(PersonalTextOnFocus, false);
     Refresh_Enterprise();
@@ -476,7 +469,7 @@ void KlokkWin::MRUCombo_Click()
     if (!StartupDone || m_fillingLists)
         return;
     const QString text = MRUCombo->text();
-    if (text == CurrentJob)
+    if (text == session().klokkState().currentJob)
         return;
     KlokkIn(text, true);
     MRUTextOnFocus = MRUCombo->text();
@@ -503,7 +496,7 @@ void KlokkWin::TextUtil_Change()
 {
     const QString text = TextUtil->text();
     // An emptied box shows every job again, also while there is no current job.
-    if ((!text.isEmpty() && text == CurrentJob) || text == SearchText)
+    if ((!text.isEmpty() && text == session().klokkState().currentJob) || text == SearchText)
         return;
     SearchText = SearchFilterOf(text);
     FillJobCombo();
@@ -544,7 +537,7 @@ void KlokkWin::HandleSearchBoxLeft()
     const QString typed = TrimBlanks(TextUtil->text());
     if (JobCombo->listCount() != 0 || !typed.contains(QStringLiteral(" : ")))
         return;
-    if (EnterpriseOn && !CanAddJobs) {
+    if (EnterpriseOn && !session().settings().canAddJobs) {
         tk::Platform::current().messageBox(tr("Use Admin button to get access to the Enterprise Job list"),
                                            tk::MessageIcon::Information);
         return;
@@ -595,15 +588,15 @@ void KlokkWin::Form_Load()
     UserList = QStringList(UserGrid->rows() + 1);
     MsgShown = QVector<bool>(UserGrid->rows() + 1, false);
 
-    Admin = std::make_unique<AdminForm>();
+    Admin = std::make_unique<AdminForm>(session());
     Admin->EnterpriseInit = [this] { Enterprise_Init(); };
     LoadSettings(*Admin);
-    MessageWindow = std::make_unique<Message>();
+    MessageWindow = std::make_unique<Message>(session());
     MessageWindow->load();
     for (const QString& icon : {QStringLiteral("In"), QStringLiteral("Out"), QStringLiteral("Alert")})
         KlokkIcon(icon);
 
-    LoadFormProperties(*this, PropertyTable);
+    LoadFormProperties(*this, PropertyTable, session().tipsShown());
 
     if (m_records->open(RecordDbPath)) {
         KlokkGrid->refresh();
@@ -616,10 +609,11 @@ void KlokkWin::Form_Load()
                                            tk::MessageIcon::Warning);
     }
 
+    session().setKlokkedIn(false);
     KlokkOutLook();
     Enterprise_Init();
     if (EnterpriseOn) {
-        ApplyPollDelay(*Admin, PollInterval, *RefreshTimer);
+        ApplyPollDelay(session().settings(), PollInterval, *RefreshTimer);
         RefreshTimer->setEnabled(true);
         JobCombo->setEnabled(true);
     } else {
@@ -699,14 +693,14 @@ void KlokkWin::Form_KeyPress(int& keyAscii)
 
 void KlokkWin::SummaryButton_Click()
 {
-    RepGen rep;
+    RepGen rep(session());
     rep.showModal();
 }
 
 void KlokkWin::NotesButton_Click()
 {
     if (!NotesWindow)
-        NotesWindow = std::make_unique<Notes>();
+        NotesWindow = std::make_unique<Notes>(session());
     if (!NotesWindow->isLoaded())
         NotesWindow->load();
     NotesWindow->showModal();
@@ -719,7 +713,7 @@ void KlokkWin::AdmButton_Click()
     if (!Admin->isLoaded())
         Admin->load();
     Admin->showModal();
-    ApplyPollDelay(*Admin, PollInterval, *RefreshTimer);
+    ApplyPollDelay(session().settings(), PollInterval, *RefreshTimer);
 }
 
 void KlokkWin::EndWithoutQuestions(int unloadMode)
@@ -756,7 +750,7 @@ void KlokkWin::Form_QueryUnload(int& cancel, int unloadMode)
     setWindowState(tk::WindowState::Normal);
 
     const bool asked = unloadMode != tk::UnloadMode::AppWindows && unloadMode != tk::UnloadMode::TaskManager;
-    if (KlokkedIn && asked) {
+    if (session().klokkedIn() && asked) {
         m_records->showNewest();
         IOQuery question(*this, *m_records);
         question.load();
@@ -776,8 +770,8 @@ void KlokkWin::Form_QueryUnload(int& cancel, int unloadMode)
             form->unload(unloadMode);
     Set_OFF();
     TellUnwrittenOff();
-    SaveFormProperties(*this, PropertyTable);
-    if (!AppOnNetwork && EnterpriseOn && AutoUpdateJobs)
+    SaveFormProperties(*this, PropertyTable, session().tipsShown());
+    if (!AppOnNetwork && EnterpriseOn && session().settings().autoUpdateJobs)
         CopyCompanyJobsLocally();
     CloseDatabases();
     if (Tray)

@@ -9,9 +9,10 @@
 #include <QIcon>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
+
+class Session;
 
 namespace tk {
 class ComboBox;
@@ -46,7 +47,7 @@ class KlokkWin : public PropertyForm
     Q_DECLARE_TR_FUNCTIONS(KlokkWin)
 
 public:
-    KlokkWin();
+    explicit KlokkWin(Session& session);
     ~KlokkWin() override;
 
     tk::TextBox* TextUtil;
@@ -101,8 +102,6 @@ public:
     void KlokkInLook();
     /** Shows the klokked-out state; writes no record. */
     void KlokkOutLook();
-    /** Called each time the window has shown a klokk state (the session bus service tells its listeners). */
-    std::function<void()> StateShown;
 
     // Job lists.
     void FillPersonalCombo();

@@ -1,5 +1,6 @@
 #include "notes/notes.h"
 
+#include "core/session.h"
 #include "formprops/formproperties.h"
 #include "formprops/tableproblem.h"
 #include "notes/composenote.h"
@@ -18,7 +19,7 @@ const QString NotesSource = QStringLiteral("NotesList");
 
 } // namespace
 
-Notes::Notes() : PropertyForm(QStringLiteral("Notes"))
+Notes::Notes(Session& session) : PropertyForm(session, QStringLiteral("Notes"))
 {
     setCaption(QStringLiteral("Notes"));
     setControlBox(false);
@@ -77,7 +78,7 @@ Notes::~Notes() = default;
 
 void Notes::Form_Load()
 {
-    LoadFormProperties(*this, PropertyTable);
+    LoadFormProperties(*this, PropertyTable, session().tipsShown());
     NotesData->data()->setDatabaseName(FormDbPath);
     // A missing or locked NotesList leaves the grid empty; saving a note reports it.
     if (!NotesData->data()->refresh()) {
@@ -87,7 +88,7 @@ void Notes::Form_Load()
 void Notes::Form_Activate()
 {
     NotesGrid->setRowHeight(NoteText->height());
-    JobText->setText(CurrentJobID);
+    JobText->setText(session().klokkState().currentJobID);
     // The window opens for writing a note: what the user types goes into the note box.
     NoteText->setFocus();
 
@@ -157,5 +158,5 @@ void Notes::Form_QueryUnload(int& cancel, int unloadMode)
 {
     (void)cancel;
     (void)unloadMode;
-    SaveFormProperties(*this, PropertyTable);
+    SaveFormProperties(*this, PropertyTable, session().tipsShown());
 }

@@ -4,6 +4,8 @@
 
 #include "formprops/propertyform.h"
 
+class Session;
+
 namespace tk {
 class CommandButton;
 class DataWidget;
@@ -20,7 +22,7 @@ class Notes : public PropertyForm
     Q_DECLARE_TR_FUNCTIONS(Notes)
 
 public:
-    Notes();
+    explicit Notes(Session& session);
     ~Notes() override;
 
     tk::CommandButton* OKButton;

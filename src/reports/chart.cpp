@@ -1,5 +1,6 @@
 #include "reports/chart.h"
 
+#include "core/session.h"
 #include "formprops/formproperties.h"
 #include "formprops/grownextent.h"
 #include "reports/timesheetdelivery.h"
@@ -33,8 +34,9 @@ QString KindName(int kind)
 
 } // namespace
 
-Chart::Chart(const TimesheetContent& sheet)
-    : PropertyForm(QStringLiteral("Chart")), m_sheet(sheet), m_data(HoursChartDataOf(sheet.kind, sheet.rows))
+Chart::Chart(Session& session, const TimesheetContent& sheet)
+    : PropertyForm(session, QStringLiteral("Chart")), m_sheet(sheet),
+      m_data(HoursChartDataOf(sheet.kind, sheet.rows))
 {
     setCaption(QStringLiteral("Klokk Chart"));
     move(1200, 1200, 10800, 7200);
@@ -90,7 +92,7 @@ QString Chart::title() const
 
 void Chart::Form_Load()
 {
-    LoadFormProperties(*this, PropertyTable);
+    LoadFormProperties(*this, PropertyTable, session().tipsShown());
     Form_Resize();
 }
 
@@ -107,7 +109,7 @@ void Chart::Form_QueryUnload(int& cancel, int unloadMode)
 {
     (void)cancel;
     (void)unloadMode;
-    SaveFormProperties(*this, PropertyTable);
+    SaveFormProperties(*this, PropertyTable, session().tipsShown());
 }
 
 void Chart::BarHovered(bool status, int job, int bar)

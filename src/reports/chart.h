@@ -18,13 +18,15 @@ class Label;
  * The chart window ("Klokk Chart"): the summary shown in the summary window as bars, saved as a PNG or
  * PDF file or printed on the first page of the timesheet.
  */
+class Session;
+
 class Chart : public PropertyForm
 {
     Q_DECLARE_TR_FUNCTIONS(Chart)
 
 public:
     /** The chart of the summary the sheet holds (its kind, period and rows). */
-    explicit Chart(const TimesheetContent& sheet);
+    Chart(Session& session, const TimesheetContent& sheet);
     ~Chart() override;
 
     tk::CommandButton* SaveButton;

@@ -1,10 +1,11 @@
 #include "reports/repgen.h"
 
+#include "core/hoursqueries.h"
+#include "core/session.h"
 #include "formprops/formproperties.h"
 #include "formprops/grownextent.h"
 #include "formprops/tableproblem.h"
 #include "reports/chart.h"
-#include "reports/hoursqueries.h"
 #include "reports/reportperiod.h"
 #include "reports/timesheet.h"
 #include "reports/timesheetdelivery.h"
@@ -113,7 +114,7 @@ double NeededTextWidth(const tk::TextBox* box, const QString& text)
 
 } // namespace
 
-RepGen::RepGen() : PropertyForm(QStringLiteral("RepGen"))
+RepGen::RepGen(Session& session) : PropertyForm(session, QStringLiteral("RepGen"))
 {
     setCaption(QStringLiteral("Klokk Summary"));
     move(975, 2400, 7365, 5715);
@@ -266,30 +267,32 @@ void RepGen::Form_Resize()
 
 void RepGen::Form_Load()
 {
-    LoadFormProperties(*this, PropertyTable);
+    LoadFormProperties(*this, PropertyTable, session().tipsShown());
     // A table stored by an earlier version, or edited by hand, may hold places too narrow for the texts.
     FitChoosersToText();
 
     // Each step that cannot be done is left out and the window still opens.
     const QDate today = tk::Platform::current().now().date();
-    FromDate = ParsePeriodText(Text1->text()).value_or(today);
-    ToDate = ParsePeriodText(Text2->text()).value_or(today);
+    ReportPeriod period;
+    period.fromDate = ParsePeriodText(Text1->text()).value_or(today);
+    period.toDate = ParsePeriodText(Text2->text()).value_or(today);
     SumData->data()->setDatabaseName(RecordDbPath);
 
-    FromYear = FromDate.year();
-    FromMonth = FromDate.month();
-    FromDay = FromDate.day();
-    ToYear = ToDate.year();
-    ToMonth = ToDate.month();
-    ToDay = ToDate.day();
+    period.fromYear = period.fromDate.year();
+    period.fromMonth = period.fromDate.month();
+    period.fromDay = period.fromDate.day();
+    period.toYear = period.toDate.year();
+    period.toMonth = period.toDate.month();
+    period.toDay = period.toDate.day();
+    session().setReportPeriod(period);
 
-    SelectPosition(YearList[0], FromYear - FirstReportYear);
-    SelectPosition(YearList[1], ToYear - FirstReportYear);
-    SelectPosition(MonthList[0], FromMonth - 1);
-    SelectPosition(MonthList[1], ToMonth - 1);
-    SelectPosition(DCombo[0], FromDay);
-    SelectPosition(DCombo[1], ToDay);
-    if (ToDay == DaysInMonth(ToYear, ToMonth))
+    SelectPosition(YearList[0], period.fromYear - FirstReportYear);
+    SelectPosition(YearList[1], period.toYear - FirstReportYear);
+    SelectPosition(MonthList[0], period.fromMonth - 1);
+    SelectPosition(MonthList[1], period.toMonth - 1);
+    SelectPosition(DCombo[0], period.fromDay);
+    SelectPosition(DCombo[1], period.toDay);
+    if (period.toDay == DaysInMonth(period.toYear, period.toMonth))
         SelectPosition(DCombo[1], 0);
 
     ReportKind = ReportKinds::None;
@@ -300,7 +303,7 @@ void RepGen::Form_QueryUnload(int& cancel, int unloadMode)
 {
     (void)cancel;
     (void)unloadMode;
-    SaveFormProperties(*this, PropertyTable);
+    SaveFormProperties(*this, PropertyTable, session().tipsShown());
 }
 
 void RepGen::Form_Unload(int& cancel)
@@ -311,12 +314,16 @@ void RepGen::Form_Unload(int& cancel)
 
 void RepGen::YearList_Click(int Index)
 {
-    (Index == 0 ? FromYear : ToYear) = Selection(YearList[Index]) + FirstReportYear;
+    ReportPeriod period = session().reportPeriod();
+    (Index == 0 ? period.fromYear : period.toYear) = Selection(YearList[Index]) + FirstReportYear;
+    session().setReportPeriod(period);
 }
 
 void RepGen::MonthList_Click(int Index)
 {
-    (Index == 0 ? FromMonth : ToMonth) = Selection(MonthList[Index]) + 1;
+    ReportPeriod period = session().reportPeriod();
+    (Index == 0 ? period.fromMonth : period.toMonth) = Selection(MonthList[Index]) + 1;
+    session().setReportPeriod(period);
 }
 
 int RepGen::Selection(const tk::Control* control)
@@ -353,16 +360,18 @@ bool RepGen::SetRepDates()
         DCombo[index]->setFocus();
         return false;
     }
-    FromYear = Selection(YearList[0]) + FirstReportYear;
-    ToYear = Selection(YearList[1]) + FirstReportYear;
-    FromMonth = Selection(MonthList[0]) + 1;
-    ToMonth = Selection(MonthList[1]) + 1;
-    FromDay = DayOfDayBox(FromYear, FromMonth, Selection(DCombo[0]));
-    ToDay = DayOfDayBox(ToYear, ToMonth, Selection(DCombo[1]));
-    FromDate = ComposeDate(FromYear, FromMonth, FromDay);
-    ToDate = ComposeDate(ToYear, ToMonth, ToDay);
-    Text1->setText(PeriodMomentText(QDateTime(FromDate, QTime(0, 0))));
-    Text2->setText(PeriodMomentText(QDateTime(ToDate, QTime(23, 59, 59))));
+    ReportPeriod period;
+    period.fromYear = Selection(YearList[0]) + FirstReportYear;
+    period.toYear = Selection(YearList[1]) + FirstReportYear;
+    period.fromMonth = Selection(MonthList[0]) + 1;
+    period.toMonth = Selection(MonthList[1]) + 1;
+    period.fromDay = DayOfDayBox(period.fromYear, period.fromMonth, Selection(DCombo[0]));
+    period.toDay = DayOfDayBox(period.toYear, period.toMonth, Selection(DCombo[1]));
+    period.fromDate = ComposeDate(period.fromYear, period.fromMonth, period.fromDay);
+    period.toDate = ComposeDate(period.toYear, period.toMonth, period.toDay);
+    session().setReportPeriod(period);
+    Text1->setText(PeriodMomentText(QDateTime(period.fromDate, QTime(0, 0))));
+    Text2->setText(PeriodMomentText(QDateTime(period.toDate, QTime(23, 59, 59))));
     return true;
 }
 
@@ -383,7 +392,7 @@ void RepGen::DailyButton_Click()
 void RepGen::RunSummary(int kind, const QString& sql)
 {
     ReleaseSummary();
-    const QVariantList params = PeriodParameters(FromDate, ToDate);
+    const QVariantList params = session().reportParameters();
     QString error;
     if (!RecordDb) {
         error = tr("It could not be opened when the program started.");
@@ -457,6 +466,6 @@ void RepGen::ChartButton_Click()
             tr("The chart shows the summary: choose Hours Total or Daily Hours first."));
         return;
     }
-    Chart chart(CurrentSheet());
+    Chart chart(session(), CurrentSheet());
     chart.showModal();
 }

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class Session;
+
 namespace tk {
 class ComboBox;
 class CommandButton;
@@ -33,7 +35,7 @@ class RepGen : public PropertyForm
     Q_DECLARE_TR_FUNCTIONS(RepGen)
 
 public:
-    RepGen();
+    explicit RepGen(Session& session);
     ~RepGen() override;
 
     tk::Label* Label1;

@@ -4,15 +4,6 @@
 
 #include <QRegularExpression>
 
-int FromYear = 0;
-int ToYear = 0;
-int FromMonth = 0;
-int ToMonth = 0;
-int FromDay = 0;
-int ToDay = 0;
-QDate FromDate;
-QDate ToDate;
-
 namespace {
 
 const QString DateForm = QStringLiteral("yyyy.MM.dd");

@@ -7,17 +7,8 @@
 
 #include <optional>
 
-// The period of the summaries: the first and the last day as the summary window's choosers give them.
-// The window's query buttons compose them; the numbers keep a "Last" choice as the actual day.
-
-extern int FromYear;
-extern int ToYear;
-extern int FromMonth;
-extern int ToMonth;
-extern int FromDay;
-extern int ToDay;
-extern QDate FromDate;
-extern QDate ToDate;
+// The rules of the summaries' period (the period itself is the session's ReportPeriod): the choosers'
+// entries and how a choice or a typed text becomes a day.
 
 /** The year that position 0 of the summary window's year lists stands for. */
 constexpr int FirstReportYear = 1998;

@@ -25,18 +25,6 @@ std::unique_ptr<db::Recordset> CompanyUsers;
 bool EnterpriseOn = false;
 bool CompanyLocal = false;
 
-bool ShowTips = false;
-bool CanAddJobs = false;
-bool CanSetOthersStatus = false;
-bool AutoUpdateJobs = false;
-qint32 KlokkInCount = 0;
-
-bool KlokkedIn = false;
-QString CurrentJob;
-QString CurrentJobID;
-QString CurrentJobName;
-QDateTime LastKlokkInTime;
-
 QString LanguageName = QStringLiteral("English");
 QString CapField = QStringLiteral("CapEnglish");
 QString TipField = QStringLiteral("TipEnglish");
@@ -69,13 +57,6 @@ void ResetGlobals()
     RecordDbPath.clear();
     CompanyDbPath.clear();
     EnterpriseOn = CompanyLocal = false;
-    ShowTips = CanAddJobs = CanSetOthersStatus = AutoUpdateJobs = false;
-    KlokkInCount = 0;
-    KlokkedIn = false;
-    CurrentJob.clear();
-    CurrentJobID.clear();
-    CurrentJobName.clear();
-    LastKlokkInTime = QDateTime();
     LanguageName = QStringLiteral("English");
     CapField = QStringLiteral("CapEnglish");
     TipField = QStringLiteral("TipEnglish");

@@ -36,18 +36,6 @@ extern std::unique_ptr<db::Recordset> CompanyUsers; ///< company Users, index Us
 extern bool EnterpriseOn; ///< company database open from a network file system: shared, board active
 extern bool CompanyLocal; ///< company database open from a local drive, exclusively: job list only
 
-extern bool ShowTips;
-extern bool CanAddJobs;
-extern bool CanSetOthersStatus;
-extern bool AutoUpdateJobs;
-extern qint32 KlokkInCount;
-
-extern bool KlokkedIn;
-extern QString CurrentJob;
-extern QString CurrentJobID;
-extern QString CurrentJobName;
-extern QDateTime LastKlokkInTime;
-
 extern QString LanguageName;
 extern QString CapField;
 extern QString TipField;

@@ -73,12 +73,21 @@ public:
     }
 
     /** Loads the settings window, lets change set its controls and unloads it, which stores them. */
-    static void storeSettings(const std::function<void(AdminForm&)>& change)
+    void storeSettings(const std::function<void(AdminForm&)>& change)
     {
-        AdminForm admin;
+        AdminForm admin(dir.session);
         admin.load();
         change(admin);
         admin.unload();
+    }
+
+    /** The klokk-ins the session has counted. */
+    qint32 counter() const { return dir.session.settings().counter; }
+    void setCounter(qint32 count)
+    {
+        Settings settings = dir.session.settings();
+        settings.counter = count;
+        dir.session.setSettings(settings);
     }
 
     /** What a new run of the program finds: every database closed, the local one opened again. */
@@ -86,8 +95,8 @@ public:
     {
         CloseDatabases();
         EnterpriseOn = CompanyLocal = false;
-        ShowTips = CanAddJobs = CanSetOthersStatus = AutoUpdateJobs = false;
-        KlokkInCount = 0;
+        dir.session.setSettings(Settings());
+        dir.session.setTipsShown(false);
         NewLocalDatabase = false;
         RecordDbPath.clear();
         CompanyDbPath.clear();

@@ -58,13 +58,13 @@ void TestIdleSetting::storedLikeEverySetting()
 {
     CompanyFixture f;
     f.dir.platform().idleMs = 0;
-    CompanyFixture::storeSettings([](AdminForm& admin) {
+    f.storeSettings([](AdminForm& admin) {
         QCOMPARE(admin.IdleMinutes->text(), QStringLiteral("0"));
         QVERIFY(admin.IdleMinutes->enabled());
         QVERIFY(admin.IdleLabel->enabled());
         admin.IdleMinutes->setText(QStringLiteral("15"));
     });
-    AdminForm admin;
+    AdminForm admin(f.dir.session);
     admin.load();
     QCOMPARE(admin.IdleMinutes->text(), QStringLiteral("15"));
     QCOMPARE(admin.IdleLabel->caption(), QStringLiteral("Minutes away before asking (0 = off)"));
@@ -82,10 +82,10 @@ void TestIdleSetting::greyedWhereIdleCannotBeRead()
 {
     QFETCH(bool, tips);
     CompanyFixture f;
-    ShowTips = tips;
+    f.dir.session.setTipsShown(tips);
     f.dir.platform().idleMs = std::nullopt;
     {
-        AdminForm admin;
+        AdminForm admin(f.dir.session);
         admin.load();
         QVERIFY(!admin.IdleMinutes->enabled());
         QVERIFY(!admin.IdleLabel->enabled());
@@ -96,7 +96,7 @@ void TestIdleSetting::greyedWhereIdleCannotBeRead()
     // The reason belongs to this desktop: it is not stored as the setting's tip.
     QCOMPARE(StoredTip(QStringLiteral("IdleMinutes")), QString());
     f.dir.platform().idleMs = 1000;
-    AdminForm admin;
+    AdminForm admin(f.dir.session);
     admin.load();
     QVERIFY(admin.IdleMinutes->enabled());
     QCOMPARE(admin.IdleMinutes->toolTipText(), QString());
@@ -106,13 +106,13 @@ void TestIdleSetting::greyedWhereIdleCannotBeRead()
 void TestIdleSetting::olderWindowGrowsToShowIt()
 {
     CompanyFixture f;
-    CompanyFixture::storeSettings([](AdminForm& admin) { admin.PollDelay->setText(QStringLiteral("20")); });
+    f.storeSettings([](AdminForm& admin) { admin.PollDelay->setText(QStringLiteral("20")); });
     // The table of a program without the setting: its rows are missing and the window has its old height.
     QVERIFY(LocalDb->execute(
         QStringLiteral("DELETE FROM \"AdminForm\" WHERE \"Name\" IN ('IdleMinutes', 'IdleLabel')")));
     QVERIFY(
         LocalDb->execute(QStringLiteral("UPDATE \"AdminForm\" SET \"Height\" = 3405 WHERE \"Name\" = 'Me'")));
-    AdminForm admin;
+    AdminForm admin(f.dir.session);
     admin.load();
     QCOMPARE(admin.PollDelay->text(), QStringLiteral("20"));
     QCOMPARE(admin.IdleMinutes->text(), QStringLiteral("0"));
@@ -122,7 +122,7 @@ void TestIdleSetting::olderWindowGrowsToShowIt()
     admin.unload();
     QVERIFY(
         LocalDb->execute(QStringLiteral("UPDATE \"AdminForm\" SET \"Height\" = 6000 WHERE \"Name\" = 'Me'")));
-    AdminForm tall;
+    AdminForm tall(f.dir.session);
     tall.load();
     QCOMPARE(tall.height(), 6000.0);
     tall.unload();

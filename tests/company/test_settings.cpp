@@ -156,10 +156,10 @@ void TestCompanySettings::companyStates()
     }
     if (setup == QLatin1String("record file"))
         QVERIFY(QFile::copy(f.dir.file(QStringLiteral("blank.mdb")), storedFile));
-    CompanyFixture::storeSettings([&](AdminForm& admin) { admin.EnterpriseMDBText->setText(stored); });
+    f.storeSettings([&](AdminForm& admin) { admin.EnterpriseMDBText->setText(stored); });
 
     UserName = QStringLiteral("AB");
-    AdminForm admin;
+    AdminForm admin(f.dir.session);
     LoadSettings(admin);
 
     QCOMPARE(StateName(), state);
@@ -420,14 +420,14 @@ void TestCompanySettings::userNameAndRecordDatabase()
     QFETCH(bool, boxEnabled);
 
     CompanyFixture f;
-    CompanyFixture::storeSettings([&](AdminForm& admin) { admin.UserName->setText(stored); });
+    f.storeSettings([&](AdminForm& admin) { admin.UserName->setText(stored); });
     const QStringList filesBefore = QDir(f.dir.path()).entryList(QDir::Files);
     // Other programs may keep databases beside the test directory; none may be added there.
     const QStringList outsideBefore =
         QDir(f.dir.path() + QStringLiteral("/..")).entryList({QStringLiteral("*.mdb")}, QDir::Files);
 
     UserName = before;
-    AdminForm admin;
+    AdminForm admin(f.dir.session);
     LoadSettings(admin);
 
     QCOMPARE(UserName, after);
@@ -467,7 +467,7 @@ void TestCompanySettings::recordDatabaseKeepsItsRecords()
                              {QStringLiteral("J1"), QStringLiteral("Job one")}));
     }
     UserName = QStringLiteral("AB");
-    AdminForm admin;
+    AdminForm admin(f.dir.session);
     LoadSettings(admin);
     QVERIFY(RecordDb);
     QCOMPARE(CompanyFixture::rows(*RecordDb, QStringLiteral("SELECT \"JobID\", \"JobName\" FROM \"Klokk\"")),
@@ -477,7 +477,7 @@ void TestCompanySettings::recordDatabaseKeepsItsRecords()
     admin.unload();
     QVERIFY(f.restart(QStringLiteral("CD")));
     QVERIFY(QFile::remove(f.dir.file(QStringLiteral("blank.mdb"))));
-    AdminForm again;
+    AdminForm again(f.dir.session);
     LoadSettings(again);
     QCOMPARE(RecordDbPath, f.dir.file(QStringLiteral("CD.mdb")));
     QVERIFY(!RecordDb);
@@ -490,11 +490,11 @@ void TestCompanySettings::sharedStateWithoutInitialsAsksForThem()
     CompanyFixture f;
     const QString company = f.networkFolder() + QStringLiteral("/Jobs.mdb");
     QVERIFY(f.makeCompany(company));
-    CompanyFixture::storeSettings([&](AdminForm& admin) { admin.EnterpriseMDBText->setText(company); });
+    f.storeSettings([&](AdminForm& admin) { admin.EnterpriseMDBText->setText(company); });
 
     UserName.clear();
     AnswerInitials(QStringLiteral(" ef "));
-    AdminForm admin;
+    AdminForm admin(f.dir.session);
     LoadSettings(admin);
 
     QCOMPARE(UserName, QStringLiteral("EF"));
@@ -511,11 +511,11 @@ void TestCompanySettings::fallbackKeepsStoredPath()
 {
     CompanyFixture f;
     const QString stored = f.networkFolder() + QStringLiteral("/Company.mdb");
-    CompanyFixture::storeSettings([&](AdminForm& admin) { admin.EnterpriseMDBText->setText(stored); });
+    f.storeSettings([&](AdminForm& admin) { admin.EnterpriseMDBText->setText(stored); });
 
     UserName = QStringLiteral("AB");
     {
-        AdminForm admin;
+        AdminForm admin(f.dir.session);
         LoadSettings(admin);
         QCOMPARE(CompanyDbPath, f.dir.file(QStringLiteral("Jobs.mdb")));
         QCOMPARE(StateName(), QStringLiteral("local"));
@@ -525,7 +525,7 @@ void TestCompanySettings::fallbackKeepsStoredPath()
     // The next run still looks for the stored file first: once it is back, it is used.
     QVERIFY(f.restart(QStringLiteral("AB")));
     QVERIFY(f.makeCompany(stored));
-    AdminForm admin;
+    AdminForm admin(f.dir.session);
     LoadSettings(admin);
     QCOMPARE(admin.EnterpriseMDBText->text(), stored);
     QCOMPARE(CompanyDbPath, stored);
@@ -557,19 +557,19 @@ void TestCompanySettings::flagsFromSettings()
     QFETCH(int, autoUpdate);
 
     CompanyFixture f;
-    CompanyFixture::storeSettings([&](AdminForm& form) {
+    f.storeSettings([&](AdminForm& form) {
         form.TipsCheck->setValue(tips);
         form.AdminCheck->setValue(admin);
         form.SuperCheck->setValue(super);
         form.AutoCheck->setValue(autoUpdate);
     });
     UserName = QStringLiteral("AB");
-    AdminForm form;
+    AdminForm form(f.dir.session);
     LoadSettings(form);
-    QCOMPARE(ShowTips, tips != 0);
-    QCOMPARE(CanAddJobs, admin != 0);
-    QCOMPARE(CanSetOthersStatus, super != 0);
-    QCOMPARE(AutoUpdateJobs, autoUpdate != 0);
+    QCOMPARE(f.dir.session.tipsShown(), tips != 0);
+    QCOMPARE(f.dir.session.settings().canAddJobs, admin != 0);
+    QCOMPARE(f.dir.session.settings().canSetOthersStatus, super != 0);
+    QCOMPARE(f.dir.session.settings().autoUpdateJobs, autoUpdate != 0);
     form.unload();
 }
 
@@ -593,25 +593,25 @@ void TestCompanySettings::counter()
 
     CompanyFixture f;
     if (stored >= 0) {
-        KlokkInCount = stored;
-        CompanyFixture::storeSettings([](AdminForm&) {});
-        KlokkInCount = 0;
+        f.setCounter(stored);
+        f.storeSettings([](AdminForm&) {});
+        f.setCounter(0);
     }
     NewLocalDatabase = newLocal;
     UserName = QStringLiteral("AB");
-    AdminForm admin;
+    AdminForm admin(f.dir.session);
     LoadSettings(admin);
-    QCOMPARE(KlokkInCount, count);
+    QCOMPARE(f.counter(), count);
     QCOMPARE(admin.Counter->caption(), QString::number(count));
     QVERIFY(!admin.Counter->visible());
 
     // Klokk-ins of this run go back into the counter when the window unloads.
-    KlokkInCount += 3;
+    f.setCounter(f.counter() + 3);
     admin.unload();
     QVERIFY(f.restart(QStringLiteral("AB")));
-    AdminForm again;
+    AdminForm again(f.dir.session);
     LoadSettings(again);
-    QCOMPARE(KlokkInCount, count + 3);
+    QCOMPARE(f.counter(), count + 3);
     again.unload();
 }
 
@@ -623,7 +623,7 @@ void TestCompanySettings::settingsSurviveRestart()
 
     UserName = QStringLiteral("AB");
     {
-        AdminForm admin;
+        AdminForm admin(f.dir.session);
         LoadSettings(admin);
         QCOMPARE(StateName(), QStringLiteral("local"));
         admin.TipsCheck->setValue(1);
@@ -632,21 +632,21 @@ void TestCompanySettings::settingsSurviveRestart()
         admin.AutoCheck->setValue(1);
         admin.EnterpriseMDBText->setText(company);
         admin.PollDelay->setText(QStringLiteral("20"));
-        KlokkInCount = 41;
+        f.setCounter(41);
         QVERIFY(admin.unload());
     }
 
     QVERIFY(f.restart(QStringLiteral("AB")));
-    AdminForm admin;
+    AdminForm admin(f.dir.session);
     LoadSettings(admin);
-    QVERIFY(ShowTips);
-    QVERIFY(CanAddJobs);
-    QVERIFY(!CanSetOthersStatus);
-    QVERIFY(AutoUpdateJobs);
+    QVERIFY(f.dir.session.tipsShown());
+    QVERIFY(f.dir.session.settings().canAddJobs);
+    QVERIFY(!f.dir.session.settings().canSetOthersStatus);
+    QVERIFY(f.dir.session.settings().autoUpdateJobs);
     QCOMPARE(CompanyDbPath, company);
     QCOMPARE(StateName(), QStringLiteral("shared"));
     QCOMPARE(admin.PollDelay->text(), QStringLiteral("20"));
-    QCOMPARE(KlokkInCount, 41);
+    QCOMPARE(f.counter(), 41);
     QCOMPARE(admin.UserName->text(), QStringLiteral("AB"));
     admin.unload();
 }
@@ -659,12 +659,12 @@ void TestCompanySettings::firstAndSecondRegistration()
     QVERIFY(CompanyFixture::fillCompany(company, [](db::Database& d) {
         QVERIFY(CompanyFixture::addJob(d, QStringLiteral("100"), QStringLiteral("Office")));
     }));
-    CompanyFixture::storeSettings([&](AdminForm& admin) { admin.EnterpriseMDBText->setText(company); });
+    f.storeSettings([&](AdminForm& admin) { admin.EnterpriseMDBText->setText(company); });
 
     UserName = QStringLiteral("AB");
     QStringList tables, users, userFields, inboxFields;
     {
-        AdminForm admin;
+        AdminForm admin(f.dir.session);
         LoadSettings(admin);
         QCOMPARE(StateName(), QStringLiteral("shared"));
         QVERIFY(CompanyDb->tableExists(QStringLiteral("AB")));
@@ -701,7 +701,7 @@ void TestCompanySettings::firstAndSecondRegistration()
     }
 
     QVERIFY(f.restart(QStringLiteral("AB")));
-    AdminForm admin;
+    AdminForm admin(f.dir.session);
     LoadSettings(admin);
     QCOMPARE(StateName(), QStringLiteral("shared"));
     QCOMPARE(CompanyDb->tableNames(), tables);
@@ -814,17 +814,17 @@ void TestCompanySettings::localCopyRebuiltAndUsedWhenSharedFileIsGone()
                                         QStringLiteral("Lunch")));
         QVERIFY(CompanyFixture::addUser(d, QStringLiteral("BB"), QVariant(), 1, QVariant()));
     }));
-    CompanyFixture::storeSettings([&](AdminForm& admin) {
+    f.storeSettings([&](AdminForm& admin) {
         admin.EnterpriseMDBText->setText(company);
         admin.AutoCheck->setValue(1);
     });
 
     UserName = QStringLiteral("AB");
     {
-        AdminForm admin;
+        AdminForm admin(f.dir.session);
         LoadSettings(admin);
         QCOMPARE(StateName(), QStringLiteral("shared"));
-        QVERIFY(AutoUpdateJobs);
+        QVERIFY(f.dir.session.settings().autoUpdateJobs);
         QVERIFY(!QFile::exists(f.dir.file(QStringLiteral("Jobs.mdb"))));
         // The exit of the main window: settings stored, the copy rebuilt, every database closed.
         admin.unload();
@@ -855,7 +855,7 @@ void TestCompanySettings::localCopyRebuiltAndUsedWhenSharedFileIsGone()
     // The next start cannot reach the shared file: the local copy serves, exclusively, board off.
     QVERIFY(QFile::remove(company));
     QVERIFY(f.restart(QStringLiteral("AB")));
-    AdminForm admin;
+    AdminForm admin(f.dir.session);
     LoadSettings(admin);
     QCOMPARE(StateName(), QStringLiteral("local"));
     QCOMPARE(CompanyDbPath, copyPath);
@@ -1009,13 +1009,15 @@ void TestCompanySettings::applyPollDelay()
     QFETCH(QString, delay);
     QFETCH(int, interval);
     CompanyFixture f;
-    AdminForm admin;
+    AdminForm admin(f.dir.session);
     admin.load();
     admin.PollDelay->setText(delay);
+    // The window's OK puts what it holds in force.
+    admin.OKButton_Click();
     tk::Form host(QStringLiteral("Host"));
     auto* timer = host.add<tk::Timer>(QStringLiteral("RefreshTimer"));
     qint32 pollInterval = -1;
-    ApplyPollDelay(admin, pollInterval, *timer);
+    ApplyPollDelay(f.dir.session.settings(), pollInterval, *timer);
     QCOMPARE(pollInterval, interval);
     QCOMPARE(timer->interval(), interval);
     // Twice the interval, as while the main window is minimised, is still one the timer takes.
@@ -1056,7 +1058,7 @@ void TestCompanySettings::newerFilesAreToldAndLeftAlone()
 
     if (record) {
         UserName = QStringLiteral("AB");
-        AdminForm admin;
+        AdminForm admin(f.dir.session);
         LoadSettings(admin);
         QVERIFY(!RecordDb);
         // Nothing binds to the refused file later either.
@@ -1081,7 +1083,7 @@ QTEST_MAIN(TestCompanySettings)
 void TestCompanySettings::passwordNeverStandsInTheBox()
 {
     CompanyFixture f;
-    AdminForm admin;
+    AdminForm admin(f.dir.session);
     admin.show();
     QVERIFY(QTest::qWaitForWindowExposed(admin.widget()));
     auto* box = qobject_cast<QLineEdit*>(admin.EnterpriseMDBText->widget());

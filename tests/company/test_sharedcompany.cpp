@@ -85,13 +85,13 @@ void TestSharedCompany::registrationAndJobList()
         QVERIFY(CompanyFixture::addJob(d, QStringLiteral("A100"), QStringLiteral("Office")));
         QVERIFY(CompanyFixture::addJob(d, QStringLiteral("a150"), QStringLiteral("Stores")));
     }));
-    CompanyFixture::storeSettings([&](AdminForm& admin) { admin.EnterpriseMDBText->setText(company); });
+    f.storeSettings([&](AdminForm& admin) { admin.EnterpriseMDBText->setText(company); });
 
     UserName = QStringLiteral("AB");
     QStringList tables;
     QStringList userFields;
     {
-        AdminForm admin;
+        AdminForm admin(f.dir.session);
         LoadSettings(admin);
         QCOMPARE(StateName(), QStringLiteral("shared"));
         QCOMPARE(CompanyDbPath, company);
@@ -141,7 +141,7 @@ void TestSharedCompany::registrationAndJobList()
 
     // A second start registers nothing anew.
     QVERIFY(f.restart(QStringLiteral("AB")));
-    AdminForm admin;
+    AdminForm admin(f.dir.session);
     LoadSettings(admin);
     QCOMPARE(StateName(), QStringLiteral("shared"));
     QCOMPARE(CompanyDb->tableNames(), tables);
@@ -238,13 +238,13 @@ void TestSharedCompany::localCopyServesWhenSharedIsGone()
         QVERIFY(CompanyFixture::addUser(d, QStringLiteral("CD"), QStringLiteral("Carl Dahl"), 0,
                                         QStringLiteral("Lunch")));
     }));
-    CompanyFixture::storeSettings([&](AdminForm& admin) {
+    f.storeSettings([&](AdminForm& admin) {
         admin.EnterpriseMDBText->setText(company);
         admin.AutoCheck->setValue(1);
     });
     UserName = QStringLiteral("AB");
     {
-        AdminForm admin;
+        AdminForm admin(f.dir.session);
         LoadSettings(admin);
         QCOMPARE(StateName(), QStringLiteral("shared"));
         admin.unload();
@@ -274,8 +274,8 @@ void TestSharedCompany::localCopyServesWhenSharedIsGone()
     else
         QVERIFY(QFile::remove(company));
     QVERIFY(f.restart(QStringLiteral("AB")));
-    CompanyFixture::storeSettings([&](AdminForm& admin) { admin.EnterpriseMDBText->setText(gone); });
-    AdminForm admin;
+    f.storeSettings([&](AdminForm& admin) { admin.EnterpriseMDBText->setText(gone); });
+    AdminForm admin(f.dir.session);
     LoadSettings(admin);
     QCOMPARE(StateName(), QStringLiteral("local"));
     QCOMPARE(CompanyDbPath, copyPath);
@@ -306,9 +306,9 @@ void TestSharedCompany::fullDiskKeepsTheOldLocalCopy()
                                            QStringLiteral("Job number %1").arg(i)));
         QVERIFY(d.execute(QStringLiteral("COMMIT")));
     }));
-    CompanyFixture::storeSettings([&](AdminForm& admin) { admin.EnterpriseMDBText->setText(company); });
+    f.storeSettings([&](AdminForm& admin) { admin.EnterpriseMDBText->setText(company); });
     UserName = QStringLiteral("AB");
-    AdminForm admin;
+    AdminForm admin(f.dir.session);
     LoadSettings(admin);
     QCOMPARE(StateName(), QStringLiteral("shared"));
     CopyCompanyJobsLocally();
@@ -400,7 +400,7 @@ void TestSharedCompany::passwordInAddressIsRefused()
     QVERIFY(!CompanyDb && !CompanyJobs);
 
     // The settings window stores the address without the password.
-    CompanyFixture::storeSettings([&](AdminForm& admin) { admin.EnterpriseMDBText->setText(url); });
+    f.storeSettings([&](AdminForm& admin) { admin.EnterpriseMDBText->setText(url); });
     const QString stored =
         CompanyFixture::rows(*LocalDb, QStringLiteral("SELECT * FROM \"AdminForm\"")).join(u'\n');
     QVERIFY(!stored.contains(QLatin1String("secret")));
@@ -415,7 +415,7 @@ void TestSharedCompany::settingsWindowNeverKeepsPassword()
     QUrl withPassword(url);
     withPassword.setPassword(QStringLiteral("secret"));
     UserName = QStringLiteral("AB");
-    AdminForm admin;
+    AdminForm admin(f.dir.session);
     LoadSettings(admin);
     QCOMPARE(StateName(), QStringLiteral("local"));
 

@@ -184,7 +184,7 @@ static void CheckPlace(tk::Form& form)
 template <class Window> void CheckDesignedPlace(bool loaded)
 {
     CompanyFixture f;
-    Window window;
+    Window window(f.dir.session);
     if (loaded) {
         window.load();
         window.unload();
@@ -209,7 +209,7 @@ void TestCompanyWindows::adminFormDesign()
 void TestCompanyWindows::adminFormWindow()
 {
     CompanyFixture f;
-    AdminForm admin;
+    AdminForm admin(f.dir.session);
     QCOMPARE(admin.name(), QStringLiteral("AdminForm"));
     QCOMPARE(admin.caption(), QStringLiteral("Klokk Administration"));
     QCOMPARE(admin.width(), 4680.0);
@@ -248,7 +248,7 @@ void TestCompanyWindows::adminFormKeepsTheSystemsPlaceUntilShown()
     };
     // Loaded and closed again without being shown, as in a run in which Admin is not pressed.
     for (int run = 0; run < 2; ++run) {
-        AdminForm admin;
+        AdminForm admin(f.dir.session);
         admin.load();
         QVERIFY2(!admin.widget()->testAttribute(Qt::WA_Moved), "the window was given a place");
         admin.unload();
@@ -256,7 +256,7 @@ void TestCompanyWindows::adminFormKeepsTheSystemsPlaceUntilShown()
     }
     // Once shown, the place it had on the screen is kept.
     {
-        AdminForm admin;
+        AdminForm admin(f.dir.session);
         admin.show();
         QVERIFY(QTest::qWaitForWindowExposed(admin.widget()));
         admin.setLeft(1500);
@@ -264,7 +264,7 @@ void TestCompanyWindows::adminFormKeepsTheSystemsPlaceUntilShown()
         admin.unload();
     }
     QCOMPARE(storedPlace(), QStringLiteral("1500,1200"));
-    AdminForm admin;
+    AdminForm admin(f.dir.session);
     admin.load();
     QCOMPARE(admin.left(), 1500.0);
     QCOMPARE(admin.top(), 1200.0);
@@ -285,7 +285,7 @@ void TestCompanyWindows::userFormDesign()
 void TestCompanyWindows::userFormWindow()
 {
     CompanyFixture f;
-    User window;
+    User window(f.dir.session);
     QCOMPARE(window.name(), QStringLiteral("User"));
     QCOMPARE(window.caption(), QStringLiteral("Klokk Your Initials, please"));
     QCOMPARE(window.width(), 6420.0);
@@ -313,14 +313,14 @@ void TestCompanyWindows::autoCheckGreyedOnNetwork()
     QFETCH(bool, onNetwork);
     QFETCH(int, stored);
     CompanyFixture f;
-    CompanyFixture::storeSettings([&](AdminForm& admin) { admin.AutoCheck->setValue(stored); });
+    f.storeSettings([&](AdminForm& admin) { admin.AutoCheck->setValue(stored); });
     if (onNetwork)
         f.dir.platform().networkPrefixes << f.dir.path();
     AppOnNetwork = IsNetworkDrive(AppDir);
     QCOMPARE(AppOnNetwork, onNetwork);
 
     UserName = QStringLiteral("AB");
-    AdminForm admin;
+    AdminForm admin(f.dir.session);
     LoadSettings(admin);
     QCOMPARE(admin.AutoCheck->enabled(), !onNetwork);
     QCOMPARE(admin.AutoCheck->value(), stored);
@@ -384,7 +384,7 @@ void TestCompanyWindows::askUserInitials()
     UserName = login;
     auto shown = std::make_shared<QStringList>();
     AnswerInitials(answers, shown);
-    AskUserInitials();
+    AskUserInitials(f.dir.session);
 
     QCOMPARE(UserName, result);
     QCOMPARE(shown->size(), answers.size());
@@ -402,13 +402,13 @@ void TestCompanyWindows::askUserInitialsRemembersLastInitials()
 
     UserName = longLogin;
     AnswerInitials({QStringLiteral("mn")}, shown);
-    AskUserInitials();
+    AskUserInitials(f.dir.session);
     QCOMPARE(UserName, QStringLiteral("MN"));
 
     // The next time a long login name is not offered either: the box shows the initials typed last.
     UserName = longLogin;
     AnswerInitials({QStringLiteral("<keep>")}, shown);
-    AskUserInitials();
+    AskUserInitials(f.dir.session);
     QCOMPARE(UserName, QStringLiteral("MN"));
     // The box comes back as it was typed.
     QCOMPARE(*shown, (QStringList{QString(), QStringLiteral("mn")}));
@@ -416,7 +416,7 @@ void TestCompanyWindows::askUserInitialsRemembersLastInitials()
     // A short login name is offered instead of them.
     UserName = QStringLiteral("PQ");
     AnswerInitials({QStringLiteral("<keep>")}, shown);
-    AskUserInitials();
+    AskUserInitials(f.dir.session);
     QCOMPARE(shown->last(), QStringLiteral("PQ"));
 }
 
@@ -428,7 +428,7 @@ void TestCompanyWindows::askUserInitialsWithoutLocalDatabase()
     UserName.clear();
     auto shown = std::make_shared<QStringList>();
     AnswerInitials({QStringLiteral("A/B"), QStringLiteral("rs")}, shown);
-    AskUserInitials();
+    AskUserInitials(f.dir.session);
     QCOMPARE(UserName, QStringLiteral("RS"));
     QCOMPARE(f.dir.platform().messages.size(), 1);
     QVERIFY2(f.dir.platform().messages.first().contains(QLatin1String("letters and digits")),
@@ -464,7 +464,7 @@ void TestCompanyWindows::initialsWindowTypesIntoTheBox()
     };
     typeAtFocus(QStringLiteral("a.b"));
     f.dir.platform().onMessage = [&](const QString&) { typeAtFocus(QStringLiteral("xy")); };
-    AskUserInitials();
+    AskUserInitials(f.dir.session);
     QCOMPARE(focused, (QStringList{QStringLiteral("UserName"), QStringLiteral("UserName")}));
     QCOMPARE(UserName, QStringLiteral("XY"));
     QCOMPARE(f.dir.platform().messages.size(), 1);
@@ -502,7 +502,7 @@ void TestCompanyWindows::initialsWindowClosedOtherwiseAsksAgain()
         if (!ValidInitials(typed))
             AnswerInitials({QStringLiteral("cd")}, shown);
     });
-    AskUserInitials();
+    AskUserInitials(f.dir.session);
     QCOMPARE(UserName, result);
     QCOMPARE(f.dir.platform().messages.size(), messages);
     QCOMPARE(shown->value(0), shownAgain);
@@ -568,7 +568,7 @@ void TestCompanyWindows::okButton()
     }
     QVERIFY(WriteNotADatabase(f.dir.file(QStringLiteral("other/Text.mdb"))));
     UserName = QStringLiteral("AB");
-    AdminForm admin;
+    AdminForm admin(f.dir.session);
     int refillCount = 0;
     admin.EnterpriseInit = [&refillCount] { ++refillCount; };
     LoadSettings(admin);
@@ -591,9 +591,9 @@ void TestCompanyWindows::okButton()
     admin.showModal();
 
     QVERIFY(!admin.visible());
-    QVERIFY(CanAddJobs);
-    QVERIFY(CanSetOthersStatus);
-    QVERIFY(!AutoUpdateJobs);
+    QVERIFY(f.dir.session.settings().canAddJobs);
+    QVERIFY(f.dir.session.settings().canSetOthersStatus);
+    QVERIFY(!f.dir.session.settings().autoUpdateJobs);
     QCOMPARE(refillCount, refills);
     QCOMPARE(StateName(), state);
     if (reopened && state != QLatin1String("none"))
@@ -620,7 +620,7 @@ void TestCompanyWindows::okReopensAfterAFileThatCannotBeOpened()
     QDir().mkpath(f.dir.file(QStringLiteral("other")));
     QVERIFY(WriteNotADatabase(f.dir.file(QStringLiteral("other/Text.mdb"))));
     UserName = QStringLiteral("AB");
-    AdminForm admin;
+    AdminForm admin(f.dir.session);
     int refillCount = 0;
     admin.EnterpriseInit = [&refillCount] { ++refillCount; };
     LoadSettings(admin);
@@ -682,7 +682,7 @@ void TestCompanyWindows::fileDialogPicksFile()
     QVERIFY(f.makeCompany(f.dir.file(QStringLiteral("net/Company.mdb"))));
     QVERIFY(f.makeCompany(f.dir.file(QStringLiteral("net/Jobs.mdb"))));
     UserName = QStringLiteral("AB");
-    AdminForm admin;
+    AdminForm admin(f.dir.session);
     LoadSettings(admin);
     const QString companyBefore = CompanyDbPath;
     current = At(f, current);
@@ -741,7 +741,7 @@ void TestCompanyWindows::fileDialogCancel()
     f.networkFolder();
     QVERIFY(f.makeCompany(f.dir.file(QStringLiteral("net/Company.mdb"))));
     UserName = QStringLiteral("AB");
-    AdminForm admin;
+    AdminForm admin(f.dir.session);
     LoadSettings(admin);
     const QString current = f.dir.file(QStringLiteral("net/Old.mdb"));
     admin.EnterpriseMDBText->setText(current);
@@ -778,7 +778,7 @@ void TestCompanyWindows::fileDialogRefusesMissingFile()
     CompanyFixture f;
     f.networkFolder();
     UserName = QStringLiteral("AB");
-    AdminForm admin;
+    AdminForm admin(f.dir.session);
     LoadSettings(admin);
     admin.EnterpriseMDBText->setText(QString());
     admin.show();

@@ -155,9 +155,9 @@ QString typeCompanyJob(KlokkWin& win, const QString& job, ScriptedPlatform& plat
 }
 
 /** Starts the program and klokks in through its window on a typed job; the window, or nullptr. */
-KlokkWin* startKlokkedIn(const QString& job)
+KlokkWin* startKlokkedIn(Session& session, const QString& job)
 {
-    if (Main() != 0 || !MainWindow())
+    if (Main(session) != 0 || !MainWindow())
         return nullptr;
     KlokkWin* win = MainWindow();
     win->show();
@@ -200,7 +200,7 @@ void TestFaults::cleanup()
 void TestFaults::propertiesThatCannotBeStoredAreTold()
 {
     TestProgramDir dir;
-    QCOMPARE(Main(), 0);
+    QCOMPARE(Main(dir.session), 0);
     KlokkWin* win = MainWindow();
     QVERIFY(win);
     constexpr double width = 15015; // a width the window has not had, so that a store would show
@@ -229,9 +229,9 @@ void TestFaults::recordDatabaseBecomesReadOnly()
 {
     TestProgramDir dir;
     dir.platform().clockRuns = true;
-    KlokkWin* win = startKlokkedIn(QStringLiteral("P1 : First"));
+    KlokkWin* win = startKlokkedIn(dir.session, QStringLiteral("P1 : First"));
     QVERIFY(win);
-    QVERIFY(KlokkedIn);
+    QVERIFY(dir.session.klokkState().klokkedIn);
     const QStringList before = records();
     QCOMPARE(before.size(), 2);
     QVERIFY(RecordDb->execute(QStringLiteral("PRAGMA query_only = ON")));
@@ -245,8 +245,8 @@ void TestFaults::recordDatabaseBecomesReadOnly()
     QCOMPARE(records(), before);
     QVERIFY(MainWindow());
     // The open record could not be closed, so the user is still klokked in on it.
-    QVERIFY(KlokkedIn);
-    QCOMPARE(CurrentJob, QStringLiteral("P1 : First"));
+    QVERIFY(dir.session.klokkState().klokkedIn);
+    QCOMPARE(dir.session.klokkState().currentJob, QStringLiteral("P1 : First"));
     QCOMPARE(win->caption(), QStringLiteral("P1 : First"));
 
     // Writable again: the program goes on, with every record it had.
@@ -254,7 +254,7 @@ void TestFaults::recordDatabaseBecomesReadOnly()
     dir.platform().messages.clear();
     typeInto(win->PersonalCombo, QStringLiteral("P3 : Third"));
     click(win->TextUtil);
-    QTRY_COMPARE(CurrentJob, QStringLiteral("P3 : Third"));
+    QTRY_COMPARE(dir.session.klokkState().currentJob, QStringLiteral("P3 : Third"));
     const QStringList after = records();
     QCOMPARE(after.mid(0, 1), before.mid(0, 1));
     QVERIFY(after.size() > before.size());
@@ -267,10 +267,10 @@ void TestFaults::programDirectoryFillsUp()
 {
     TestProgramDir dir;
     dir.platform().clockRuns = true;
-    KlokkWin* win = startKlokkedIn(QStringLiteral("P1 : First"));
+    KlokkWin* win = startKlokkedIn(dir.session, QStringLiteral("P1 : First"));
     QVERIFY(win);
     click(win->InOutButton);
-    QVERIFY(!KlokkedIn);
+    QVERIFY(!dir.session.klokkState().klokkedIn);
 
     struct rlimit old
     {
@@ -285,9 +285,9 @@ void TestFaults::programDirectoryFillsUp()
     int shownIn = 0;
     for (int i = 0; i < 400 && dir.platform().messages.isEmpty(); ++i) {
         click(win->InOutButton);
-        if (KlokkedIn)
+        if (dir.session.klokkState().klokkedIn)
             ++shownIn;
-        if (KlokkedIn)
+        if (dir.session.klokkState().klokkedIn)
             click(win->InOutButton);
     }
     const QStringList told = dir.platform().messages;
@@ -297,7 +297,7 @@ void TestFaults::programDirectoryFillsUp()
 
     QVERIFY2(!told.isEmpty(), "the file never filled up");
     QVERIFY2(told.first().contains(QStringLiteral("could not be stored")), qPrintable(told.first()));
-    QVERIFY(!KlokkedIn);
+    QVERIFY(!dir.session.klokkState().klokkedIn);
     // Every klokk-in the window showed is stored, closed, and nothing else.
     QCOMPARE(stored.size(), 2 + shownIn);
     for (const QString& record : stored)
@@ -307,7 +307,7 @@ void TestFaults::programDirectoryFillsUp()
     // Room again: the next klokk-in is stored.
     dir.platform().messages.clear();
     click(win->InOutButton);
-    QVERIFY(KlokkedIn);
+    QVERIFY(dir.session.klokkState().klokkedIn);
     QCOMPARE(records().size(), stored.size() + 1);
     QVERIFY(dir.platform().messages.isEmpty());
 }
@@ -317,7 +317,7 @@ void TestFaults::programDirectoryFillsUp()
 void TestFaults::localDatabaseReplacedByText()
 {
     TestProgramDir dir;
-    KlokkWin* win = startKlokkedIn(QStringLiteral("P1 : First"));
+    KlokkWin* win = startKlokkedIn(dir.session, QStringLiteral("P1 : First"));
     QVERIFY(win);
     const QString local = LocalDbPath;
     const QString text = dir.file(QStringLiteral("letter.txt"));
@@ -331,7 +331,7 @@ void TestFaults::localDatabaseReplacedByText()
     // A new personal job cannot go into the file, which the program still holds under its old name.
     typeInto(win->PersonalCombo, QStringLiteral("P2 : Second"));
     click(win->TextUtil);
-    QTRY_COMPARE(CurrentJob, QStringLiteral("P2 : Second"));
+    QTRY_COMPARE(dir.session.klokkState().currentJob, QStringLiteral("P2 : Second"));
     QVERIFY2(dir.platform().messages.join('\n').contains(QStringLiteral("moved, replaced or deleted")),
              qPrintable(dir.platform().messages.join('\n')));
     QCOMPARE(records().last().section('|', 0, 0), QStringLiteral("P2"));
@@ -355,7 +355,7 @@ void TestFaults::localDatabaseReplacedByText()
 
     // The klokk records live in their own file and go on.
     click(win->InOutButton);
-    QVERIFY(!KlokkedIn);
+    QVERIFY(!dir.session.klokkState().klokkedIn);
     QVERIFY(records().last().section('|', 0, 0) == QStringLiteral("P2") && !records().last().endsWith("|-"));
     QVERIFY(MainWindow());
     QVERIFY(win->unload()); // the window stores its layout into the replaced file, which refuses it
@@ -377,7 +377,7 @@ void TestFaults::companyDatabaseVanishes()
         QVERIFY(company && company->execute(QStringLiteral(
                                "INSERT INTO Projects (JobID, JobName) VALUES ('C1', 'Kept')")));
     }
-    KlokkWin* win = startKlokkedIn(QStringLiteral("P1 : First"));
+    KlokkWin* win = startKlokkedIn(dir.session, QStringLiteral("P1 : First"));
     QVERIFY(win);
     QVERIFY(CompanyLocal);
     const QString moved = dir.file(QStringLiteral("moved Jobs.mdb"));
@@ -386,8 +386,8 @@ void TestFaults::companyDatabaseVanishes()
     const QString told = typeCompanyJob(*win, QStringLiteral("C2 : New company job"), dir.platform(), 2000);
     QVERIFY2(told.contains(QStringLiteral("moved, replaced or deleted")), qPrintable(told));
     QVERIFY(MainWindow());
-    QVERIFY(KlokkedIn);
-    QCOMPARE(CurrentJob, QStringLiteral("P1 : First"));
+    QVERIFY(dir.session.klokkState().klokkedIn);
+    QCOMPARE(dir.session.klokkState().currentJob, QStringLiteral("P1 : First"));
 
     ReleaseMainWindow();
     CloseDatabases();
@@ -415,7 +415,7 @@ void TestFaults::companyDatabaseLockedPastBusyTimeout()
         QVERIFY(company->execute(
             QStringLiteral("INSERT INTO Users (User, FullName, State) VALUES ('TESTER', 'Tess Ter', 0)")));
     }
-    KlokkWin* win = startKlokkedIn(QStringLiteral("P1 : First"));
+    KlokkWin* win = startKlokkedIn(dir.session, QStringLiteral("P1 : First"));
     QVERIFY(win);
     QVERIFY(EnterpriseOn);
     // The right to add company jobs, given in the settings window.
@@ -427,7 +427,7 @@ void TestFaults::companyDatabaseLockedPastBusyTimeout()
         win->widget());
     click(win->AdmButton);
     QVERIFY(waitFor([&] { return !QApplication::activeModalWidget(); }));
-    QVERIFY(CanAddJobs);
+    QVERIFY(dir.session.settings().canAddJobs);
     win->widget()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(win->widget()));
 
@@ -442,7 +442,7 @@ void TestFaults::companyDatabaseLockedPastBusyTimeout()
     const QString told = typeCompanyJob(*win, QStringLiteral("C2 : New company job"), dir.platform(), 15000);
     QVERIFY2(told.contains(QStringLiteral("could not be added")), qPrintable(told));
     QVERIFY(MainWindow());
-    QCOMPARE(CurrentJob, QStringLiteral("P1 : First"));
+    QCOMPARE(dir.session.klokkState().currentJob, QStringLiteral("P1 : First"));
 
     holder.write("ROLLBACK;\n.quit\n");
     holder.closeWriteChannel();
@@ -501,7 +501,7 @@ void TestFaults::badFileAtEveryDatabasePath()
             }
         });
     }
-    const int code = Main();
+    const int code = Main(dir.session);
     done = true;
     if (writer.joinable())
         writer.join();

@@ -84,7 +84,7 @@ struct ToggleRegistered
 class ToggleWin : public PropertyForm
 {
 public:
-    ToggleWin() : PropertyForm(QStringLiteral("ToggleWin"))
+    explicit ToggleWin(Session& session) : PropertyForm(session, QStringLiteral("ToggleWin"))
     {
         setKeyPreview(true);
         move(1500, 1500, 6000, 4000);
@@ -92,8 +92,11 @@ public:
         Toggles->setProp(QStringLiteral("Caption"), QStringLiteral("Sound"));
         Toggles->move(600, 600, 1500, 495);
     }
-    void Form_Load() override { LoadFormProperties(*this, PropertyTable); }
-    void Form_QueryUnload(int&, int) override { SaveFormProperties(*this, PropertyTable); }
+    void Form_Load() override { LoadFormProperties(*this, PropertyTable, session().tipsShown()); }
+    void Form_QueryUnload(int&, int) override
+    {
+        SaveFormProperties(*this, PropertyTable, session().tipsShown());
+    }
     Toggle* Toggles;
 };
 
@@ -156,7 +159,7 @@ void TestControlKinds::kindAddedThroughTheRegistry()
     QCOMPARE(kind.added, registered);
     QCOMPARE(tk::ControlKinds::find(ToggleType) != nullptr, registered);
     {
-        ToggleWin win;
+        ToggleWin win(dir.session);
         QVERIFY(showWindow(win));
         // The table made from the designed window holds what the kind keeps.
         QCOMPARE(storedCell(QStringLiteral("Toggles(0)"), QStringLiteral("CapEnglish")).toString(),
@@ -206,7 +209,7 @@ void TestControlKinds::kindAddedThroughTheRegistry()
     // The next run finds the toggle as it was left.
     QCOMPARE(storedCell(QStringLiteral("Toggles(0)"), QStringLiteral("Value")).toString(),
              registered ? QStringLiteral("True") : QString());
-    ToggleWin again;
+    ToggleWin again(dir.session);
     again.load();
     QCOMPARE(again.Toggles->prop(QStringLiteral("Value")).toBool(), registered);
     QCOMPARE(again.Toggles->prop(QStringLiteral("Caption")).toString(),

@@ -37,7 +37,7 @@ const QString Table = QStringLiteral("EditWin");
 class EditWin : public PropertyForm
 {
 public:
-    explicit EditWin(int extraLabels = 0) : PropertyForm(Table)
+    explicit EditWin(Session& session, int extraLabels = 0) : PropertyForm(session, Table)
     {
         setCaption(QStringLiteral("Edit test"));
         setKeyPreview(true);
@@ -89,8 +89,11 @@ public:
         }
     }
 
-    void Form_Load() override { LoadFormProperties(*this, PropertyTable); }
-    void Form_QueryUnload(int&, int) override { SaveFormProperties(*this, PropertyTable); }
+    void Form_Load() override { LoadFormProperties(*this, PropertyTable, session().tipsShown()); }
+    void Form_QueryUnload(int&, int) override
+    {
+        SaveFormProperties(*this, PropertyTable, session().tipsShown());
+    }
 
     tk::Frame* Outer;
     tk::Frame* Inner;
@@ -109,7 +112,7 @@ public:
 class OtherWin : public PropertyForm
 {
 public:
-    OtherWin() : PropertyForm(QStringLiteral("OtherWin"))
+    explicit OtherWin(Session& session) : PropertyForm(session, QStringLiteral("OtherWin"))
     {
         setKeyPreview(true);
         move(12000, 1500, 4000, 3000);
@@ -117,7 +120,7 @@ public:
         Hidden->move(100, 100, 1000, 300);
         Hidden->setVisible(false);
     }
-    void Form_Load() override { LoadFormProperties(*this, PropertyTable); }
+    void Form_Load() override { LoadFormProperties(*this, PropertyTable, session().tipsShown()); }
     tk::Label* Hidden;
 };
 
@@ -368,7 +371,7 @@ void TestEditMode::f1ShowsHelpOfFocusedControl()
     Setup setup;
     QVERIFY(setup.ok);
     HelpCloser closer;
-    EditWin win;
+    EditWin win(setup.dir.session);
     QVERIFY(showWindow(win));
     setHelp(QStringLiteral("Me"), QStringLiteral("help of the window"), QVariant());
     setHelp(QStringLiteral("Options(3)"), QStringLiteral("help of the third option"), QVariant());
@@ -418,7 +421,7 @@ void TestEditMode::helpTextFallsBackOnlyFromAnotherLanguage()
     Setup setup(locale);
     QVERIFY(setup.ok);
     HelpCloser closer;
-    EditWin win;
+    EditWin win(setup.dir.session);
     QVERIFY(showWindow(win));
     setHelp(QStringLiteral("NameText"), english, danish);
     QTest::mouseClick(win.NameText->widget(), Qt::LeftButton);
@@ -438,7 +441,7 @@ void TestEditMode::helpWindowKeepsPlaceSizeAndText()
     Setup setup;
     QVERIFY(setup.ok);
     HelpCloser closer;
-    EditWin win;
+    EditWin win(setup.dir.session);
     QVERIFY(showWindow(win));
     setHelp(QStringLiteral("NameText"), QStringLiteral("first text"), QVariant());
     QTest::mouseClick(win.NameText->widget(), Qt::LeftButton);
@@ -485,7 +488,7 @@ void TestEditMode::helpTextFollowsWindowSize()
     Setup setup;
     QVERIFY(setup.ok);
     HelpCloser closer;
-    EditWin win;
+    EditWin win(setup.dir.session);
     QVERIFY(showWindow(win));
     ShowHelpText(win, QStringLiteral("some help"));
     Help* help = HelpWindow();
@@ -512,7 +515,7 @@ void TestEditMode::ctrlEEntersEditModeWithCtrlAlone()
     QFETCH(bool, entered);
     Setup setup;
     QVERIFY(setup.ok);
-    EditWin win;
+    EditWin win(setup.dir.session);
     QVERIFY(showWindow(win));
     const quint32 colour = win.backColor();
     QTest::mouseClick(win.NameText->widget(), Qt::LeftButton);
@@ -532,7 +535,7 @@ void TestEditMode::keysLeftAloneKeepTheirCode()
 {
     Setup setup;
     QVERIFY(setup.ok);
-    EditWin win;
+    EditWin win(setup.dir.session);
     QVERIFY(showWindow(win));
     int code = tk::Vk::Escape;
     QVERIFY(!HandleFormKey(win, win.PropertyTable.get(), code, 0));
@@ -551,7 +554,7 @@ void TestEditMode::escRestoresHiddenControlAndColour()
 {
     Setup setup;
     QVERIFY(setup.ok);
-    EditWin win;
+    EditWin win(setup.dir.session);
     QVERIFY(showWindow(win));
     const quint32 colour = win.backColor();
     enterEditMode(win);
@@ -581,7 +584,7 @@ void TestEditMode::positionsAbove200KeepTheirVisibility()
 {
     Setup setup;
     QVERIFY(setup.ok);
-    EditWin win(200);
+    EditWin win(setup.dir.session, 200);
     QVERIFY(win.controlCount() > 205);
     const int last = win.controlCount() - 1;
     win.control(150)->setVisible(false);
@@ -601,7 +604,7 @@ void TestEditMode::captureTurnsControlPressIntoEditor()
 {
     Setup setup;
     QVERIFY(setup.ok);
-    EditWin win;
+    EditWin win(setup.dir.session);
     QVERIFY(showWindow(win));
     enterEditMode(win);
     tk::Control* chosen = nullptr;
@@ -621,7 +624,7 @@ void TestEditMode::closingInEditModeEndsIt()
 {
     Setup setup;
     QVERIFY(setup.ok);
-    EditWin win;
+    EditWin win(setup.dir.session);
     QVERIFY(showWindow(win));
     const quint32 colour = win.backColor();
     enterEditMode(win);
@@ -638,20 +641,21 @@ void TestEditMode::secondWindowNeverGetsFirstWindowsState()
 {
     Setup setup;
     QVERIFY(setup.ok);
-    EditWin first;
+    EditWin first(setup.dir.session);
     QVERIFY(showWindow(first));
     const quint32 firstColour = first.backColor();
     enterEditMode(first);
     QTest::mouseClick(first.widget(), Qt::LeftButton, {}, px(7500, 5400)); // shows the hidden label
 
-    OtherWin second;
+    OtherWin second(setup.dir.session);
     second.setBackColor(0x00FF00);
     QVERIFY(showWindow(second));
     QTest::keyClick(second.widget(), Qt::Key_Escape);
     QVERIFY(InEditMode(first)); // Esc in another window leaves edit mode alone
     QCOMPARE(second.backColor(), quint32(0x00FF00));
     QVERIFY(second.Hidden->visible() == false);
-    SaveFormProperties(second, second.PropertyTable); // its closing does not end the first's edit mode
+    SaveFormProperties(second, second.PropertyTable,
+                       setup.dir.session.tipsShown()); // its closing does not end the first's edit mode
     QVERIFY(InEditMode(first));
 
     // Ctrl+E there moves edit mode: the first window gets its own state back, the second keeps its own.
@@ -681,7 +685,7 @@ void TestEditMode::dragMovesWindowByBackground()
     QFETCH(double, dy);
     Setup setup;
     QVERIFY(setup.ok);
-    EditWin win;
+    EditWin win(setup.dir.session);
     QVERIFY(showWindow(win));
     const double left = win.left();
     const double top = win.top();
@@ -713,7 +717,7 @@ void TestEditMode::editorChoosesSmallestControl()
     QFETCH(QString, chosen);
     Setup setup;
     QVERIFY(setup.ok);
-    EditWin win;
+    EditWin win(setup.dir.session);
     QVERIFY(showWindow(win));
     enterEditMode(win);
     QString got;
@@ -748,7 +752,7 @@ void TestEditMode::overlayStandsOverControlInFrames()
     QFETCH(double, offsetY);
     Setup setup;
     QVERIFY(setup.ok);
-    EditWin win;
+    EditWin win(setup.dir.session);
     QVERIFY(showWindow(win));
     tk::Control* c = win.control(FindControlIndex(win, control));
     const double left = c->left();
@@ -795,7 +799,7 @@ void TestEditMode::grabZonesAndSizeLimit()
     QFETCH(bool, moves);
     Setup setup;
     QVERIFY(setup.ok);
-    EditWin win;
+    EditWin win(setup.dir.session);
     QVERIFY(showWindow(win));
     tk::Control* c = win.control(FindControlIndex(win, control));
     const double left = c->left();
@@ -837,7 +841,7 @@ void TestEditMode::pointerShowsGrabZone()
     QFETCH(int, pointer);
     Setup setup;
     QVERIFY(setup.ok);
-    EditWin win;
+    EditWin win(setup.dir.session);
     QVERIFY(showWindow(win));
     tk::Control* c = win.control(FindControlIndex(win, control));
     enterEditMode(win);
@@ -857,7 +861,7 @@ void TestEditMode::refusedMoveOnOneAxisKeepsTheOther()
 {
     Setup setup;
     QVERIFY(setup.ok);
-    EditWin win;
+    EditWin win(setup.dir.session);
     QVERIFY(showWindow(win));
     enterEditMode(win);
     bool accepted = true;
@@ -875,7 +879,7 @@ void TestEditMode::twoLineCaptionAfterEnterAndTab()
 {
     Setup setup;
     QVERIFY(setup.ok);
-    EditWin win;
+    EditWin win(setup.dir.session);
     QVERIFY(showWindow(win));
     enterEditMode(win);
     QVERIFY(pressInEditMode(win, win.InsideButton->widget(), QPoint(5, 5), [&](GenEdit& editor) {
@@ -921,7 +925,7 @@ void TestEditMode::editorCaptionIsStoredInTheLanguage()
             QStringLiteral("SELECT %1 AS v FROM \"EditWin\" WHERE \"Name\" = 'InsideButton'").arg(col));
         return rs && rs->moveFirst() ? rs->value(QStringLiteral("v")).value_or(QVariant()) : QVariant();
     };
-    EditWin win;
+    EditWin win(setup.dir.session);
     QVERIFY(showWindow(win));
     const QVariant before = stored(column);
     const QVariant other = stored(otherColumn);
@@ -947,7 +951,7 @@ void TestEditMode::escDropsChangeAndEndsEditMode()
 {
     Setup setup;
     QVERIFY(setup.ok);
-    EditWin win;
+    EditWin win(setup.dir.session);
     QVERIFY(showWindow(win));
     const quint32 colour = win.backColor();
     enterEditMode(win);
@@ -969,7 +973,7 @@ void TestEditMode::textBoxShowsTextButTakesOnlyPlace()
 {
     Setup setup;
     QVERIFY(setup.ok);
-    EditWin win;
+    EditWin win(setup.dir.session);
     QVERIFY(showWindow(win));
     enterEditMode(win);
     QString shown;
@@ -989,7 +993,7 @@ void TestEditMode::lineShowsAsStripAndKeepsItsEnds()
 {
     Setup setup;
     QVERIFY(setup.ok);
-    EditWin win;
+    EditWin win(setup.dir.session);
     QVERIFY(showWindow(win));
     enterEditMode(win);
     QRectF strip;

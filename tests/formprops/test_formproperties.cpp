@@ -39,7 +39,8 @@ const QString Table = QStringLiteral("PropsWin");
 class PropsWin : public PropertyForm
 {
 public:
-    explicit PropsWin(bool withFrames = true, bool extraControl = false) : PropertyForm(Table)
+    explicit PropsWin(Session& session, bool withFrames = true, bool extraControl = false)
+        : PropertyForm(session, Table)
     {
         setCaption(QStringLiteral("Properties test"));
         move(1200, 900, 9000, 7005);
@@ -133,12 +134,12 @@ public:
         }
     }
 
-    void Form_Load() override { LoadFormProperties(*this, PropertyTable); }
+    void Form_Load() override { LoadFormProperties(*this, PropertyTable, session().tipsShown()); }
     void Form_QueryUnload(int& cancel, int unloadMode) override
     {
         (void)cancel;
         (void)unloadMode;
-        SaveFormProperties(*this, PropertyTable);
+        SaveFormProperties(*this, PropertyTable, session().tipsShown());
     }
 
     tk::TextBox* NameText;
@@ -290,9 +291,9 @@ QStringList tableDump()
 }
 
 /** Loads a window and closes it again, so that its table holds its designed state. */
-void makeDesignedTable()
+void makeDesignedTable(Session& session)
 {
-    PropsWin win;
+    PropsWin win(session);
     win.load();
     win.unload();
 }
@@ -388,7 +389,7 @@ void TestFormProperties::firstLoadCreatesTable()
     QVERIFY(openLocalDatabase(dir));
     QVERIFY(!LocalDb->tableExists(Table));
 
-    PropsWin win;
+    PropsWin win(dir.session);
     win.load();
     QVERIFY(LocalDb->tableExists(Table));
     QCOMPARE(LocalDb->fieldNames(Table),
@@ -430,8 +431,8 @@ void TestFormProperties::firstLoadKeepsDesign()
 {
     TestProgramDir dir;
     QVERIFY(openLocalDatabase(dir));
-    PropsWin designed;
-    PropsWin win;
+    PropsWin designed(dir.session);
+    PropsWin win(dir.session);
     win.load();
     for (const QString& row : rowNamesOf(designed)) {
         for (const char* what : {"Left", "Top", "Width", "Height", "Caption", "Text", "Value", "X1", "Y2",
@@ -461,7 +462,7 @@ void TestFormProperties::createdColumnsRefuseAndAllowEmptyText()
     QFETCH(bool, emptyAllowed);
     TestProgramDir dir;
     QVERIFY(openLocalDatabase(dir));
-    makeDesignedTable();
+    makeDesignedTable(dir.session);
 
     auto table = LocalDb->openTable(Table);
     QVERIFY(table);
@@ -573,7 +574,7 @@ void TestFormProperties::designedRowsHoldColumnsByKind()
     TestProgramDir dir;
     QVERIFY(openLocalDatabase(dir));
     {
-        PropsWin win;
+        PropsWin win(dir.session);
         win.load();
     }
     const std::optional<QVariant> stored = storedCell(row, column);
@@ -589,13 +590,13 @@ void TestFormProperties::emptyTableAppliesNothingAndIsFilledOnClose()
 {
     TestProgramDir dir;
     QVERIFY(openLocalDatabase(dir));
-    makeDesignedTable();
+    makeDesignedTable(dir.session);
     QVERIFY(LocalDb->execute(QStringLiteral("DELETE FROM \"PropsWin\"")));
     QVERIFY(
         LocalDb->execute(QStringLiteral("INSERT INTO \"PropsWin\" (\"Name\", \"Value\") VALUES ('x', 'y')")));
     QVERIFY(LocalDb->execute(QStringLiteral("DELETE FROM \"PropsWin\"")));
 
-    PropsWin win;
+    PropsWin win(dir.session);
     win.NameText->setToolTipText(QStringLiteral("kept tip"));
     win.load();
     QVERIFY(win.PropertyTable && win.PropertyTable->isOpen());
@@ -808,17 +809,17 @@ void TestFormProperties::loadAppliesStoredValues()
     QFETCH(QString, expected);
     TestProgramDir dir;
     QVERIFY(openLocalDatabase(dir));
-    makeDesignedTable();
+    makeDesignedTable(dir.session);
     QVERIFY(storeCell(row, column, stored));
     // Another row of the same table is applied whatever happens to this one.
     QVERIFY(storeCell(QStringLiteral("Labels(0)"), QStringLiteral("CapEnglish"),
                       QStringLiteral("still applied")));
 
-    PropsWin designed;
+    PropsWin designed(dir.session);
     // The grid gets its stored format before its widths, and a format sizes the columns to their headers.
     designed.UserGrid->setFormatString(
         storedCell(QStringLiteral("UserGrid"), QStringLiteral("CapEnglish"))->toString());
-    PropsWin win;
+    PropsWin win(dir.session);
     win.load();
     QCOMPARE(probe(win, row, what), expected == Designed ? probe(designed, row, what) : expected);
     QCOMPARE(probe(win, QStringLiteral("Labels(0)"), QStringLiteral("Caption")),
@@ -865,13 +866,13 @@ void TestFormProperties::windowIsKeptOnScreen()
     QCOMPARE(dir.platform().screen, QSize(19200, 15360));
     dir.platform().available = available;
     QVERIFY(openLocalDatabase(dir));
-    makeDesignedTable();
+    makeDesignedTable(dir.session);
     QVERIFY(storeCell(QStringLiteral("Me"), QStringLiteral("Left"), stored.left()));
     QVERIFY(storeCell(QStringLiteral("Me"), QStringLiteral("Top"), stored.top()));
     QVERIFY(storeCell(QStringLiteral("Me"), QStringLiteral("Width"), stored.width()));
     QVERIFY(storeCell(QStringLiteral("Me"), QStringLiteral("Height"), stored.height()));
 
-    PropsWin win;
+    PropsWin win(dir.session);
     win.load();
     win.show();
     QVERIFY(QTest::qWaitForWindowExposed(win.widget()));
@@ -882,9 +883,9 @@ void TestFormProperties::maximisedWindowStoresItsNormalPlace()
 {
     TestProgramDir dir;
     QVERIFY(openLocalDatabase(dir));
-    makeDesignedTable();
+    makeDesignedTable(dir.session);
     {
-        PropsWin win;
+        PropsWin win(dir.session);
         win.load();
         win.show();
         QVERIFY(QTest::qWaitForWindowExposed(win.widget()));
@@ -931,14 +932,14 @@ void TestFormProperties::rowsCreateMembersOfLoadableArrays()
     QFETCH(bool, created);
     TestProgramDir dir;
     QVERIFY(openLocalDatabase(dir));
-    makeDesignedTable();
+    makeDesignedTable(dir.session);
     QVERIFY(LocalDb->execute(
         QStringLiteral("INSERT INTO \"PropsWin\" (\"Name\", \"Left\", \"Top\", \"Width\", \"Height\", "
                        "\"CapEnglish\", \"TipEnglish\", \"Tag\") VALUES (?, 300, 5100, 1700, 350, ?, ?, ?)"),
         {rowName, QStringLiteral("Added"), QStringLiteral("Added tip"), QStringLiteral("added")}));
-    ShowTips = true;
+    dir.session.setTipsShown(true);
 
-    PropsWin win;
+    PropsWin win(dir.session);
     const int designedCount = win.controlCount();
     win.load();
     const int position = FindControlIndex(win, rowName);
@@ -973,13 +974,13 @@ void TestFormProperties::rowsAreReadInNameOrder()
 {
     TestProgramDir dir;
     QVERIFY(openLocalDatabase(dir));
-    makeDesignedTable();
+    makeDesignedTable(dir.session);
     // Added in this order; read in the text order of their names, so "Labels(10)" comes before "Labels(3)".
     for (const char* name : {"Labels(3)", "Texts(9)", "Labels(10)", "Checks(2)"})
         QVERIFY(LocalDb->execute(QStringLiteral("INSERT INTO \"PropsWin\" (\"Name\") VALUES (?)"),
                                  {QLatin1String(name)}));
 
-    PropsWin win;
+    PropsWin win(dir.session);
     const int designedCount = win.controlCount();
     win.load();
     QStringList created;
@@ -1020,18 +1021,18 @@ void TestFormProperties::toolTips()
     QFETCH(QString, expected);
     TestProgramDir dir;
     QVERIFY(openLocalDatabase(dir));
-    makeDesignedTable();
+    makeDesignedTable(dir.session);
     QVERIFY(storeCell(QStringLiteral("NameText"), QStringLiteral("TipEnglish"), english));
     QVERIFY(storeCell(QStringLiteral("NameText"), QStringLiteral("TipDanish"), danish));
     QVERIFY(
         storeCell(QStringLiteral("OkButton"), QStringLiteral("TipEnglish"), QStringLiteral("button tip")));
-    ShowTips = showTips;
+    dir.session.setTipsShown(showTips);
     LanguageName = language;
     CapField = QStringLiteral("Cap") + language;
     TipField = QStringLiteral("Tip") + language;
     HelpField = QStringLiteral("Help") + language;
 
-    PropsWin win;
+    PropsWin win(dir.session);
     win.load();
     QCOMPARE(win.NameText->toolTipText(), expected);
     QCOMPARE(win.OkButton->toolTipText(), showTips ? QStringLiteral("button tip") : QString());
@@ -1041,14 +1042,14 @@ void TestFormProperties::optionButtonsMoveIntoFramesAndKeepTheirValues()
 {
     TestProgramDir dir;
     QVERIFY(openLocalDatabase(dir));
-    makeDesignedTable();
+    makeDesignedTable(dir.session);
     // Two groups once the buttons are in their frames; in one group only one could stay set.
     QVERIFY(storeCell(QStringLiteral("Options(0)"), QStringLiteral("Value"), QStringLiteral("False")));
     QVERIFY(storeCell(QStringLiteral("Options(1)"), QStringLiteral("Value"), QStringLiteral("True")));
     QVERIFY(storeCell(QStringLiteral("Options(10)"), QStringLiteral("Value"), QStringLiteral("False")));
     QVERIFY(storeCell(QStringLiteral("Options(11)"), QStringLiteral("Value"), QStringLiteral("True")));
 
-    PropsWin win;
+    PropsWin win(dir.session);
     win.load();
     QCOMPARE(probe(win, QStringLiteral("Options(0)"), QStringLiteral("Container")),
              QStringLiteral("Frames(0)"));
@@ -1071,14 +1072,14 @@ void TestFormProperties::optionButtonsWithoutFramesStayWhereTheyAre()
     TestProgramDir dir;
     QVERIFY(openLocalDatabase(dir));
     {
-        PropsWin win(false);
+        PropsWin win(dir.session, false);
         win.load();
         win.unload();
     }
     QVERIFY(storeCell(QStringLiteral("Options(0)"), QStringLiteral("Value"), QStringLiteral("False")));
     QVERIFY(storeCell(QStringLiteral("Options(10)"), QStringLiteral("Value"), QStringLiteral("True")));
 
-    PropsWin win(false);
+    PropsWin win(dir.session, false);
     win.load();
     for (const char* option : {"Options(0)", "Options(1)", "Options(10)", "Options(11)"})
         QCOMPARE(probe(win, QLatin1String(option), QStringLiteral("Container")), QString());
@@ -1111,7 +1112,7 @@ void TestFormProperties::languageColumns()
     QFETCH(QString, expectedWindowCaption);
     TestProgramDir dir;
     QVERIFY(openLocalDatabase(dir));
-    makeDesignedTable();
+    makeDesignedTable(dir.session);
     if (language == QLatin1String("Danish")) {
         QVERIFY(storeCell(QStringLiteral("TitleLabel"), QStringLiteral("CapDanish"), translated));
         QVERIFY(storeCell(QStringLiteral("Me"), QStringLiteral("CapDanish"), QVariant()));
@@ -1120,7 +1121,7 @@ void TestFormProperties::languageColumns()
     useLanguage(language);
 
     {
-        PropsWin win;
+        PropsWin win(dir.session);
         win.load();
         QCOMPARE(win.TitleLabel->caption(), expectedCaption);
         // The window's own caption has no English fallback: a missing one leaves the designed caption.
@@ -1142,7 +1143,7 @@ void TestFormProperties::languageColumns()
              QStringLiteral("Title"));
 
     // A second load adds nothing more.
-    PropsWin again;
+    PropsWin again(dir.session);
     again.load();
     QCOMPARE(LocalDb->fieldNames(Table), expectedFields);
     QCOMPARE(again.TitleLabel->caption(), expectedCaption);
@@ -1152,7 +1153,7 @@ void TestFormProperties::otherLanguagesAndHelpSurviveSaves()
 {
     TestProgramDir dir;
     QVERIFY(openLocalDatabase(dir));
-    makeDesignedTable();
+    makeDesignedTable(dir.session);
     QVERIFY(
         storeCell(QStringLiteral("TitleLabel"), QStringLiteral("CapDanish"), QString::fromUtf8("Tæt på")));
     QVERIFY(storeCell(QStringLiteral("TitleLabel"), QStringLiteral("TipDanish"), QStringLiteral("Et tip")));
@@ -1160,7 +1161,7 @@ void TestFormProperties::otherLanguagesAndHelpSurviveSaves()
                       QStringLiteral("Help\nin two lines")));
     QVERIFY(storeCell(QStringLiteral("Me"), QStringLiteral("HelpDanish"), QStringLiteral("Hjælp")));
     for (int i = 0; i < 3; ++i) {
-        PropsWin win;
+        PropsWin win(dir.session);
         win.load();
         win.unload();
     }
@@ -1214,7 +1215,7 @@ void TestFormProperties::captionsAreStoredOnlyWhenGivenByHand()
     QFETCH(QString, typed);
     TestProgramDir dir;
     QVERIFY(openLocalDatabase(dir));
-    makeDesignedTable();
+    makeDesignedTable(dir.session);
     QVERIFY(storeCell(row, QStringLiteral("CapDanish"), typed));
     const std::optional<QVariant> english = storedCell(row, QStringLiteral("CapEnglish"));
     QVERIFY(english && english->isValid());
@@ -1222,7 +1223,7 @@ void TestFormProperties::captionsAreStoredOnlyWhenGivenByHand()
 
     const QString given = QStringLiteral("Set while running");
     {
-        PropsWin win;
+        PropsWin win(dir.session);
         win.load();
         QVERIFY(setOn(win, row, what, given));
         if (byHand)
@@ -1244,9 +1245,9 @@ void TestFormProperties::newTableInAnotherLanguage()
     TestProgramDir dir;
     QVERIFY(openLocalDatabase(dir));
     useLanguage(QStringLiteral("Danish"));
-    ShowTips = true;
+    dir.session.setTipsShown(true);
     {
-        PropsWin win;
+        PropsWin win(dir.session);
         win.load();
         QCOMPARE(win.TitleLabel->caption(), QStringLiteral("Title"));
         QCOMPARE(win.NameText->toolTipText(), QStringLiteral("designed tip"));
@@ -1269,11 +1270,11 @@ void TestFormProperties::saveFindsRowsByName()
 {
     TestProgramDir dir;
     QVERIFY(openLocalDatabase(dir));
-    makeDesignedTable();
+    makeDesignedTable(dir.session);
     const int rows = rowCount();
-    QCOMPARE(rows, rowNamesOf(PropsWin()).size());
+    QCOMPARE(rows, rowNamesOf(PropsWin(dir.session)).size());
     for (int i = 0; i < 2; ++i) {
-        PropsWin win;
+        PropsWin win(dir.session);
         win.load();
         win.NameText->setText(QStringLiteral("round %1").arg(i));
         win.unload();
@@ -1291,12 +1292,12 @@ void TestFormProperties::refusedRowKeepsTheOthers()
 {
     TestProgramDir dir;
     QVERIFY(openLocalDatabase(dir));
-    makeDesignedTable();
+    makeDesignedTable(dir.session);
     QVERIFY(LocalDb->execute(
         QStringLiteral("CREATE TRIGGER \"Refuse\" BEFORE UPDATE ON \"PropsWin\" WHEN "
                        "NEW.\"Name\" = 'NameText' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     {
-        PropsWin win;
+        PropsWin win(dir.session);
         win.load();
         win.NameText->setText(QStringLiteral("new text"));
         win.AgreeCheck->setValue(0);
@@ -1308,7 +1309,7 @@ void TestFormProperties::refusedRowKeepsTheOthers()
              QStringLiteral("designed text"));
     QCOMPARE(storedCell(QStringLiteral("AgreeCheck"), QStringLiteral("Value"))->toString(),
              QStringLiteral("0"));
-    PropsWin win;
+    PropsWin win(dir.session);
     win.load();
     QCOMPARE(win.AgreeCheck->value(), 0);
     win.unload();
@@ -1327,7 +1328,7 @@ void TestFormProperties::saveAddsRowsForNewControlsAndKeepsVanishedOnes()
     QFETCH(QString, language);
     TestProgramDir dir;
     QVERIFY(openLocalDatabase(dir));
-    makeDesignedTable();
+    makeDesignedTable(dir.session);
     QVERIFY(LocalDb->execute(
         QStringLiteral("INSERT INTO \"PropsWin\" (\"Name\", \"CapEnglish\", \"Left\", \"Value\") "
                        "VALUES ('GoneButton', 'old', 5, 'kept')")));
@@ -1335,7 +1336,7 @@ void TestFormProperties::saveAddsRowsForNewControlsAndKeepsVanishedOnes()
     QCOMPARE(rowsNamed(QStringLiteral("ExtraCheck")), 0);
     useLanguage(language);
     {
-        PropsWin win(true, true);
+        PropsWin win(dir.session, true, true);
         win.load();
         win.unload();
     }
@@ -1367,12 +1368,12 @@ void TestFormProperties::saveWritesTipsOnlyWhileTipsAreOn()
     QFETCH(QVariant, expectedLabel);
     TestProgramDir dir;
     QVERIFY(openLocalDatabase(dir));
-    makeDesignedTable();
+    makeDesignedTable(dir.session);
     QVERIFY(
         storeCell(QStringLiteral("NameText"), QStringLiteral("TipEnglish"), QStringLiteral("stored tip")));
-    ShowTips = showTips;
+    dir.session.setTipsShown(showTips);
     {
-        PropsWin win;
+        PropsWin win(dir.session);
         win.load();
         QCOMPARE(win.NameText->toolTipText(), showTips ? QStringLiteral("stored tip") : QString());
         if (showTips)
@@ -1398,9 +1399,9 @@ void TestFormProperties::newTableHoldsDesignedTips()
     QFETCH(bool, showTips);
     TestProgramDir dir;
     QVERIFY(openLocalDatabase(dir));
-    ShowTips = showTips;
+    dir.session.setTipsShown(showTips);
     {
-        PropsWin win;
+        PropsWin win(dir.session);
         win.load();
         QCOMPARE(win.NameText->toolTipText(), showTips ? QStringLiteral("designed tip") : QString());
         win.unload();
@@ -1408,8 +1409,8 @@ void TestFormProperties::newTableHoldsDesignedTips()
     QCOMPARE(storedCell(QStringLiteral("NameText"), QStringLiteral("TipEnglish"))->toString(),
              QStringLiteral("designed tip"));
     // Tips turned on later show the designed tip.
-    ShowTips = true;
-    PropsWin win;
+    dir.session.setTipsShown(true);
+    PropsWin win(dir.session);
     win.load();
     QCOMPARE(win.NameText->toolTipText(), QStringLiteral("designed tip"));
     win.unload();
@@ -1427,13 +1428,13 @@ void TestFormProperties::visibleColumn()
     QFETCH(bool, shown);
     TestProgramDir dir;
     QVERIFY(openLocalDatabase(dir));
-    makeDesignedTable();
+    makeDesignedTable(dir.session);
     QVERIFY(LocalDb->appendField(
         Table, db::FieldDef{QStringLiteral("Visible"), db::FieldType::Boolean, 0, false, false}));
     QVERIFY(storeCell(QStringLiteral("Labels(0)"), QStringLiteral("Visible"), false));
     QVERIFY(storeCell(QStringLiteral("Labels(1)"), QStringLiteral("Visible"), true));
     {
-        PropsWin win;
+        PropsWin win(dir.session);
         win.load();
         QCOMPARE(probe(win, QStringLiteral("Labels(0)"), QStringLiteral("Visible")), QStringLiteral("false"));
         QCOMPARE(probe(win, QStringLiteral("Labels(1)"), QStringLiteral("Visible")), QStringLiteral("true"));
@@ -1450,7 +1451,7 @@ void TestFormProperties::visibleColumn()
     QCOMPARE(flagOf(storedCell(QStringLiteral("Labels(1)"), QStringLiteral("Visible"))), !shown);
     QVERIFY(!storedCell(QStringLiteral("TitleLabel"), QStringLiteral("Visible"))->isValid() || shown);
 
-    PropsWin again;
+    PropsWin again(dir.session);
     again.load();
     QCOMPARE(controlOf(again, QStringLiteral("Labels(0)"))->visible(), shown);
     QCOMPARE(controlOf(again, QStringLiteral("Labels(1)"))->visible(), !shown);
@@ -1532,7 +1533,7 @@ void TestFormProperties::roundTrip()
     TestProgramDir dir;
     QVERIFY(openLocalDatabase(dir));
     {
-        PropsWin win;
+        PropsWin win(dir.session);
         win.load();
         QVERIFY(setOn(win, row, what, value));
         // A caption is kept only as one the user gave by hand.
@@ -1544,7 +1545,7 @@ void TestFormProperties::roundTrip()
     LocalDb.reset();
     QVERIFY(openLocalDatabase(dir));
 
-    PropsWin win;
+    PropsWin win(dir.session);
     QVERIFY(probe(win, row, what) != expected);
     win.load();
     QCOMPARE(probe(win, row, what), expected);
@@ -1582,7 +1583,7 @@ void TestFormProperties::devModeQuestions()
     TestProgramDir dir;
     QVERIFY(openLocalDatabase(dir));
     if (tableMade) {
-        makeDesignedTable();
+        makeDesignedTable(dir.session);
         QVERIFY(storeCell(QStringLiteral("TitleLabel"), QStringLiteral("CapEnglish"),
                           QStringLiteral("from table")));
         QVERIFY(storeCell(QStringLiteral("Me"), QStringLiteral("Left"), 3330.0));
@@ -1591,7 +1592,7 @@ void TestFormProperties::devModeQuestions()
     for (bool a : answers)
         dir.platform().yesNoAnswers.push_back(a);
 
-    PropsWin win;
+    PropsWin win(dir.session);
     win.load();
     QCOMPARE(dir.platform().messages, expectedQuestions);
     QVERIFY(dir.platform().yesNoAnswers.empty());
@@ -1615,12 +1616,12 @@ void TestFormProperties::devModeSaveQuestion()
     QFETCH(bool, answer);
     TestProgramDir dir;
     QVERIFY(openLocalDatabase(dir));
-    makeDesignedTable();
+    makeDesignedTable(dir.session);
     const QStringList before = tableDump();
     DevMode = true;
     dir.platform().yesNoAnswers = {true, answer};
 
-    PropsWin win;
+    PropsWin win(dir.session);
     win.load();
     win.NameText->setText(QStringLiteral("changed"));
     win.setLeft(4320);
@@ -1671,7 +1672,7 @@ void TestFormProperties::tableWithoutNameIndex()
     }
     const QStringList before = tableDump();
 
-    PropsWin win;
+    PropsWin win(dir.session);
     win.load();
     QCOMPARE(LocalDb->indexExists(Table, QStringLiteral("NameIndex")), indexAdded);
     QCOMPARE(win.NameText->text(),
@@ -1693,7 +1694,7 @@ void TestFormProperties::tableWithoutNameIndex()
 void TestFormProperties::noLocalDatabase()
 {
     TestProgramDir dir;
-    PropsWin win;
+    PropsWin win(dir.session);
     win.load();
     QVERIFY(!win.PropertyTable);
     QCOMPARE(win.NameText->text(), QStringLiteral("designed text"));
@@ -1735,7 +1736,8 @@ void TestFormProperties::findControlIndex()
     QFETCH(QString, name);
     QFETCH(QString, controlName);
     QFETCH(int, controlIndex);
-    PropsWin win;
+    Session session;
+    PropsWin win(session);
     const int position = FindControlIndex(win, name);
     if (controlName.isEmpty()) {
         QCOMPARE(position, -1);

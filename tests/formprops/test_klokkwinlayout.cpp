@@ -39,7 +39,7 @@ void TestKlokkWinLayout::restoresMovedAndResizedControlAfterRestart()
 
     double designed[4] = {};
     {
-        KlokkWin first;
+        KlokkWin first(dir.session);
         first.load();
         first.show();
         QVERIFY(QTest::qWaitForWindowExposed(first.widget()));
@@ -56,7 +56,7 @@ void TestKlokkWinLayout::restoresMovedAndResizedControlAfterRestart()
     QVERIFY(!LocalDb); // the closing window closed the databases
 
     QVERIFY(openLocalAsStart(dir));
-    KlokkWin second;
+    KlokkWin second(dir.session);
     QCOMPARE(second.find(control)->left(), designed[0]);
     second.load();
     second.show();

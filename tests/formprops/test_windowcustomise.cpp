@@ -72,17 +72,17 @@ tk::Form* shippedWindow(KlokkFixture& fx, const QString& window, std::unique_ptr
     else if (window == QLatin1String("IOQuery"))
         owned = std::make_unique<IOQuery>(*fx.win, fx.win->Records());
     else if (window == QLatin1String("RepGen"))
-        owned = std::make_unique<RepGen>();
+        owned = std::make_unique<RepGen>(fx.dir.session);
     else if (window == QLatin1String("AdminForm"))
         win = fx.win->Admin.get();
     else if (window == QLatin1String("User"))
-        owned = std::make_unique<User>();
+        owned = std::make_unique<User>(fx.dir.session);
     else if (window == QLatin1String("Notes"))
-        owned = std::make_unique<Notes>();
+        owned = std::make_unique<Notes>(fx.dir.session);
     else if (window == QLatin1String("Message"))
-        owned = std::make_unique<Message>();
+        owned = std::make_unique<Message>(fx.dir.session);
     else if (window == QLatin1String("Status"))
-        owned = std::make_unique<Status>();
+        owned = std::make_unique<Status>(fx.dir.session);
     else if (window == QLatin1String("Help")) {
         ShowHelpText(*fx.win, QStringLiteral("start"));
         win = HelpWindow();
@@ -278,7 +278,7 @@ void TestWindowCustomise::editedButtonComesBackAfterRestart()
     double left = 0;
     double top = 0;
     {
-        KlokkWin first;
+        KlokkWin first(dir.session);
         QVERIFY(showMain(first));
         left = first.AdmButton->left();
         top = first.AdmButton->top();
@@ -311,7 +311,7 @@ void TestWindowCustomise::editedButtonComesBackAfterRestart()
     QVERIFY(!LocalDb);
 
     QVERIFY(openLocalAsStart(dir));
-    KlokkWin second;
+    KlokkWin second(dir.session);
     QVERIFY(showMain(second));
     QCOMPARE(second.AdmButton->caption(), QStringLiteral("&Admin it"));
     QCOMPARE(second.AdmButton->left(), left + 150);
@@ -330,7 +330,7 @@ void TestWindowCustomise::mainWindowInDanish()
     QCOMPARE(CapField, QStringLiteral("CapDanish"));
     QCOMPARE(HelpField, QStringLiteral("HelpDanish"));
     {
-        KlokkWin win;
+        KlokkWin win(dir.session);
         QVERIFY(showMain(win));
         QCOMPARE(win.SummaryButton->caption(), QStringLiteral("&Oversigt"));
         QCOMPARE(win.NotesButton->caption(), QStringLiteral("&Noter"));
@@ -361,7 +361,7 @@ void TestWindowCustomise::mainWindowInDanish()
     }
     QVERIFY(openLocalAsStart(dir));
     {
-        KlokkWin win;
+        KlokkWin win(dir.session);
         QVERIFY(showMain(win));
         QCOMPARE(win.NotesButton->caption(), QStringLiteral("Mine noter"));
         QVERIFY(win.unload());
@@ -378,7 +378,7 @@ void TestWindowCustomise::mainWindowInDanish()
     LocalJobs.reset();
     QVERIFY(openLocalAsStart(dir));
     QCOMPARE(LanguageName, QStringLiteral("English"));
-    KlokkWin english;
+    KlokkWin english(dir.session);
     QVERIFY(showMain(english));
     QCOMPARE(english.SummaryButton->caption(), QStringLiteral("&Summary"));
     QCOMPARE(english.KlokkGrid->column(1).caption, QStringLiteral("KlokkInTime"));

@@ -14,6 +14,7 @@
 #include "windowdriver.h"
 
 #include "app/mainsequence.h"
+#include "core/session.h"
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"
 #include "toolkit/combobox.h"
@@ -169,7 +170,9 @@ int main(int argc, char** argv)
         Reply(QStringLiteral("failed no program directory"));
         return 1;
     }
-    if (const int code = Main(); code != 0) {
+    // The run of the program the peer drives; it outlives the main window.
+    static Session session;
+    if (const int code = Main(session); code != 0) {
         Reply(QStringLiteral("failed to start"));
         return code;
     }

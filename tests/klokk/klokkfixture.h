@@ -106,18 +106,18 @@ public:
             LocalJobs = LocalDb->openTable(QStringLiteral("Projects"));
             ok = LocalJobs && LocalJobs->setIndex(QStringLiteral("JobID"));
         }
-        win = std::make_unique<KlokkWin>();
+        win = std::make_unique<KlokkWin>(dir.session);
         win->load();
         win->show();
         win->widget()->activateWindow();
         active = QTest::qWaitForWindowActive(win->widget());
-        CurrentJob.clear();
-        CurrentJobID.clear();
-        CurrentJobName.clear();
+        ChangeKlokkState(dir.session, [&](KlokkState& k) { k.currentJob.clear(); });
+        ChangeKlokkState(dir.session, [&](KlokkState& k) { k.currentJobID.clear(); });
+        ChangeKlokkState(dir.session, [&](KlokkState& k) { k.currentJobName.clear(); });
         win->FillMRUCombo();
         win->FillJobCombo();
         win->FillPersonalCombo();
-        win->PersonalCombo->setText(CurrentJob);
+        win->PersonalCombo->setText(dir.session.klokkState().currentJob);
         StartupDone = true;
     }
 

@@ -388,14 +388,14 @@ void TestBoardWindows::settingsOkLeavesTheBoardAsItWas()
     QVERIFY(waitFor([&] { return settings.answered() == 1 && !QApplication::activeModalWidget(); }));
     QCOMPARE(settings.titles(), QStringList({"Klokk Administration"}));
     QCOMPARE(Cell(b.grid(), 2, 1), Shows(QStringLiteral("Call me"), kYellow));
-    CanSetOthersStatus = true;
+    ChangeSettings(b.f.dir.session, [&](Settings& s) { s.canSetOthersStatus = true; });
     b.f.win->RefreshTimer->setEnabled(false);
 
     // A click on the message acknowledges it, as before: no Status window, nothing written into CD's row.
     ModalAnswers none({[](QWidget* window) { window->close(); }});
     QVERIFY(clickGridCell(b.grid(), 2, 1));
     QTest::qWait(200);
-    CanSetOthersStatus = false;
+    ChangeSettings(b.f.dir.session, [&](Settings& s) { s.canSetOthersStatus = false; });
     QCOMPARE(none.titles(), QStringList());
     QCOMPARE(Inbox(QStringLiteral("TESTER")), QStringList());
     QCOMPARE(Cell(b.grid(), 2, 1), Shows(QString(), kNormal));
@@ -421,11 +421,11 @@ void TestBoardWindows::directionControlsDoNotReverseTheBoard()
     // The row still is that user's: a click acknowledges the message, another sets the status.
     QVERIFY(clickGridCell(b.grid(), row, 1));
     QCOMPARE(Inbox(QStringLiteral("TESTER")), QStringList());
-    CanSetOthersStatus = true;
+    ChangeSettings(b.f.dir.session, [&](Settings& s) { s.canSetOthersStatus = true; });
     ModalAnswers answers({AnswerStatus(QStringLiteral("Checked"), QStringLiteral("SendButton"))});
     QVERIFY(clickGridCell(b.grid(), row, 1));
     QVERIFY(waitFor([&] { return answers.answered() == 1 && !QApplication::activeModalWidget(); }));
-    CanSetOthersStatus = false;
+    ChangeSettings(b.f.dir.session, [&](Settings& s) { s.canSetOthersStatus = false; });
     QCOMPARE(UserRow(hostile), QStringLiteral("-1|Checked"));
 }
 
@@ -643,7 +643,7 @@ void TestBoardWindows::otherUsersCell()
         QVERIFY(AddUser(QStringLiteral("TESTER"), 0, QVariant(), false));
     f.win->Enterprise_Init();
     f.win->Refresh_Enterprise();
-    CanSetOthersStatus = mayChangeOthers;
+    ChangeSettings(f.dir.session, [&](Settings& s) { s.canSetOthersStatus = mayChangeOthers; });
 
     QString title;
     QString to;
@@ -685,7 +685,7 @@ void TestBoardWindows::headerWritesToAll()
     QVERIFY(b.ok);
     QCOMPARE(b.grid()->textMatrix(0, col).trimmed(), header);
     // Even one who may set the others' status writes to everyone from the header.
-    CanSetOthersStatus = true;
+    ChangeSettings(b.f.dir.session, [&](Settings& s) { s.canSetOthersStatus = true; });
     QString to;
     bool messageWindow = false;
     ModalAnswers answers({[&](QWidget* window) {
@@ -702,7 +702,7 @@ void TestBoardWindows::headerWritesToAll()
     b.f.win->RefreshTimer->setEnabled(false);
     QVERIFY(clickGridCell(b.grid(), 0, col));
     QVERIFY(waitFor([&] { return answers.answered() == 1 && !QApplication::activeModalWidget(); }));
-    CanSetOthersStatus = false;
+    ChangeSettings(b.f.dir.session, [&](Settings& s) { s.canSetOthersStatus = false; });
     QVERIFY(messageWindow);
     // The list's word for everyone, in the user's language.
     QCOMPARE(to, locale.startsWith(QLatin1String("da")) ? QStringLiteral("Alle") : QStringLiteral("All"));
@@ -1018,7 +1018,7 @@ void TestBoardWindows::statusWindowResize()
     QFETCH(double, boxWidth);
     BoardFixture b;
     QVERIFY(b.ok);
-    Status window;
+    Status window(b.f.dir.session);
     window.load();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(window.widget()));
@@ -1048,7 +1048,7 @@ void TestBoardWindows::lockedCompanyFileDoesNoHarm()
     // A klokk-in whose state cannot be written, and a poll that cannot read: nothing is lost.
     b.f.win->KlokkIn(QStringLiteral("7 : Seven"), true);
     b.f.win->Refresh_Enterprise();
-    QVERIFY(KlokkedIn);
+    QVERIFY(b.f.dir.session.klokkState().klokkedIn);
     QCOMPARE(Cell(b.grid(), 1, 1), Shows(QStringLiteral("Busy"), kNormal));
     QCOMPARE(queryRows(LocalDb.get(), QStringLiteral("SELECT \"To\" FROM \"MessageBuffer\"")),
              QStringList({"CD"}));
@@ -1151,12 +1151,12 @@ void TestBoardWindows::lockedCompanyFileNeverDelaysAKlokk()
     // Both clicks take effect, and store their moments, at once; the states follow once the file is free.
     const QDateTime inClicked = b.f.platform().now();
     Click(b.f.win->InOutButton->widget());
-    QVERIFY(KlokkedIn);
+    QVERIFY(b.f.dir.session.klokkState().klokkedIn);
     QCOMPARE(b.f.win->InOutButton->caption(), QStringLiteral("Klokk &OUT"));
     const QDateTime outClicked = b.f.platform().now();
     Click(b.f.win->InOutButton->widget());
     const QDateTime outDone = b.f.platform().now();
-    QVERIFY(!KlokkedIn);
+    QVERIFY(!b.f.dir.session.klokkState().klokkedIn);
     QVERIFY2(inClicked.msecsTo(outDone) < 2000, qPrintable(QString::number(inClicked.msecsTo(outDone))));
     const QList<StoredRecord> records = KlokkFixture::Records();
     QCOMPARE(records.size(), 1);
@@ -1228,7 +1228,7 @@ void TestBoardWindows::stateRefusedByAFullShareIsWrittenByTheNextPoll()
     QVERIFY(filler.resize(filler.size() - roomKb * 1024));
     f.win->MRUCombo->setText(QStringLiteral("7 : Seven"));
     Click(f.win->InOutButton->widget());
-    QVERIFY(KlokkedIn);
+    QVERIFY(f.dir.session.klokkState().klokkedIn);
     f.win->Refresh_Enterprise();
     QCOMPARE(queryRows(onServer.get(), state), QStringList({"0"}));
 

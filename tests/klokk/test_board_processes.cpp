@@ -125,7 +125,8 @@ private:
         if (!OpenLocalDatabase())
             return false;
         {
-            AdminForm admin;
+            Session session;
+            AdminForm admin(session);
             admin.load();
             admin.EnterpriseMDBText->setText(companyPath);
             admin.PollDelay->setText(QStringLiteral("1"));

@@ -43,6 +43,7 @@ QRadioButton* TestIdle::Option(QWidget* dialog, const QString& caption)
 void TestIdle::AwayFor(KlokkFixture& f, const QString& limit, double idleMinutes)
 {
     f.win->Admin->IdleMinutes->setText(limit);
+    f.win->Admin->OKButton_Click(); // the settings window's OK puts the limit in force
     f.platform().idleMs = 0;
     f.win->KlokkIn("7 : Design", false);
     f.platform().clock = QDateTime(QDate(2026, 3, 2), QTime(9, 40, 0));
@@ -98,7 +99,7 @@ void TestIdle::limit()
         QCOMPARE(box, tk::formatDateTime(QDateTime(QDate(2026, 3, 2), proposed)));
         QVERIFY(outAtChosen);
     }
-    QVERIFY(KlokkedIn);
+    QVERIFY(f.dir.session.klokkState().klokkedIn);
     QVERIFY(KlokkFixture::Records().value(0).out.isNull());
 }
 
@@ -133,7 +134,7 @@ void TestIdle::answers()
     AwayFor(f, "10", 25);
     InputBack(f);
     QVERIFY(waitFor([&] { return answers.answered() == 1 && !QApplication::activeModalWidget(); }));
-    QCOMPARE(KlokkedIn, stillIn);
+    QCOMPARE(f.dir.session.klokkState().klokkedIn, stillIn);
     QCOMPARE(f.win->caption(), stillIn ? QStringLiteral("7 : Design") : QStringLiteral("TESTER Klokked Out"));
     const QList<StoredRecord> records = KlokkFixture::Records();
     QCOMPARE(records.size(), 1);
@@ -166,6 +167,7 @@ void TestIdle::noQuestion()
     QVERIFY(f.ok);
     ModalAnswers answers({});
     f.win->Admin->IdleMinutes->setText(limit);
+    f.win->Admin->OKButton_Click(); // the settings window's OK puts the limit in force
     f.win->KlokkIn("7 : Design", false);
     if (klokkedOut)
         f.win->KlokkOut();

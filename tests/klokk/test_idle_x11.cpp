@@ -79,7 +79,7 @@ void TestIdleX11::questionAfterRealIdleTime()
         }
     }});
     QVERIFY(MoveMouse(400));
-    QVERIFY(waitFor([&] { return answers.answered() == 1 && !KlokkedIn; }, 8000));
+    QVERIFY(waitFor([&] { return answers.answered() == 1 && !f.dir.session.klokkState().klokkedIn; }, 8000));
     const QList<StoredRecord> records = KlokkFixture::Records();
     QCOMPARE(records.size(), 1);
     QDateTime expected = start;

@@ -142,7 +142,7 @@ void TestKlokkWin::designedWindow()
     QVERIFY(!win.JobCombo->visible());
     QVERIFY(win.keyPreview());
     // The load leaves the window klokked out.
-    QVERIFY(!KlokkedIn);
+    QVERIFY(!f.dir.session.klokkState().klokkedIn);
     QCOMPARE(win.InOutButton->caption(), QStringLiteral("Klokk &IN"));
     QCOMPARE(win.backColor(), quint32(0x000000FF));
     QCOMPARE(win.caption(), QStringLiteral("TESTER Klokked Out"));
@@ -214,15 +214,15 @@ void TestKlokkWin::splitRules()
     if (!personalRow.isEmpty())
         QVERIFY(ListOf(f.win->PersonalCombo).contains(id + " : " + name));
     // The recent-jobs list renews the current job into entry form.
-    QCOMPARE(CurrentJob, id + " : " + name);
-    QCOMPARE(f.win->MRUCombo->list(0), CurrentJob);
-    QCOMPARE(f.win->PersonalCombo->text(), CurrentJob);
-    QVERIFY(KlokkedIn);
-    QCOMPARE(f.win->caption(), CurrentJob);
+    QCOMPARE(f.dir.session.klokkState().currentJob, id + " : " + name);
+    QCOMPARE(f.win->MRUCombo->list(0), f.dir.session.klokkState().currentJob);
+    QCOMPARE(f.win->PersonalCombo->text(), f.dir.session.klokkState().currentJob);
+    QVERIFY(f.dir.session.klokkState().klokkedIn);
+    QCOMPARE(f.win->caption(), f.dir.session.klokkState().currentJob);
     QCOMPARE(f.win->InOutButton->caption(), QStringLiteral("Klokk &OUT"));
     QCOMPARE(f.win->backColor(), quint32(0x00008000));
     QCOMPARE(f.win->IconName, QStringLiteral("In"));
-    QCOMPARE(KlokkInCount, 1);
+    QCOMPARE(f.dir.session.settings().counter, 1);
 }
 
 void TestKlokkWin::emptyTextKlokksOut()
@@ -230,14 +230,14 @@ void TestKlokkWin::emptyTextKlokksOut()
     KlokkFixture f;
     f.platform().clockRuns = true;
     f.win->KlokkIn("5 : Five", false);
-    QVERIFY(KlokkedIn);
+    QVERIFY(f.dir.session.klokkState().klokkedIn);
     f.win->KlokkIn(QString(), false);
-    QVERIFY(!KlokkedIn);
+    QVERIFY(!f.dir.session.klokkState().klokkedIn);
     const QList<StoredRecord> records = KlokkFixture::Records();
     QCOMPARE(records.size(), 1);
     QVERIFY(records[0].out.isValid());
     QVERIFY(records[0].out > records[0].in);
-    QCOMPARE(KlokkInCount, 1);
+    QCOMPARE(f.dir.session.settings().counter, 1);
     QCOMPARE(f.win->caption(), QStringLiteral("TESTER Klokked Out"));
 }
 
@@ -255,8 +255,8 @@ void TestKlokkWin::changingJobsWhileIn()
     // Both taken from the clock, the old record's end first.
     QVERIFY(records[0].out > records[0].in);
     QVERIFY(records[1].in > records[0].out);
-    QCOMPARE(KlokkInCount, 2);
-    QCOMPARE(CurrentJob, QStringLiteral("2 : Two"));
+    QCOMPARE(f.dir.session.settings().counter, 2);
+    QCOMPARE(f.dir.session.klokkState().currentJob, QStringLiteral("2 : Two"));
     QCOMPARE(ListOf(f.win->MRUCombo), (QStringList{"2 : Two", "1 : One"}));
 }
 
@@ -264,10 +264,10 @@ void TestKlokkWin::changingJobsWhileIn()
 void TestKlokkWin::counterStopsAtItsLargest()
 {
     KlokkFixture f;
-    KlokkInCount = std::numeric_limits<qint32>::max();
+    ChangeSettings(f.dir.session, [](Settings& s) { s.counter = std::numeric_limits<qint32>::max(); });
     f.win->KlokkIn("1 : One", true);
     QCOMPARE(KlokkFixture::Records().size(), 1);
-    QCOMPARE(KlokkInCount, std::numeric_limits<qint32>::max());
+    QCOMPARE(f.dir.session.settings().counter, std::numeric_limits<qint32>::max());
 }
 
 namespace {
@@ -336,19 +336,19 @@ void TestKlokkWin::daylightSavingChanges()
     f.platform().clock = Utc(in);
     TypeInto(f.win->PersonalCombo->widget(), QStringLiteral("1 : One"));
     QTest::keyClick(f.win->PersonalCombo->widget(), Qt::Key_Tab);
-    QVERIFY(waitFor([] { return KlokkedIn; }));
+    QVERIFY(waitFor([&] { return f.dir.session.klokkState().klokkedIn; }));
     f.platform().clock = Utc(change);
     TypeInto(f.win->PersonalCombo->widget(), QStringLiteral("2 : Two"));
     QTest::keyClick(f.win->PersonalCombo->widget(), Qt::Key_Tab);
     QVERIFY(waitFor([] { return KlokkFixture::Records().size() == 2; }));
     QCOMPARE(f.win->caption(), QStringLiteral("2 : Two"));
-    QCOMPARE(CurrentJob, QStringLiteral("2 : Two"));
+    QCOMPARE(f.dir.session.klokkState().currentJob, QStringLiteral("2 : Two"));
     // The grid ends with the newest record.
     QCOMPARE(f.win->KlokkGrid->cellText(1, 0), QStringLiteral("2"));
 
     f.platform().clock = Utc(out);
     Click(f.win->InOutButton->widget());
-    QVERIFY(!KlokkedIn);
+    QVERIFY(!f.dir.session.klokkState().klokkedIn);
 
     auto rows = RecordDb->openQuery(
         QStringLiteral("SELECT \"KlokkInTime\", \"KlokkOutTime\" FROM \"Klokk\" ORDER BY \"RowKey\""));
@@ -373,18 +373,18 @@ void TestKlokkWin::inOutButton()
     // Out, with an empty recent-jobs text: nothing.
     f.win->MRUCombo->setText(QString());
     Click(f.win->InOutButton->widget());
-    QVERIFY(!KlokkedIn);
+    QVERIFY(!f.dir.session.klokkState().klokkedIn);
     QVERIFY(KlokkFixture::Records().isEmpty());
 
     f.win->MRUCombo->setText(QStringLiteral("8 : Eight"));
     Click(f.win->InOutButton->widget());
-    QVERIFY(KlokkedIn);
+    QVERIFY(f.dir.session.klokkState().klokkedIn);
     QCOMPARE(KlokkFixture::Records().size(), 1);
     // The button klokks in without adding the job to the personal list.
     QVERIFY(KlokkFixture::Jobs(LocalDb.get()).isEmpty());
 
     Click(f.win->InOutButton->widget());
-    QVERIFY(!KlokkedIn);
+    QVERIFY(!f.dir.session.klokkState().klokkedIn);
     QList<StoredRecord> records = KlokkFixture::Records();
     QCOMPARE(records.size(), 1);
     QVERIFY(records[0].out.isValid());
@@ -412,7 +412,8 @@ void TestKlokkWin::fourteenJobsInARow()
         QVERIFY(f.win->JobCombo->visible());
         QVERIFY(ClickRow(f.win->JobCombo->widget(), i));
         const QString expected = QStringLiteral("J%1 : Job %1").arg(i + 1, 2, 10, QLatin1Char('0'));
-        QVERIFY2(waitFor([&] { return CurrentJob == expected; }), qPrintable(CurrentJob));
+        QVERIFY2(waitFor([&] { return f.dir.session.klokkState().currentJob == expected; }),
+                 qPrintable(f.dir.session.klokkState().currentJob));
         QVERIFY(waitFor([&] { return !f.win->JobCombo->visible(); }));
         QVERIFY(f.win->TextUtil->text().isEmpty());
     }
@@ -425,7 +426,7 @@ void TestKlokkWin::fourteenJobsInARow()
     for (int i = 0; i < 13; ++i)
         QVERIFY(records[i].out.isValid());
     QVERIFY(records[13].out.isNull());
-    QCOMPARE(KlokkInCount, 14);
+    QCOMPARE(f.dir.session.settings().counter, 14);
     // Jobs taken from the company list join the personal list.
     QCOMPARE(KlokkFixture::Jobs(LocalDb.get()).size(), 14);
     QCOMPARE(f.win->PersonalCombo->listCount(), 14);
@@ -454,7 +455,7 @@ void TestKlokkWin::jobAlreadyRecentSelectedWhereItStands()
     QCOMPARE(ListOf(f.win->MRUCombo), (QStringList{"C : c", "B : b", "A : a"}));
     // Picking A in the recent-jobs list klokks in on it and leaves the order alone.
     f.win->MRUCombo->setListIndex(2);
-    QCOMPARE(CurrentJob, QStringLiteral("A : a"));
+    QCOMPARE(f.dir.session.klokkState().currentJob, QStringLiteral("A : a"));
     QCOMPARE(KlokkFixture::Records().size(), 4);
     QCOMPARE(ListOf(f.win->MRUCombo), (QStringList{"C : c", "B : b", "A : a"}));
     QCOMPARE(f.win->MRUCombo->listIndex(), 2);
@@ -490,7 +491,7 @@ void TestKlokkWin::typedIntoPersonalList()
         QTest::keyClick(edit, Qt::Key_Return);
     else
         Click(f.win->KlokkGrid->widget());
-    QVERIFY(waitFor([] { return KlokkedIn; }));
+    QVERIFY(waitFor([&] { return f.dir.session.klokkState().klokkedIn; }));
 
     QCOMPARE(KlokkFixture::Jobs(LocalDb.get()), (QStringList{"1|Office", "555|Packing"}));
     QVERIFY(ListOf(f.win->PersonalCombo).contains(QStringLiteral("555 : Packing")));
@@ -499,7 +500,7 @@ void TestKlokkWin::typedIntoPersonalList()
     QCOMPARE(records.size(), 1);
     QCOMPARE(records[0].id, QStringLiteral("555"));
     QCOMPARE(records[0].name, QStringLiteral("Packing"));
-    QCOMPARE(CurrentJob, QStringLiteral("555 : Packing"));
+    QCOMPARE(f.dir.session.klokkState().currentJob, QStringLiteral("555 : Packing"));
     QCOMPARE(f.win->caption(), QStringLiteral("555 : Packing"));
 }
 
@@ -508,7 +509,7 @@ void TestKlokkWin::typedIntoRecentList()
     KlokkFixture f;
     TypeInto(f.win->MRUCombo->widget(), QStringLiteral("42 : Answer"));
     Click(f.win->KlokkGrid->widget());
-    QVERIFY(waitFor([] { return KlokkedIn; }));
+    QVERIFY(waitFor([&] { return f.dir.session.klokkState().klokkedIn; }));
     QCOMPARE(KlokkFixture::Jobs(LocalDb.get()), QStringList{"42|Answer"});
     QCOMPARE(KlokkFixture::Records().size(), 1);
     QCOMPARE(f.win->MRUCombo->list(0), QStringLiteral("42 : Answer"));
@@ -575,7 +576,7 @@ void TestKlokkWin::emptySearchBoxShowsEveryJobAfterAKlokkIn()
     QTest::keyClicks(f.win->TextUtil->widget(), QStringLiteral("box 1"));
     QCOMPARE(ListOf(f.win->JobCombo), QStringList{"300 : Box 12"});
     QVERIFY(ClickRow(f.win->JobCombo->widget(), 0));
-    QVERIFY(waitFor([] { return CurrentJob == QLatin1String("300 : Box 12"); }));
+    QVERIFY(waitFor([&] { return f.dir.session.klokkState().currentJob == QLatin1String("300 : Box 12"); }));
     QVERIFY(waitFor([&] { return !f.win->JobCombo->visible(); }));
     QCOMPARE(f.win->TextUtil->text(), QString());
     FocusSearchBox(*f.win);
@@ -658,7 +659,7 @@ void TestKlokkWin::newCompanyJob()
     QVERIFY(f.ok);
     QCOMPARE(EnterpriseOn, setup.company == KlokkSetup::Company::Shared);
     QCOMPARE(CompanyLocal, setup.company == KlokkSetup::Company::Local);
-    CanAddJobs = canAddJobs;
+    ChangeSettings(f.dir.session, [&](Settings& s) { s.canAddJobs = canAddJobs; });
 
     const QString entry = id + QStringLiteral(" : ") + name;
     FocusSearchBox(*f.win);
@@ -676,8 +677,8 @@ void TestKlokkWin::newCompanyJob()
         QCOMPARE(ListOf(f.win->JobCombo), (QStringList{"100 : Hundred", entry}));
         QVERIFY(f.win->TextUtil->text().isEmpty());
         QVERIFY(f.win->SearchText.isEmpty());
-        QVERIFY(KlokkedIn);
-        QCOMPARE(CurrentJob, entry);
+        QVERIFY(f.dir.session.klokkState().klokkedIn);
+        QCOMPARE(f.dir.session.klokkState().currentJob, entry);
         QCOMPARE(KlokkFixture::Records().size(), 1);
         QCOMPARE(KlokkFixture::Records()[0].id, id);
         QCOMPARE(KlokkFixture::Records()[0].name, name);
@@ -687,7 +688,7 @@ void TestKlokkWin::newCompanyJob()
         QCOMPARE(companyJobs, QStringList{"100|Hundred"});
         QCOMPARE(f.platform().messages,
                  QStringList{"Use Admin button to get access to the Enterprise Job list"});
-        QVERIFY(!KlokkedIn);
+        QVERIFY(!f.dir.session.klokkState().klokkedIn);
         QVERIFY(KlokkFixture::Records().isEmpty());
         QCOMPARE(f.win->TextUtil->text(), entry);
     }
@@ -704,7 +705,7 @@ void TestKlokkWin::escapeTwice()
     QVERIFY(f.win->SearchText.isEmpty());
     QTest::keyClick(f.win->TextUtil->widget(), Qt::Key_Escape);
     QVERIFY(waitFor([&] { return f.win->InOutButton->hasFocus(); }));
-    QVERIFY(!KlokkedIn);
+    QVERIFY(!f.dir.session.klokkState().klokkedIn);
 }
 
 void TestKlokkWin::doubleClickEmptySearchBox()
@@ -767,7 +768,7 @@ void TestKlokkWin::arrowsDoNothingInLists()
     QCOMPARE(control->prop(QStringLiteral("ListIndex")).toInt(), indexBefore);
     QCOMPARE(control->prop(QStringLiteral("Text")).toString(), textBefore);
     QCOMPARE(int(KlokkFixture::Records().size()), records);
-    QVERIFY(!KlokkedIn);
+    QVERIFY(!f.dir.session.klokkState().klokkedIn);
 }
 
 void TestKlokkWin::typingLettersInListsWorks()
@@ -789,7 +790,7 @@ void TestKlokkWin::keysSwallowedOnButtons()
     QTest::keyClick(f.win->InOutButton->widget(), Qt::Key_Space);
     QTest::keyClick(f.win->InOutButton->widget(), Qt::Key_Return);
     QTest::keyClick(f.win->InOutButton->widget(), Qt::Key_K);
-    QVERIFY(!KlokkedIn);
+    QVERIFY(!f.dir.session.klokkState().klokkedIn);
     QVERIFY(KlokkFixture::Records().isEmpty());
     // Tab still moves on.
     QTest::keyClick(f.win->InOutButton->widget(), Qt::Key_Tab);
@@ -805,7 +806,7 @@ void TestKlokkWin::clicksBeforeStartupDoNothing()
     f.win->PersonalCombo->setListIndex(1);
     f.win->MRUCombo->setText(QStringLiteral("2 : Two"));
     f.win->MRUCombo->raiseClick();
-    QVERIFY(!KlokkedIn);
+    QVERIFY(!f.dir.session.klokkState().klokkedIn);
     QVERIFY(KlokkFixture::Records().isEmpty());
 }
 
@@ -827,14 +828,14 @@ void TestKlokkWin::recordThatCannotBeStored()
              qPrintable(f.platform().messages[1]));
     QVERIFY2(f.platform().messages[1].contains(QLatin1String("is not a database file")),
              qPrintable(f.platform().messages[1]));
-    QVERIFY(!KlokkedIn);
+    QVERIFY(!f.dir.session.klokkState().klokkedIn);
     QCOMPARE(f.win->caption(), QStringLiteral("TESTER Klokked Out"));
     QCOMPARE(f.win->InOutButton->caption(), QStringLiteral("Klokk &IN"));
-    QCOMPARE(KlokkInCount, 0);
+    QCOMPARE(f.dir.session.settings().counter, 0);
     // The program goes on: another try is refused the same way, and closing still works.
     Click(f.win->InOutButton->widget());
     QCOMPARE(f.platform().messages.size(), 3);
-    QVERIFY(!KlokkedIn);
+    QVERIFY(!f.dir.session.klokkState().klokkedIn);
     f.win->unload();
     QVERIFY(!LocalDb);
 }
@@ -876,7 +877,7 @@ void TestKlokkWin::veryLongJobText()
     } else {
         Click(f.win->InOutButton->widget());
     }
-    QVERIFY(waitFor([] { return KlokkedIn; }));
+    QVERIFY(waitFor([&] { return f.dir.session.klokkState().klokkedIn; }));
     QTest::qWait(50);
     const QList<StoredRecord> records = KlokkFixture::Records();
     QCOMPARE(records.size(), before + 1);
@@ -885,15 +886,15 @@ void TestKlokkWin::veryLongJobText()
     // The job is cut once, to a length every list shows whole, and the lists agree with the record.
     QVERIFY(made.id.size() <= 255 && made.name.size() <= 255);
     QVERIFY(made.id.startsWith(QLatin1String(source == QLatin1String("company") ? "7" : "xxx")));
-    QCOMPARE(CurrentJob, JobEntry(made.id, made.name));
-    QCOMPARE(f.win->MRUCombo->text(), CurrentJob);
-    QCOMPARE(f.win->caption(), CurrentJob);
+    QCOMPARE(f.dir.session.klokkState().currentJob, JobEntry(made.id, made.name));
+    QCOMPARE(f.win->MRUCombo->text(), f.dir.session.klokkState().currentJob);
+    QCOMPARE(f.win->caption(), f.dir.session.klokkState().currentJob);
 
     // Klokk OUT ends it, and the next Klokk IN makes one record again.
     Click(f.win->InOutButton->widget());
-    QVERIFY(!KlokkedIn);
+    QVERIFY(!f.dir.session.klokkState().klokkedIn);
     Click(f.win->InOutButton->widget());
-    QVERIFY(KlokkedIn);
+    QVERIFY(f.dir.session.klokkState().klokkedIn);
     QTest::qWait(50);
     QCOMPARE(KlokkFixture::Records().size(), before + 2);
 }
@@ -915,7 +916,7 @@ void TestKlokkWin::klokkOutThatCannotBeStored()
     f.platform().clockRuns = true;
     f.win->MRUCombo->setText(QStringLiteral("1 : One"));
     Click(f.win->InOutButton->widget());
-    QVERIFY(KlokkedIn);
+    QVERIFY(f.dir.session.klokkState().klokkedIn);
     // From here on the record database refuses every change of a record, as a full disk does.
     QVERIFY(RecordDb->execute(QStringLiteral("CREATE TRIGGER \"full\" BEFORE UPDATE ON \"Klokk\" "
                                              "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")));
@@ -930,19 +931,19 @@ void TestKlokkWin::klokkOutThatCannotBeStored()
     QCOMPARE(f.platform().messages.size(), 1);
     QVERIFY2(f.platform().messages[0].contains(QLatin1String("still klokked in")),
              qPrintable(f.platform().messages[0]));
-    QVERIFY(KlokkedIn);
+    QVERIFY(f.dir.session.klokkState().klokkedIn);
     QCOMPARE(f.win->caption(), QStringLiteral("1 : One"));
     QCOMPARE(f.win->InOutButton->caption(), QStringLiteral("Klokk &OUT"));
     QCOMPARE(f.win->backColor(), quint32(0x00008000));
     const QList<StoredRecord> records = KlokkFixture::Records();
     QCOMPARE(records.size(), 1);
     QVERIFY(records[0].out.isNull());
-    QCOMPARE(KlokkInCount, 1);
+    QCOMPARE(f.dir.session.settings().counter, 1);
 
     // Once the records can be written again, Klokk OUT closes the open record.
     QVERIFY(RecordDb->execute(QStringLiteral("DROP TRIGGER \"full\"")));
     Click(f.win->InOutButton->widget());
-    QVERIFY(!KlokkedIn);
+    QVERIFY(!f.dir.session.klokkState().klokkedIn);
     QVERIFY(KlokkFixture::Records()[0].out.isValid());
 }
 
@@ -960,7 +961,7 @@ void TestKlokkWin::noCompanyDatabase()
     Click(f.win->KlokkGrid->widget());
     QTest::qWait(50);
     QVERIFY(f.platform().messages.isEmpty());
-    QVERIFY(!KlokkedIn);
+    QVERIFY(!f.dir.session.klokkState().klokkedIn);
 }
 
 void TestKlokkWin::companyFileThatCannotBeWritten_data()
@@ -1022,12 +1023,12 @@ void TestKlokkWin::companyFileThatCannotBeWritten()
     QCOMPARE(f.platform().messages.size(), 2);
     QCOMPARE(f.platform().messages[1], QStringLiteral("The company database can be read but not written, so "
                                                       "the job \"777\" cannot be added to its job list."));
-    QVERIFY(!KlokkedIn);
+    QVERIFY(!f.dir.session.klokkState().klokkedIn);
 
     // A job of the list is klokked as always, and the program says nothing more.
     f.win->MRUCombo->setText(QStringLiteral("200 : Two hundred"));
     Click(f.win->InOutButton->widget());
-    QVERIFY(KlokkedIn);
+    QVERIFY(f.dir.session.klokkState().klokkedIn);
     QCOMPARE(f.platform().messages.size(), 2);
 }
 

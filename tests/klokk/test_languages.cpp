@@ -161,9 +161,9 @@ void checkCaptions(const tk::Form& form, const QString& state, QStringList& clas
     }
 }
 
-template <typename Window> void checkWindow(QStringList& clashes, QStringList& misfits)
+template <typename Window> void checkWindow(Session& session, QStringList& clashes, QStringList& misfits)
 {
-    Window window;
+    Window window(session);
     window.load();
     window.show();
     checkCaptions(window, QString(), clashes, misfits);
@@ -347,7 +347,7 @@ void TestLanguages::summaryLists()
     setup.locale = locale;
     KlokkFixture f(setup);
     QVERIFY(f.ok);
-    RepGen summary;
+    RepGen summary(f.dir.session);
     summary.load();
     QStringList shown;
     for (int i = 0; i < summary.MonthList[0]->listCount(); ++i)
@@ -361,7 +361,7 @@ void TestLanguages::summaryLists()
     QCOMPARE(RepGen::Selection(summary.DCombo[0]), 1);
     summary.unload();
 
-    Message message;
+    Message message(f.dir.session);
     message.load();
     QCOMPARE(message.MessageTo->list(0), everyone);
     QCOMPARE(MessageRecipients(MessageRecipient(everyone), {"AB", "CD", "TESTER"}, "TESTER"),
@@ -397,13 +397,13 @@ void TestLanguages::shippedCaptions()
         checkCaptions(question, QString(), clashes, misfits);
         question.unload();
     }
-    checkWindow<RepGen>(clashes, misfits);
-    checkWindow<Notes>(clashes, misfits);
-    checkWindow<AdminForm>(clashes, misfits);
-    checkWindow<User>(clashes, misfits);
-    checkWindow<Message>(clashes, misfits);
-    checkWindow<Status>(clashes, misfits);
-    checkWindow<Help>(clashes, misfits);
+    checkWindow<RepGen>(f.dir.session, clashes, misfits);
+    checkWindow<Notes>(f.dir.session, clashes, misfits);
+    checkWindow<AdminForm>(f.dir.session, clashes, misfits);
+    checkWindow<User>(f.dir.session, clashes, misfits);
+    checkWindow<Message>(f.dir.session, clashes, misfits);
+    checkWindow<Status>(f.dir.session, clashes, misfits);
+    checkWindow<Help>(f.dir.session, clashes, misfits);
     const QStringList faults = clashes + misfits;
     QVERIFY2(faults.isEmpty(), qPrintable(QLatin1Char('\n') + faults.join(QLatin1Char('\n'))));
 }
@@ -429,10 +429,10 @@ void TestLanguages::tableTextsSurviveASession()
     // The other windows' tables are made, and closed once, in the same language (their captions are
     // looked at by shippedCaptions).
     QStringList clashes, misfits;
-    checkWindow<RepGen>(clashes, misfits);
-    checkWindow<AdminForm>(clashes, misfits);
-    checkWindow<Notes>(clashes, misfits);
-    checkWindow<Status>(clashes, misfits);
+    checkWindow<RepGen>(f.dir.session, clashes, misfits);
+    checkWindow<AdminForm>(f.dir.session, clashes, misfits);
+    checkWindow<Notes>(f.dir.session, clashes, misfits);
+    checkWindow<Status>(f.dir.session, clashes, misfits);
     const QString typed = QString::fromUtf8("Kl&okk ind");
     QVERIFY(LocalDb->execute(QStringLiteral("UPDATE \"KlokkWin\" SET %1 = ? WHERE \"Name\" = 'InOutButton'")
                                  .arg(db::quoteIdentifier(column)),

@@ -372,10 +372,10 @@ void TestMainWindow::exitQuestion()
     const QDateTime out = MomentOf(rows->value("KlokkOutTime").value_or(QVariant()));
     if (stillIn) {
         QVERIFY(out.isNull());
-        QVERIFY(KlokkedIn);
+        QVERIFY(f.dir.session.klokkState().klokkedIn);
     } else {
         QCOMPARE(out, QDateTime::fromString(expectedOut, "yyyy-MM-dd HH:mm:ss"));
-        QVERIFY(!KlokkedIn);
+        QVERIFY(!f.dir.session.klokkState().klokkedIn);
     }
 }
 
@@ -394,7 +394,7 @@ void TestMainWindow::exitQuestionTimeThatDoesNotRead()
         Click(OkButton(dialog));
         QTest::qWait(50);
         stillOpen = dialog->isVisible();
-        stillUnstored = KlokkedIn && KlokkFixture::Records().value(0).out.isNull();
+        stillUnstored = f.dir.session.klokkState().klokkedIn && KlokkFixture::Records().value(0).out.isNull();
         box->selectAll();
         QTest::keyClicks(box, tk::formatDateTime(QDateTime(QDate(2026, 3, 2), QTime(9, 45, 0))));
         Click(OkButton(dialog));
@@ -482,7 +482,7 @@ void TestMainWindow::exitQuestionOkWithNoChoice()
     }});
     f.win->unload();
     QVERIFY(openAfterFirstOk);
-    QVERIFY(!KlokkedIn);
+    QVERIFY(!f.dir.session.klokkState().klokkedIn);
 }
 
 void TestMainWindow::exitQuestionAfterNewJob()
@@ -490,7 +490,7 @@ void TestMainWindow::exitQuestionAfterNewJob()
     KlokkFixture f;
     QVERIFY(f.ok);
     f.win->KlokkIn("1 : One", false);
-    LastKlokkInTime = f.platform().clock;
+    ChangeKlokkState(f.dir.session, [&](KlokkState& k) { k.lastKlokkInTime = f.platform().clock; });
     f.platform().clock = QDateTime(QDate(2026, 3, 2), QTime(11, 0, 0));
     f.win->KlokkIn("2 : Two", false);
     // Ten o'clock is after the first klokk-in but before the new record's.
@@ -822,7 +822,7 @@ void TestMainWindow::klokkOutAfterGridDelete()
     // The record that is last now was closed already and keeps its klokk-out time.
     f.win->KlokkOut();
     QCOMPARE(KlokkFixture::Records()[0].out, firstOut);
-    QVERIFY(!KlokkedIn);
+    QVERIFY(!f.dir.session.klokkState().klokkedIn);
 }
 
 void TestMainWindow::adminButtonAppliesPollDelay()
@@ -908,8 +908,9 @@ void TestMainWindow::fullRun()
     } windowGuard;
     auto startProgram = [&] {
         ResetGlobals();
+        StartAfresh(dir.session);
         AppDir.clear();
-        const int code = Main();
+        const int code = Main(dir.session);
         if (KlokkWin* win = MainWindow()) {
             win->widget()->activateWindow();
             if (!QTest::qWaitForWindowActive(win->widget()))
@@ -931,7 +932,7 @@ void TestMainWindow::fullRun()
         KlokkWin* win = MainWindow();
         QVERIFY(win);
         QVERIFY(StartupDone);
-        QVERIFY(!KlokkedIn);
+        QVERIFY(!dir.session.klokkState().klokkedIn);
         QCOMPARE(win->caption(), QStringLiteral("TESTER Klokked Out"));
         // Klokk in on a job typed into the personal list, change job, klokk out, close.
         QComboBox* personal = qobject_cast<QComboBox*>(win->PersonalCombo->widget());
@@ -941,13 +942,13 @@ void TestMainWindow::fullRun()
         QTest::keyClicks(personal->lineEdit(), QStringLiteral("10 : Design"));
         platform.clock = QDateTime(QDate(2026, 3, 2), QTime(8, 5, 0));
         Click(win->KlokkGrid->widget());
-        QVERIFY(waitFor([] { return KlokkedIn; }));
+        QVERIFY(waitFor([&] { return dir.session.klokkState().klokkedIn; }));
         QCOMPARE(win->caption(), QStringLiteral("10 : Design"));
         platform.clock = QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0));
         win->KlokkIn(QStringLiteral("20 : Build"), true);
         platform.clock = QDateTime(QDate(2026, 3, 2), QTime(12, 0, 0));
         Click(win->InOutButton->widget());
-        QVERIFY(!KlokkedIn);
+        QVERIFY(!dir.session.klokkState().klokkedIn);
         finishProgram();
         QCOMPARE(answers.answered(), 0);
     }
@@ -957,16 +958,16 @@ void TestMainWindow::fullRun()
         platform.clock = QDateTime(QDate(2026, 3, 2), QTime(13, 0, 0));
         QCOMPARE(startProgram(), 0);
         KlokkWin* win = MainWindow();
-        QVERIFY(!KlokkedIn);
-        QCOMPARE(CurrentJob, QStringLiteral("20 : Build"));
+        QVERIFY(!dir.session.klokkState().klokkedIn);
+        QCOMPARE(dir.session.klokkState().currentJob, QStringLiteral("20 : Build"));
         QCOMPARE(win->MRUCombo->text(), QStringLiteral("20 : Build"));
         QCOMPARE(win->MRUCombo->listCount(), 2);
         QCOMPARE(win->PersonalCombo->listCount(), 2);
         QCOMPARE(win->PersonalCombo->text(), QStringLiteral("20 : Build"));
-        QCOMPARE(KlokkInCount, 2);
+        QCOMPARE(dir.session.settings().counter, 2);
         // Klokk in again and close while klokked in: the question, remain klokked in.
         Click(win->InOutButton->widget());
-        QVERIFY(KlokkedIn);
+        QVERIFY(dir.session.klokkState().klokkedIn);
         QCOMPARE(answers.answered(), 0);
         ModalAnswers question({[&](QWidget* dialog) { Click(Option(dialog, "Remain klokked in")); }});
         finishProgram();
@@ -984,7 +985,7 @@ void TestMainWindow::fullRun()
         QCOMPARE(startProgram(), 0);
         QCOMPARE(answers.answered(), 1);
         QVERIFY(label.contains(QLatin1String("20 : Build")));
-        QVERIFY(!KlokkedIn);
+        QVERIFY(!dir.session.klokkState().klokkedIn);
         QCOMPARE(MainWindow()->caption(), QStringLiteral("TESTER Klokked Out"));
         finishProgram();
     }

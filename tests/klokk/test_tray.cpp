@@ -194,8 +194,8 @@ void TestTray::recentJobEntries()
     QCOMPARE(stored.size(), records);
     QCOMPARE(stored.last().id, job);
     QVERIFY(stored.last().out.isNull());
-    QVERIFY(KlokkedIn);
-    QCOMPARE(CurrentJob, entry);
+    QVERIFY(f.dir.session.klokkState().klokkedIn);
+    QCOMPARE(f.dir.session.klokkState().currentJob, entry);
     QCOMPARE(f.win->MRUCombo->text(), entry);
     QCOMPARE(f.win->caption(), entry);
     // The job taken from the recent list went into the personal list, as the window's list does it.
@@ -209,7 +209,7 @@ void TestTray::klokkOutEntry()
     f.win->KlokkIn("1 : One", false);
     f.platform().clock = f.platform().clock.addSecs(1800);
     QVERIFY(Choose(f.win->Tray->menu(), "Klokk out"));
-    QVERIFY(waitFor([&] { return !KlokkedIn; }));
+    QVERIFY(waitFor([&] { return !f.dir.session.klokkState().klokkedIn; }));
     const QList<StoredRecord> stored = KlokkFixture::Records();
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored[0].out, QDateTime(QDate(2026, 3, 2), QTime(9, 30, 0)));
@@ -289,7 +289,7 @@ void TestTray::menuGreyedWhileDialogOpen()
     QVERIFY(waitFor([&] { return answers.answered() == 1 && !QApplication::activeModalWidget(); }));
     QCOMPARE(enabledWhileOpen, QStringList());
     QVERIFY(Choose(f.win->Tray->menu(), "Klokk out"));
-    QVERIFY(waitFor([&] { return !KlokkedIn; }));
+    QVERIFY(waitFor([&] { return !f.dir.session.klokkState().klokkedIn; }));
 }
 
 void TestTray::clickShowsWindow()

@@ -130,7 +130,7 @@ private slots:
 
 private:
     /** One start of the program on dir's files: the window is shown, framed and closed untouched. */
-    static void StartAndClose(const QString& window, bool* ok);
+    static void StartAndClose(Session& session, const QString& window, bool* ok);
 };
 
 void TestWindowManager::initialsWindowShowsWhole_data()
@@ -196,7 +196,7 @@ void TestWindowManager::initialsWindowShowsWhole()
             QTest::mouseClick(button, Qt::LeftButton);
     }});
     UserName.clear();
-    AskUserInitials();
+    AskUserInitials(dir.session);
     QCOMPARE(UserName, QStringLiteral("AB"));
     QCOMPARE(title, caption);
     QVERIFY2(whole, qPrintable(seen));
@@ -218,18 +218,18 @@ void TestWindowManager::initTestCase()
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
 }
 
-void TestWindowManager::StartAndClose(const QString& window, bool* ok)
+void TestWindowManager::StartAndClose(Session& session, const QString& window, bool* ok)
 {
     *ok = false;
     LocalDbPath = QDir::current().filePath(QStringLiteral("Klokk.mdb"));
     QVERIFY(OpenLocalDatabase());
     LocalJobs = LocalDb->openTable(QStringLiteral("Projects"));
-    KlokkWin win;
+    KlokkWin win(session);
     win.load();
     win.show();
     QVERIFY(waitFor([&] { return Framed(win.widget()); }));
     if (window == QLatin1String("IOQuery")) {
-        CurrentJob = QStringLiteral("1 : One");
+        ChangeKlokkState(session, [&](KlokkState& k) { k.currentJob = QStringLiteral("1 : One"); });
         bool framed = false;
         bool jobShown = false;
         ModalAnswers answers({[&](QWidget* dialog) {
@@ -292,7 +292,7 @@ void TestWindowManager::sizeRoundTrips()
     double firstHeight = -1;
     for (int start = 1; start <= 3; ++start) {
         bool ok = false;
-        StartAndClose(window, &ok);
+        StartAndClose(dir.session, window, &ok);
         QVERIFY(ok);
         const std::optional<StoredPlace> stored =
             StoredWindowPlace(dir.file(QStringLiteral("Klokk.mdb")), window);
@@ -362,7 +362,7 @@ void TestWindowManager::exitQuestionTitleBar()
     QVERIFY(stayedAfterMinimise);
     QCOMPARE(KlokkFixture::Records().size(), 1);
     QVERIFY(!KlokkFixture::Records().constFirst().out.isValid());
-    QVERIFY(KlokkedIn);
+    QVERIFY(f.dir.session.klokkState().klokkedIn);
 }
 
 void TestWindowManager::refusedGridTimeKeepsCell_data()
@@ -436,7 +436,7 @@ void TestWindowManager::refusedGridTimeKeepsCell()
         QCOMPARE(after.at(i).id, before.at(i).id);
         QCOMPARE(after.at(i).out, before.at(i).out);
     }
-    QCOMPARE(CurrentJob, QStringLiteral("2 : Two"));
+    QCOMPARE(f.dir.session.klokkState().currentJob, QStringLiteral("2 : Two"));
     QCOMPARE(boxes, 1);
 }
 
@@ -446,7 +446,7 @@ void TestWindowManager::settingsCloseFromTitleBar()
     KlokkFixture f;
     QVERIFY(f.ok);
     QVERIFY(AtRest(f.win->widget()));
-    QVERIFY(!AutoUpdateJobs);
+    QVERIFY(!f.dir.session.settings().autoUpdateJobs);
     bool closed = false;
     ModalAnswers answers({[&](QWidget* dialog) {
         QVERIFY(AtRest(dialog));
@@ -461,7 +461,7 @@ void TestWindowManager::settingsCloseFromTitleBar()
     QVERIFY(XClick(f.win->AdmButton->widget()));
     QVERIFY(waitFor([&] { return answers.answered() == 1 && !f.win->Admin->visible(); }));
     QVERIFY(closed);
-    QVERIFY(AutoUpdateJobs);
+    QVERIFY(f.dir.session.settings().autoUpdateJobs);
     // The main window works on.
     QVERIFY(f.win->isLoaded());
     QVERIFY(waitFor([&] { return QApplication::activeModalWidget() == nullptr; }));

@@ -101,7 +101,7 @@ void TestWindowUse::wheelOverClosedListDoesNothing()
     for (bool in : {true, false}) {
         if (!in)
             Click(f.win->InOutButton->widget());
-        QCOMPARE(KlokkedIn, in);
+        QCOMPARE(f.dir.session.klokkState().klokkedIn, in);
         auto* combo = f.win->findAs<tk::ComboBox>(list);
         QVERIFY(combo);
         QWidget* box = combo->widget();
@@ -109,13 +109,13 @@ void TestWindowUse::wheelOverClosedListDoesNothing()
             Click(qobject_cast<QComboBox*>(box)->lineEdit());
         const int records = int(KlokkFixture::Records().size());
         const QString text = combo->text();
-        const QString job = CurrentJob;
+        const QString job = f.dir.session.klokkState().currentJob;
         Wheel(box, notches);
         QTest::qWait(20);
         QCOMPARE(combo->text(), text);
         QCOMPARE(int(KlokkFixture::Records().size()), records);
-        QCOMPARE(CurrentJob, job);
-        QCOMPARE(KlokkedIn, in);
+        QCOMPARE(f.dir.session.klokkState().currentJob, job);
+        QCOMPARE(f.dir.session.klokkState().klokkedIn, in);
     }
 }
 
@@ -212,7 +212,7 @@ void TestWindowUse::exitQuestionShowsWholeTime()
     if (storedWidth > 0) {
         IOQuery first(*f.win, f.win->Records());
         first.load();
-        SaveFormProperties(first, first.PropertyTable);
+        SaveFormProperties(first, first.PropertyTable, f.dir.session.tipsShown());
         QVERIFY(LocalDb->execute(QStringLiteral("UPDATE \"IOQuery\" SET \"Width\" = ? WHERE \"Name\" = ?"),
                                  {storedWidth, QStringLiteral("Texts(0)")}));
     }
@@ -297,11 +297,11 @@ void TestWindowUse::longJobShowsItsStartInLists()
     QVERIFY(f.ok);
     // The entry picked in the personal list (its click), which klokks in on it.
     f.win->PersonalCombo->setListIndex(1);
-    QVERIFY(KlokkedIn);
-    QCOMPARE(CurrentJob, QStringLiteral("4711 : ") + name);
+    QVERIFY(f.dir.session.klokkState().klokkedIn);
+    QCOMPARE(f.dir.session.klokkState().currentJob, QStringLiteral("4711 : ") + name);
     for (tk::ComboBox* list : {f.win->PersonalCombo, f.win->MRUCombo}) {
         QLineEdit* line = qobject_cast<QComboBox*>(list->widget())->lineEdit();
-        QCOMPARE(line->text(), CurrentJob);
+        QCOMPARE(line->text(), f.dir.session.klokkState().currentJob);
         QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) > line->width());
         QVERIFY2(line->cursorPosition() == 0, qPrintable(list->name()));
     }
@@ -379,9 +379,9 @@ void TestWindowUse::klokkOutAfterGridChangeKeepsClosedRecord()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(KlokkFixture::Records().value(1).out, typedOut);
     }
-    QVERIFY(KlokkedIn);
+    QVERIFY(f.dir.session.klokkState().klokkedIn);
     Click(qobject_cast<QPushButton*>(f.win->InOutButton->widget()));
-    QVERIFY(!KlokkedIn);
+    QVERIFY(!f.dir.session.klokkState().klokkedIn);
     const QList<StoredRecord> records = KlokkFixture::Records();
     QCOMPARE(records.size(), deleteOpenRow ? 1 : 2);
     QCOMPARE(records.at(0).out, start.addSecs(600));
@@ -431,7 +431,7 @@ void TestWindowUse::tabLeavesGrids()
     QCOMPARE(backward, QStringList({"NotesButton", "AdmButton", "PersonalCombo", "UserGrid", "SummaryButton",
                                     "MRUCombo", "KlokkGrid", "InOutButton"}));
     // Passing through the lists klokked in on nothing.
-    QCOMPARE(CurrentJob, QStringLiteral("2 : Two"));
+    QCOMPARE(f.dir.session.klokkState().currentJob, QStringLiteral("2 : Two"));
     QCOMPARE(KlokkFixture::Records().size(), 2);
 }
 

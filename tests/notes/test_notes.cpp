@@ -157,8 +157,8 @@ private slots:
 void TestNotes::design()
 {
     LocalDatabase local;
-    ShowTips = true;
-    Notes notes;
+    local.dir.session.setTipsShown(true);
+    Notes notes(local.dir.session);
     notes.load();
     QCOMPARE(notes.name(), QStringLiteral("Notes"));
     QCOMPARE(notes.caption(), QStringLiteral("Notes"));
@@ -233,8 +233,8 @@ void TestNotes::saveNote()
 
     LocalDatabase local;
     local.addNote(QStringLiteral("OLD"), QStringLiteral("2026.01.01 - an older note"));
-    CurrentJobID = QStringLiteral("J100");
-    Notes notes;
+    ChangeKlokkState(local.dir.session, [&](KlokkState& k) { k.currentJobID = QStringLiteral("J100"); });
+    Notes notes(local.dir.session);
     notes.show();
 
     typeOver(notes.NoteText, typed);
@@ -275,8 +275,8 @@ void TestNotes::jobBox()
     QFETCH(QString, storedJob);
 
     LocalDatabase local;
-    CurrentJobID = QStringLiteral("J100");
-    Notes notes;
+    ChangeKlokkState(local.dir.session, [&](KlokkState& k) { k.currentJobID = QStringLiteral("J100"); });
+    Notes notes(local.dir.session);
     notes.show();
     QCOMPARE(notes.JobText->text(), QStringLiteral("J100"));
 
@@ -293,8 +293,8 @@ void TestNotes::jobBox()
 void TestNotes::twoNotesOnOneDay()
 {
     LocalDatabase local;
-    CurrentJobID = QStringLiteral("J100");
-    Notes notes;
+    ChangeKlokkState(local.dir.session, [&](KlokkState& k) { k.currentJobID = QStringLiteral("J100"); });
+    Notes notes(local.dir.session);
     notes.show();
 
     typeOver(notes.NoteText, QStringLiteral("first"));
@@ -337,8 +337,8 @@ void TestNotes::positionOnCurrentJob()
     LocalDatabase local;
     for (int i = 0; i < jobs.size(); ++i)
         local.addNote(jobs.at(i), QStringLiteral("note %1").arg(i));
-    CurrentJobID = current;
-    Notes notes;
+    ChangeKlokkState(local.dir.session, [&](KlokkState& k) { k.currentJobID = current; });
+    Notes notes(local.dir.session);
     notes.show();
 
     QCOMPARE(notes.JobText->text(), current);
@@ -360,8 +360,8 @@ void TestNotes::showingAgainTakesTheCurrentJobAnew()
     LocalDatabase local;
     local.addNote(QStringLiteral("A"), QStringLiteral("note a"));
     local.addNote(QStringLiteral("B"), QStringLiteral("note b"));
-    CurrentJobID = QStringLiteral("A");
-    Notes notes;
+    ChangeKlokkState(local.dir.session, [&](KlokkState& k) { k.currentJobID = QStringLiteral("A"); });
+    Notes notes(local.dir.session);
     notes.show();
     QCOMPARE(notes.NotesGrid->currentRow(), 0);
 
@@ -371,7 +371,7 @@ void TestNotes::showingAgainTakesTheCurrentJobAnew()
     QVERIFY(!notes.visible());
     QVERIFY(notes.isLoaded());
 
-    CurrentJobID = QStringLiteral("B");
+    ChangeKlokkState(local.dir.session, [&](KlokkState& k) { k.currentJobID = QStringLiteral("B"); });
     notes.show();
     QCOMPARE(notes.JobText->text(), QStringLiteral("B"));
     QCOMPARE(notes.NotesGrid->currentRow(), 1);
@@ -384,8 +384,8 @@ void TestNotes::editInGrid()
     LocalDatabase local;
     local.addNote(QStringLiteral("A"), QStringLiteral("2026.01.05 - first"));
     local.addNote(QStringLiteral("B"), QStringLiteral("2026.01.06 - second"));
-    CurrentJobID = QStringLiteral("A");
-    Notes notes;
+    ChangeKlokkState(local.dir.session, [&](KlokkState& k) { k.currentJobID = QStringLiteral("A"); });
+    Notes notes(local.dir.session);
     notes.show();
 
     QLineEdit* editor = editCell(notes.NotesGrid, 1, 1);
@@ -409,8 +409,8 @@ void TestNotes::deleteInGrid()
     LocalDatabase local;
     local.addNote(QStringLiteral("A"), QStringLiteral("keep"));
     local.addNote(QStringLiteral("B"), QStringLiteral("drop"));
-    CurrentJobID = QStringLiteral("B");
-    Notes notes;
+    ChangeKlokkState(local.dir.session, [&](KlokkState& k) { k.currentJobID = QStringLiteral("B"); });
+    Notes notes(local.dir.session);
     notes.show();
 
     QTableView* view = viewOf(notes.NotesGrid);
@@ -428,7 +428,7 @@ void TestNotes::addInGrid()
 {
     LocalDatabase local;
     local.addNote(QStringLiteral("A"), QStringLiteral("first"));
-    Notes notes;
+    Notes notes(local.dir.session);
     notes.show();
 
     // The line after the last note takes a new one.
@@ -455,7 +455,7 @@ void TestNotes::refusedGridEdit()
     local.addNote(QStringLiteral("A"), QStringLiteral("as it was"));
     QVERIFY(LocalDb->execute(QStringLiteral("CREATE TRIGGER \"Frozen\" BEFORE UPDATE ON \"NotesList\" "
                                             "BEGIN SELECT RAISE(ABORT, 'notes are frozen'); END")));
-    Notes notes;
+    Notes notes(local.dir.session);
     notes.show();
 
     QLineEdit* editor = editCell(notes.NotesGrid, 0, 1);
@@ -493,8 +493,8 @@ void TestNotes::failedSaveKeepsText()
 
     LocalDatabase local;
     local.addNote(QStringLiteral("A"), QStringLiteral("kept"));
-    CurrentJobID = QStringLiteral("A");
-    Notes notes;
+    ChangeKlokkState(local.dir.session, [&](KlokkState& k) { k.currentJobID = QStringLiteral("A"); });
+    Notes notes(local.dir.session);
     notes.show();
     QCOMPARE(gridRows(notes.NotesGrid), 1);
 
@@ -533,8 +533,8 @@ void TestNotes::missingNotesListAtLoad()
 {
     LocalDatabase local;
     QVERIFY(LocalDb->execute(QStringLiteral("DROP TABLE \"NotesList\"")));
-    CurrentJobID = QStringLiteral("A");
-    Notes notes;
+    ChangeKlokkState(local.dir.session, [&](KlokkState& k) { k.currentJobID = QStringLiteral("A"); });
+    Notes notes(local.dir.session);
     notes.show();
     QVERIFY(notes.visible());
     QCOMPARE(notes.JobText->text(), QStringLiteral("A"));
@@ -553,8 +553,8 @@ void TestNotes::modalAndExit()
 {
     LocalDatabase local;
     local.addNote(QStringLiteral("A"), QStringLiteral("note a"));
-    CurrentJobID = QStringLiteral("A");
-    Notes notes;
+    ChangeKlokkState(local.dir.session, [&](KlokkState& k) { k.currentJobID = QStringLiteral("A"); });
+    Notes notes(local.dir.session);
 
     bool wasModal = false;
     whenModal([&](QWidget* modal) {
@@ -583,7 +583,7 @@ void TestNotes::unloadStoresProperties()
 {
     LocalDatabase local;
     {
-        Notes notes;
+        Notes notes(local.dir.session);
         notes.show();
         QVERIFY(notes.PropertyTable);
         notes.SaveButton->setLeft(1110);
@@ -598,7 +598,7 @@ void TestNotes::unloadStoresProperties()
     QCOMPARE(table->value(QStringLiteral("Left")).value_or(QVariant()).toDouble(), 1110.0);
 
     // The next load brings the place back.
-    Notes again;
+    Notes again(local.dir.session);
     again.load();
     QCOMPARE(again.SaveButton->left(), 1110.0);
 }
@@ -608,8 +608,8 @@ void TestNotes::unloadStoresProperties()
 void TestNotes::opensForWriting()
 {
     LocalDatabase local;
-    CurrentJobID = QStringLiteral("A");
-    Notes notes;
+    ChangeKlokkState(local.dir.session, [&](KlokkState& k) { k.currentJobID = QStringLiteral("A"); });
+    Notes notes(local.dir.session);
     for (const QString& typed : {QStringLiteral("first note"), QStringLiteral(" and more")}) {
         bool inNoteBox = false;
         bool stayed = false;

@@ -75,9 +75,9 @@ inline void choosePeriod(RepGen& rep, int fromYear, int fromMonth, int fromDayBo
 }
 
 /** Opens the window as the main window does, without entering its modal loop. */
-inline std::unique_ptr<RepGen> openSummary()
+inline std::unique_ptr<RepGen> openSummary(Session& session)
 {
-    auto rep = std::make_unique<RepGen>();
+    auto rep = std::make_unique<RepGen>(session);
     rep->show();
     if (!QTest::qWaitForWindowExposed(rep->widget()))
         qWarning("the summary window is not shown");

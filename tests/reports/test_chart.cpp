@@ -41,7 +41,7 @@ void addKnownWeek(SummaryFixture& fixture)
 std::unique_ptr<RepGen> summaryOfKnownWeek(SummaryFixture& fixture, bool daily)
 {
     addKnownWeek(fixture);
-    auto rep = openSummary();
+    auto rep = openSummary(fixture.dir.session);
     choosePeriod(*rep, 2026, 12, 14, 2026, 12, 20);
     clickButton(daily ? rep->DailyButton : rep->UpdateButton);
     return rep;
@@ -49,7 +49,7 @@ std::unique_ptr<RepGen> summaryOfKnownWeek(SummaryFixture& fixture, bool daily)
 
 std::unique_ptr<Chart> openChart(const RepGen& rep)
 {
-    auto chart = std::make_unique<Chart>(rep.CurrentSheet());
+    auto chart = std::make_unique<Chart>(rep.session(), rep.CurrentSheet());
     chart->load();
     chart->show();
     if (!QTest::qWaitForWindowExposed(chart->widget()))
@@ -300,7 +300,7 @@ void TestChart::openedFromTheSummary()
 void TestChart::noSummaryNoChart()
 {
     SummaryFixture fixture;
-    auto rep = openSummary();
+    auto rep = openSummary(fixture.dir.session);
     clickButton(rep->ChartButton);
     QCOMPARE(fixture.platform().messages.size(), 1);
     QVERIFY(fixture.platform().messages[0].contains(QStringLiteral("Hours Total or Daily Hours")));

@@ -144,7 +144,7 @@ void TestPrintQueue::printToTheQueue()
     const QString pdf = fixture.dir.file(QStringLiteral("timesheet.pdf"));
     fixture.platform().yesNoAnswers = {wantsPdf};
     fixture.platform().saveFileAnswers = {pdf};
-    auto rep = openSummary();
+    auto rep = openSummary(fixture.dir.session);
     choosePeriod(*rep, 2001, 3, 1, 2001, 3, 0);
     clickButton(rep->UpdateButton);
     clickButton(rep->PrintCommand);

@@ -163,7 +163,7 @@ void TestRepGen::design()
     QFETCH(QRectF, place);
     QFETCH(bool, fitted);
     SummaryFixture fixture;
-    RepGen rep;
+    RepGen rep(fixture.dir.session);
     tk::Control* control = rep.find(name, index);
     QVERIFY(control);
     QCOMPARE(control->typeName(), type);
@@ -194,7 +194,7 @@ void TestRepGen::choosersShowTheirTextsWhole()
     SummaryFixture fixture;
     if (narrowTable) {
         {
-            auto rep = openSummary();
+            auto rep = openSummary(fixture.dir.session);
             QVERIFY(rep->unload());
         }
         // The places an earlier build stored: lists too narrow for four digits beside a scroll bar.
@@ -213,7 +213,7 @@ void TestRepGen::choosersShowTheirTextsWhole()
                                "\"Height\" = ? WHERE \"Name\" = ?"),
                 {place.left(), place.top(), place.width(), place.height(), name}));
     }
-    auto rep = openSummary();
+    auto rep = openSummary(fixture.dir.session);
     for (tk::ListBox* list : {rep->YearList[0], rep->YearList[1], rep->MonthList[0], rep->MonthList[1]}) {
         auto* view = qobject_cast<QListView*>(list->widget());
         QVERIFY(view);
@@ -267,7 +267,7 @@ void TestRepGen::choosersShowTheirTextsWhole()
 void TestRepGen::designLists()
 {
     SummaryFixture fixture; // the scripted clock stands in 2026
-    RepGen rep;
+    RepGen rep(fixture.dir.session);
     QCOMPARE(rep.name(), QStringLiteral("RepGen"));
     QCOMPARE(rep.caption(), QStringLiteral("Klokk Summary"));
     QCOMPARE(rep.left(), 975.0);
@@ -321,7 +321,7 @@ void TestRepGen::designLists()
 void TestRepGen::firstOpening()
 {
     SummaryFixture fixture;
-    auto rep = openSummary();
+    auto rep = openSummary(fixture.dir.session);
     // The default texts: 1 January 1999 to 31 December 1999.
     QCOMPARE(rep->YearList[0]->listIndex(), 1);
     QCOMPARE(rep->MonthList[0]->listIndex(), 0);
@@ -331,8 +331,8 @@ void TestRepGen::firstOpening()
     QCOMPARE(rep->MonthList[1]->listIndex(), 11);
     QCOMPARE(rep->DCombo[1]->listIndex(), 0);
     QCOMPARE(rep->DCombo[1]->text(), QStringLiteral("Last"));
-    QCOMPARE(FromDate, QDate(1999, 1, 1));
-    QCOMPARE(ToDate, QDate(1999, 12, 31));
+    QCOMPARE(fixture.dir.session.reportPeriod().fromDate, QDate(1999, 1, 1));
+    QCOMPARE(fixture.dir.session.reportPeriod().toDate, QDate(1999, 12, 31));
     QCOMPARE(rep->ReportKind, 0);
     QVERIFY(!rep->ReportRecords);
     QCOMPARE(rep->SumData->data()->databaseName(), RecordDbPath);
@@ -376,12 +376,12 @@ void TestRepGen::reopening()
     QFETCH(QList<int>, positions);
     SummaryFixture fixture;
     {
-        auto rep = openSummary();
+        auto rep = openSummary(fixture.dir.session);
         rep->Text1->setText(first);
         rep->Text2->setText(last);
         QVERIFY(rep->unload(tk::UnloadMode::ControlMenu));
     }
-    auto rep = openSummary();
+    auto rep = openSummary(fixture.dir.session);
     QCOMPARE(rep->Text1->text(), first);
     QCOMPARE(rep->Text2->text(), last);
     const QList<int> shown = {rep->YearList[0]->listIndex(),  rep->MonthList[0]->listIndex(),
@@ -416,27 +416,28 @@ void TestRepGen::periodComposition()
     QFETCH(QString, first);
     QFETCH(QString, last);
     SummaryFixture fixture;
-    auto rep = openSummary();
+    auto rep = openSummary(fixture.dir.session);
     choosePeriod(*rep, choice[0], choice[1], choice[2], choice[3], choice[4], choice[5]);
     clickButton(rep->UpdateButton);
     QCOMPARE(rep->Text1->text(), first);
     QCOMPARE(rep->Text2->text(), last);
     QCOMPARE(rep->ReportKind, 1);
     // A "Last" choice is kept as the actual day.
-    QCOMPARE(FromDay, choice[2] == 0 ? DaysInMonth(choice[0], choice[1]) : choice[2]);
+    QCOMPARE(fixture.dir.session.reportPeriod().fromDay,
+             choice[2] == 0 ? DaysInMonth(choice[0], choice[1]) : choice[2]);
     QVERIFY(rep->unload());
 }
 
 void TestRepGen::lastThenAnotherMonth()
 {
     SummaryFixture fixture;
-    auto rep = openSummary();
+    auto rep = openSummary(fixture.dir.session);
     choosePeriod(*rep, 2000, 1, 1, 2000, 2, 0);
     clickEntry(rep->MonthList[1], 5);
-    QCOMPARE(ToMonth, 6); // the click keeps the number in step
+    QCOMPARE(fixture.dir.session.reportPeriod().toMonth, 6); // the click keeps the number in step
     clickButton(rep->DailyButton);
     QCOMPARE(rep->Text2->text(), QStringLiteral("2000.06.30 23:59:59"));
-    QCOMPARE(ToDate, QDate(2000, 6, 30));
+    QCOMPARE(fixture.dir.session.reportPeriod().toDate, QDate(2000, 6, 30));
     QCOMPARE(rep->ReportKind, 2);
     QVERIFY(rep->unload());
 }
@@ -500,7 +501,7 @@ void TestRepGen::typedDay()
     QFETCH(QString, press);
     QFETCH(QString, first);
     SummaryFixture fixture;
-    auto rep = openSummary();
+    auto rep = openSummary(fixture.dir.session);
     choosePeriod(*rep, 2001, 3, 1, 2001, 3, 0);
     // Alt+H reaches the button only in the active window.
     rep->widget()->activateWindow();
@@ -557,7 +558,7 @@ void TestRepGen::everyDayOfEveryMonth()
     QFETCH(int, year);
     QFETCH(int, month);
     SummaryFixture fixture;
-    auto rep = openSummary();
+    auto rep = openSummary(fixture.dir.session);
     choosePeriod(*rep, year, month, 1, year, month, 0);
     const QDate firstOfMonth(year, month, 1);
 
@@ -600,8 +601,8 @@ void TestRepGen::everyDayOfEveryMonth()
                  qPrintable(what + QStringLiteral(": ") + rep->Text1->text()));
         QVERIFY2(rep->Text2->text() == day.toString(QStringLiteral("yyyy.MM.dd 23:59:59")),
                  qPrintable(what + QStringLiteral(": ") + rep->Text2->text()));
-        QCOMPARE(FromDate, day);
-        QCOMPARE(ToDate, day);
+        QCOMPARE(fixture.dir.session.reportPeriod().fromDate, day);
+        QCOMPARE(fixture.dir.session.reportPeriod().toDate, day);
         // The timesheet's heading is the period shown.
         clickButton(rep->ClipCommand);
         QVERIFY2(tk::Clipboard::text().startsWith(
@@ -619,7 +620,7 @@ void TestRepGen::typedFirstDayPrinted()
     const QString pdf = fixture.dir.file(QStringLiteral("november.pdf"));
     fixture.platform().yesNoAnswers = {true};
     fixture.platform().saveFileAnswers = {pdf};
-    auto rep = openSummary();
+    auto rep = openSummary(fixture.dir.session);
     choosePeriod(*rep, 2026, 11, 1, 2026, 11, 30);
     QLineEdit* edit = qobject_cast<QComboBox*>(rep->DCombo[0]->widget())->lineEdit();
     QTest::mouseClick(edit, Qt::LeftButton);
@@ -637,13 +638,13 @@ void TestRepGen::typedFirstDayPrinted()
 void TestRepGen::typedDateTexts()
 {
     SummaryFixture fixture;
-    auto rep = openSummary();
+    auto rep = openSummary(fixture.dir.session);
     choosePeriod(*rep, 2001, 3, 1, 2001, 3, 0);
     rep->Text1->setText(QStringLiteral("2005.05.05"));
     clickButton(rep->UpdateButton);
     // The choosers make the period; the query overwrites the typed text.
     QCOMPARE(rep->Text1->text(), QStringLiteral("2001.03.01"));
-    QCOMPARE(FromDate, QDate(2001, 3, 1));
+    QCOMPARE(fixture.dir.session.reportPeriod().fromDate, QDate(2001, 3, 1));
     QVERIFY(rep->unload());
 }
 
@@ -653,7 +654,7 @@ void TestRepGen::hoursTotalGrid()
     fixture.addRecord("P100", "Shed", "2001-03-05 08:00:00+01:00", "2001-03-05 15:18:00+01:00");
     fixture.addRecord("P200", "Roof", "2001-03-06 08:00:00+01:00", "2001-03-06 09:00:00+01:00");
     fixture.addRecord("P300", "Later", "2001-04-06 08:00:00+02:00", "2001-04-06 09:00:00+02:00");
-    auto rep = openSummary();
+    auto rep = openSummary(fixture.dir.session);
     choosePeriod(*rep, 2001, 3, 1, 2001, 3, 0);
     clickButton(rep->UpdateButton);
     QCOMPARE(rep->ReportKind, 1);
@@ -678,7 +679,7 @@ void TestRepGen::dailyHoursGrid()
     SummaryFixture fixture;
     fixture.addRecord("P1", "Dec", "2000-12-30 08:00:00+01:00", "2000-12-30 09:00:00+01:00");
     fixture.addRecord("P1", "Jan", "2001-01-05 08:00:00+01:00", "2001-01-05 10:30:00+01:00");
-    auto rep = openSummary();
+    auto rep = openSummary(fixture.dir.session);
     choosePeriod(*rep, 2000, 12, 1, 2001, 1, 0);
     clickButton(rep->DailyButton);
     QCOMPARE(rep->ReportKind, 2);
@@ -725,7 +726,7 @@ void TestRepGen::clipboard()
     fixture.addRecord("P100", "Shed", "2001-03-05 08:00:00+01:00", "2001-03-05 10:18:00+01:00");
     fixture.addRecord("P100", "Shed", "2001-03-06 08:00:00+01:00", "2001-03-06 10:00:00+01:00");
     fixture.addRecord("P100", "Shed", "2001-03-07 08:00:00+01:00", "2001-03-07 11:00:00+01:00");
-    auto rep = openSummary();
+    auto rep = openSummary(fixture.dir.session);
     choosePeriod(*rep, 2001, 3, 1, 2001, 3, 0);
     clickButton(daily ? rep->DailyButton : rep->UpdateButton);
     clickButton(rep->ClipCommand);
@@ -741,7 +742,7 @@ void TestRepGen::clipboard()
 void TestRepGen::headingShowsTypedText()
 {
     SummaryFixture fixture;
-    auto rep = openSummary();
+    auto rep = openSummary(fixture.dir.session);
     choosePeriod(*rep, 2001, 3, 1, 2001, 3, 0);
     clickButton(rep->UpdateButton);
     rep->Text2->setText(QStringLiteral("end of March"));
@@ -756,7 +757,7 @@ void TestRepGen::nothingBeforeAQuery()
     SummaryFixture fixture;
     fixture.addRecord("P100", "Shed", "1999-03-05 08:00:00+01:00", "1999-03-05 10:18:00+01:00");
     tk::Clipboard::setText(QStringLiteral("kept"));
-    auto rep = openSummary();
+    auto rep = openSummary(fixture.dir.session);
     clickButton(rep->ClipCommand);
     QCOMPARE(tk::Clipboard::text(), QStringLiteral("kept"));
     fixture.platform().yesNoAnswers = {true};
@@ -778,7 +779,7 @@ void TestRepGen::printIntoPdf()
     const QString pdf = fixture.dir.file(QStringLiteral("timesheet.pdf"));
     fixture.platform().yesNoAnswers = {true};
     fixture.platform().saveFileAnswers = {pdf};
-    auto rep = openSummary();
+    auto rep = openSummary(fixture.dir.session);
     choosePeriod(*rep, 2001, 3, 1, 2001, 3, 0);
     clickButton(rep->UpdateButton);
     clickButton(rep->PrintCommand);
@@ -832,7 +833,7 @@ void TestRepGen::printedColumnsLineUp()
     fixture.platform().yesNoAnswers = {true};
     fixture.platform().saveFileAnswers = {pdf};
     const QString clipboardBefore = [&] {
-        auto rep = openSummary();
+        auto rep = openSummary(fixture.dir.session);
         choosePeriod(*rep, 2001, 3, 1, 2001, 3, 0);
         clickButton(daily ? rep->DailyButton : rep->UpdateButton);
         clickButton(rep->ClipCommand);
@@ -902,7 +903,7 @@ void TestRepGen::gridFillsTheWindow()
         fixture.addRecord(QStringLiteral("P%1").arg(day), QStringLiteral("Job"),
                           QStringLiteral("2001-02-%1 08:00:00+01:00").arg(day, 2, 10, QLatin1Char('0')),
                           QStringLiteral("2001-02-%1 09:00:00+01:00").arg(day, 2, 10, QLatin1Char('0')));
-    auto rep = openSummary();
+    auto rep = openSummary(fixture.dir.session);
     if (size.isValid()) {
         rep->setWidth(size.width());
         rep->setHeight(size.height());
@@ -1006,7 +1007,7 @@ void TestRepGen::printDeclined()
     const QString pdf = fixture.dir.file(QStringLiteral("timesheet.pdf"));
     fixture.platform().yesNoAnswers = {false};
     fixture.platform().saveFileAnswers = {pdf};
-    auto rep = openSummary();
+    auto rep = openSummary(fixture.dir.session);
     clickButton(rep->UpdateButton);
     clickButton(rep->PrintCommand);
     QCOMPARE(fixture.platform().messages.size(), 1);
@@ -1027,7 +1028,7 @@ void TestRepGen::printFailureReported()
     SummaryFixture fixture;
     fixture.platform().yesNoAnswers = {true};
     fixture.platform().saveFileAnswers = {fixture.dir.file(QStringLiteral("no such folder/timesheet.pdf"))};
-    auto rep = openSummary();
+    auto rep = openSummary(fixture.dir.session);
     clickButton(rep->UpdateButton);
     clickButton(rep->PrintCommand);
     QCOMPARE(fixture.platform().messages.size(), 3);
@@ -1056,7 +1057,7 @@ void TestRepGen::failingQueryReported()
     QFETCH(QString, told);
     SummaryFixture fixture;
     fixture.addRecord("P100", "Shed", "1999-03-05 08:00:00+01:00", "1999-03-05 10:18:00+01:00");
-    auto rep = openSummary();
+    auto rep = openSummary(fixture.dir.session);
     clickButton(rep->UpdateButton);
     QCOMPARE(rep->ReportKind, 1);
     if (breakage == QLatin1String("drop")) {
@@ -1087,7 +1088,7 @@ void TestRepGen::failingQueryReported()
 void TestRepGen::modalShowReturnsOnClose()
 {
     SummaryFixture fixture;
-    RepGen rep;
+    RepGen rep(fixture.dir.session);
     bool closed = false;
     whenModal([&](QWidget* modal) {
         closed = modal == rep.widget();

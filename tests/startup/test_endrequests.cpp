@@ -94,7 +94,8 @@ bool StoreSettings(const QString& localDb, const QString& companyUrl)
     if (!OpenLocalDatabase())
         return false;
     {
-        AdminForm admin;
+        Session session;
+        AdminForm admin(session);
         admin.load();
         admin.EnterpriseMDBText->setText(companyUrl);
         admin.unload();

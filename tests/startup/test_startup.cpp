@@ -316,7 +316,7 @@ void TestStartup::choosesLocalDatabase()
     AppOnNetwork = IsNetworkDrive(AppDir);
     UserName = login.trimmed().toUpper();
     QString error;
-    QVERIFY2(ChooseLocalDatabase(&error), qPrintable(error));
+    QVERIFY2(ChooseLocalDatabase(dir.session, &error), qPrintable(error));
     QCOMPARE(QFileInfo(LocalDbPath).fileName(), expected);
     QVERIFY(QFileInfo::exists(LocalDbPath));
     QCOMPARE(NewLocalDatabase, newLocal);
@@ -328,7 +328,7 @@ void TestStartup::refusesToRunOutsideItsDirectory()
 {
     TestProgramDir dir;
     QVERIFY(QFile::remove(dir.file(QStringLiteral("klokk"))));
-    QCOMPARE(Main(), 1);
+    QCOMPARE(Main(dir.session), 1);
     QCOMPARE(dir.platform().messages.size(), 1);
     const QString message = dir.platform().messages.first();
     // The directory of the running program file and the menu entry that starts it there.
@@ -403,7 +403,7 @@ void TestStartup::cannotOpenLocalDatabase()
         before = f.readAll();
     }
 
-    QCOMPARE(Main(), 1);
+    QCOMPARE(Main(dir.session), 1);
     const QString message = dir.platform().messages.value(0);
     QVERIFY2(message.startsWith(QStringLiteral("Cannot open ") + path + QStringLiteral(":\n")) &&
                  message.contains(reason),
@@ -452,7 +452,7 @@ void TestStartup::notARegularFile()
 
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(Main(), runs ? 0 : 1);
+    QCOMPARE(Main(dir.session), runs ? 0 : 1);
     // Nothing waited for the pipe (the feeder only starts writing into it after two seconds).
     QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(!dir.platform().messages.isEmpty());
@@ -516,7 +516,7 @@ void TestStartup::unusableRecordDatabase()
         }
     }
 
-    QCOMPARE(Main(), 0);
+    QCOMPARE(Main(dir.session), 0);
     QVERIFY(MainWindow());
     QStringList& messages = dir.platform().messages;
     QCOMPARE(messages.size(), 1);
@@ -528,7 +528,7 @@ void TestStartup::unusableRecordDatabase()
     QTest::mouseClick(MainWindow()->InOutButton->widget(), Qt::LeftButton);
     QCOMPARE(messages.size(), 2);
     QVERIFY2(messages[1].contains(QLatin1String("could not be stored")), qPrintable(messages[1]));
-    QVERIFY(!KlokkedIn);
+    QVERIFY(!dir.session.klokkState().klokkedIn);
     QCOMPARE(QFileInfo(path).isDir(), kind == QLatin1String("folder"));
 }
 
@@ -579,7 +579,7 @@ void TestStartup::loginNamesBecomeInitials()
         whenModal([&asked](QWidget*) { asked = true; });
         answerInitials(typed);
     }
-    QCOMPARE(Main(), 0);
+    QCOMPARE(Main(dir.session), 0);
     QCOMPARE(asked, !typed.isEmpty());
     QCOMPARE(UserName, user);
     QCOMPARE(RecordDbPath, dir.file(user + QStringLiteral(".mdb")));
@@ -633,7 +633,7 @@ void TestStartup::initialsAcrossStarts()
         QVERIFY(dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")));
         LocalDbPath = dir.file(QStringLiteral("Klokk.mdb"));
         QVERIFY(OpenLocalDatabase());
-        AdminForm admin;
+        AdminForm admin(dir.session);
         admin.load();
         admin.EnterpriseMDBText->setText(company);
         admin.unload();
@@ -651,7 +651,7 @@ void TestStartup::initialsAcrossStarts()
             whenModal([&asked](QWidget*) { asked = true; });
             answerInitials(typed);
         }
-        QCOMPARE(Main(), 0);
+        QCOMPARE(Main(dir.session), 0);
         QCOMPARE(asked, !typed.isEmpty());
         told += int(dir.platform().messages.filter(QStringLiteral("belong to another user")).size());
         // Every start of a login, typed initials or not, goes on as the user it was the first time.
@@ -684,7 +684,7 @@ void TestStartup::missingTemplateEndsWithAMessage()
 {
     TestProgramDir dir;
     QVERIFY(QFile::remove(dir.file(QStringLiteral("blank Klokk.mdb"))));
-    QCOMPARE(Main(), 1);
+    QCOMPARE(Main(dir.session), 1);
     QCOMPARE(dir.platform().messages.size(), 1);
     QVERIFY2(dir.platform().messages.first().contains(QStringLiteral("blank Klokk.mdb")),
              qPrintable(dir.platform().messages.first()));
@@ -725,17 +725,17 @@ void TestStartup::restoresStateFromNewestRecord()
         });
     }
 
-    QCOMPARE(Main(), 0);
+    QCOMPARE(Main(dir.session), 0);
     QVERIFY(MainWindow());
     QCOMPARE(questionShown, asked);
-    QCOMPARE(KlokkedIn, klokkedIn);
-    QCOMPARE(CurrentJob, currentJob);
+    QCOMPARE(dir.session.klokkState().klokkedIn, klokkedIn);
+    QCOMPARE(dir.session.klokkState().currentJob, currentJob);
     QCOMPARE(MainWindow()->PersonalCombo->text(), currentJob);
     QVERIFY(StartupDone);
     QCOMPARE(QFileInfo(LocalDbPath).fileName(), QStringLiteral("Klokk.mdb"));
     QCOMPARE(RecordDbPath, dir.file(QStringLiteral("TESTER.mdb")));
     if (newest == QLatin1String("open"))
-        QCOMPARE(LastKlokkInTime, now.addSecs(-3600));
+        QCOMPARE(dir.session.klokkState().lastKlokkInTime, now.addSecs(-3600));
 }
 
 void TestStartup::createdFilesTakeTheUmask_data()
@@ -775,7 +775,7 @@ void TestStartup::createdFilesTakeTheUmask()
     if (network)
         answerInitials(QStringLiteral("ab"));
     const mode_t oldMask = ::umask(mode_t(mask));
-    const int started = Main();
+    const int started = Main(dir.session);
     ::umask(oldMask);
     QCOMPARE(started, 0);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/session.h"
 #include "toolkit/platform.h"
 
 #include <QDateTime>
@@ -66,8 +67,8 @@ private:
 
 /**
  * A fresh program directory for one test: the three templates and the icons of the build are copied
- * into a temporary directory, the program-wide state is reset, AppDir points there and a
- * ScriptedPlatform is installed. Everything dies with the fixture.
+ * into a temporary directory, the program-wide state is reset, AppDir points there, a fresh Session is
+ * made and a ScriptedPlatform is installed. Everything dies with the fixture.
  */
 class TestProgramDir
 {
@@ -77,6 +78,8 @@ public:
     QString path() const { return m_dir.path(); }
     QString file(const QString& name) const; ///< path of a file in the directory
     ScriptedPlatform& platform() { return *m_platform; }
+    /** The run of the program the test's windows show, fresh for each fixture. */
+    Session session;
     /** Copies a template of the build ("blank Klokk.mdb", ...) to a file of this directory. */
     bool copyTemplate(const QString& templateName, const QString& to) const;
     /** The build's program directory, where the templates and icons are made. */
@@ -101,6 +104,31 @@ bool openLocalDatabase(const TestProgramDir& dir, const QString& name = QStringL
 bool openLocalAsStart(const TestProgramDir& dir);
 /** Opens the record database name of dir (made from "blank.mdb" when missing) exclusively into RecordDb. */
 bool openRecordDatabase(const TestProgramDir& dir, const QString& name, QString* error = nullptr);
+
+/** Changes the settings in force of session as change says. */
+inline void ChangeSettings(Session& session, const std::function<void(Settings&)>& change)
+{
+    Settings settings = session.settings();
+    change(settings);
+    session.setSettings(settings);
+}
+
+/** Changes the klokk state of session as change says. */
+inline void ChangeKlokkState(Session& session, const std::function<void(KlokkState&)>& change)
+{
+    KlokkState state = session.klokkState();
+    change(state);
+    session.setKlokkState(state);
+}
+
+/** Puts session back as a new run of the program finds it: default settings, no tips, no period. */
+inline void StartAfresh(Session& session)
+{
+    session.setSettings(Settings());
+    session.setTipsShown(false);
+    session.setReportPeriod(ReportPeriod());
+    session.setKlokkState(KlokkState());
+}
 
 /** Waits (processing events) until cond() holds or the time runs out; true when it holds. */
 bool waitFor(const std::function<bool()>& cond, int timeoutMs = 5000);

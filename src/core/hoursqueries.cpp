@@ -1,4 +1,4 @@
-#include "reports/hoursqueries.h"
+#include "core/hoursqueries.h"
 
 #include <QStringList>
 

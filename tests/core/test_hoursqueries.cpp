@@ -1,6 +1,6 @@
 #include "testenv.h"
 
-#include "reports/hoursqueries.h"
+#include "core/hoursqueries.h"
 #include "startup/globals.h"
 #include "storage/database.h"
 #include "storage/recordset.h"
