@@ -85,6 +85,8 @@ KlokkWin::KlokkWin(Session& session)
     JobCombo->move(60, 360, 4215, 3570);
     JobCombo->setVisible(false);
     JobCombo->setModel(m_companyJobs.get());
+    // The arrows walk the company list without klokking in on every entry passed; Enter chooses.
+    JobCombo->setPicksOnEnter(true);
 
     PersonalCombo = add<tk::ComboBox>(QStringLiteral("PersonalCombo"));
     PersonalCombo->move(60, 420, 4215, 315);
@@ -179,6 +181,7 @@ KlokkWin::KlokkWin(Session& session)
     NotesButton->onClick = [this] { NotesButton_Click(); };
     AdmButton->onClick = [this] { AdmButton_Click(); };
     JobCombo->onClick = [this] { JobCombo_Click(); };
+    JobCombo->onLostFocus = [this] { JobCombo_LostFocus(); };
     PersonalCombo->onClick = [this] { PersonalCombo_Click(); };
     PersonalCombo->onGotFocus = [this] { PersonalCombo_GotFocus(); };
     PersonalCombo->onLostFocus = [this] { PersonalCombo_LostFocus(); };
@@ -430,11 +433,26 @@ void KlokkWin::JobCombo_Click()
     if (!StartupDone || m_fillingLists || JobCombo->listIndex() < 0)
         return;
     const QString entry = JobCombo->text();
-    if (entry == session().klokkState().currentJob)
-        return;
-    KlokkIn(entry, true);
-    Refresh_Enterprise();
-    TextUtil->setText(QString());
+    if (entry != session().klokkState().currentJob) {
+        KlokkIn(entry, true);
+        Refresh_Enterprise();
+        TextUtil->setText(QString());
+    }
+    // The choice is made: the list closes, as it does when the search box is left.
+    if (JobCombo->hasFocus()) {
+        InOutButton->setFocus();
+        JobCombo->setVisible(false);
+    }
+}
+
+void KlokkWin::JobCombo_LostFocus()
+{
+    // Handled once the focus has arrived: back in the search box the list stays open.
+    QTimer::singleShot(0, widget(), [this] {
+        const tk::Control* active = activeControl();
+        if (active != TextUtil && active != JobCombo)
+            JobCombo->setVisible(false);
+    });
 }
 
 void KlokkWin::PersonalCombo_Click()
@@ -533,6 +551,9 @@ void KlokkWin::TextUtil_LostFocus()
 
 void KlokkWin::HandleSearchBoxLeft()
 {
+    // Into the list by keys (or by a click that chose nothing yet), the list stays open.
+    if (activeControl() == JobCombo && JobCombo->visible())
+        return;
     JobCombo->setVisible(false);
     const QString typed = TrimBlanks(TextUtil->text());
     if (JobCombo->listCount() != 0 || !typed.contains(QStringLiteral(" : ")))
@@ -561,13 +582,18 @@ void KlokkWin::HandleSearchBoxLeft()
 
 void KlokkWin::TextUtil_KeyDown(int& keyCode, int shift)
 {
-    (void)shift;
     switch (keyCode) {
     case tk::Vk::Escape:
         keyCode = 0;
         if (TextUtil->text().isEmpty())
             InOutButton->setFocus();
         TextUtil->setText(QString());
+        break;
+    case tk::Vk::Down:
+        if (shift == 0 && JobCombo->visible() && JobCombo->enabled() && JobCombo->listCount() > 0) {
+            keyCode = 0;
+            JobCombo->setFocus();
+        }
         break;
     default:
         break;
@@ -666,6 +692,14 @@ void KlokkWin::Form_KeyDown(int& keyCode, int shift)
     const tk::Control* active = activeControl();
     if (active == KlokkGrid || active == TextUtil)
         return;
+    if (active == JobCombo) {
+        // The list's own keys walk and choose; Esc goes back to the search box.
+        if (keyCode == tk::Vk::Escape) {
+            keyCode = 0;
+            TextUtil->setFocus();
+        }
+        return;
+    }
     if (IsJobList(active)) {
         if (keyCode == tk::Vk::Enter)
             keyCode = tk::Vk::Tab;

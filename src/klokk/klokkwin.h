@@ -157,6 +157,7 @@ public:
     void NotesButton_Click();
     void AdmButton_Click();
     void JobCombo_Click();
+    void JobCombo_LostFocus();
     void PersonalCombo_Click();
     void PersonalCombo_GotFocus();
     void PersonalCombo_LostFocus();

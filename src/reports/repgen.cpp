@@ -19,6 +19,7 @@
 #include "toolkit/commandbutton.h"
 #include "toolkit/datawidget.h"
 #include "toolkit/dbgrid.h"
+#include "toolkit/keys.h"
 #include "toolkit/label.h"
 #include "toolkit/listbox.h"
 #include "toolkit/platform.h"
@@ -26,6 +27,7 @@
 #include "toolkit/textbox.h"
 #include "toolkit/twips.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontMetrics>
@@ -310,6 +312,16 @@ void RepGen::Form_Unload(int& cancel)
 {
     (void)cancel;
     ReleaseSummary();
+}
+
+void RepGen::Form_KeyDown(int& keyCode, int shift)
+{
+    PropertyForm::Form_KeyDown(keyCode, shift);
+    // An open day list takes its Esc itself.
+    if (keyCode == tk::Vk::Escape && shift == 0 && !QApplication::activePopupWidget()) {
+        keyCode = 0;
+        unload(tk::UnloadMode::ControlMenu);
+    }
 }
 
 void RepGen::YearList_Click(int Index)

@@ -62,6 +62,8 @@ public:
     void Form_Resize() override;
     void Form_QueryUnload(int& cancel, int unloadMode) override;
     void Form_Unload(int& cancel) override;
+    /** Esc closes the window as its close box does: it has no button of its own for that. */
+    void Form_KeyDown(int& keyCode, int shift) override;
 
     void YearList_Click(int Index);
     void MonthList_Click(int Index);

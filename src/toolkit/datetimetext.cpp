@@ -79,7 +79,7 @@ bool hasTime(const QString& format)
     return format.contains(QLatin1Char('h'), Qt::CaseInsensitive);
 }
 
-constexpr qint64 HalfDayMs = 12 * 3600 * 1000LL;
+constexpr qint64 HalfDayMs = 12LL * 3600 * 1000;
 
 // The moments of the local clock that show a date and time: one, two in the hour repeated as the clocks
 // go back, none in the hour skipped as they go forward. Earliest first.
@@ -234,7 +234,7 @@ QString dateTimeFormat()
 
 QString formatDateTime(const QDateTime& moment)
 {
-    const QString text = QLocale().toString(moment, dateTimeFormat());
+    QString text = QLocale().toString(moment, dateTimeFormat());
     if (moment.timeSpec() != Qt::LocalTime || momentsShowing(moment.date(), moment.time()).size() < 2)
         return text;
     return text + QLatin1Char(' ') + offsetText(moment.offsetFromUtc());

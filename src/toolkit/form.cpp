@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QWindow>
 
 #include <algorithm>
@@ -281,7 +282,7 @@ void Form::fitIntoScreen()
     const QRect area(twipsToPixels(twips.x()), twipsToPixels(twips.y()), twipsToPixels(twips.width()),
                      twipsToPixels(twips.height()));
     // Until the window is framed, the outer size asked for is the one it will have.
-    auto outer = [this](double asked, int actual) { return asked >= 0 ? twipsToPixels(asked) : actual; };
+    auto outer = [](double asked, int actual) { return asked >= 0 ? twipsToPixels(asked) : actual; };
     const QRect frame = m_widget->frameGeometry();
     int width = outer(m_outerWidth, frame.width());
     int height = outer(m_outerHeight, frame.height());
@@ -602,6 +603,7 @@ void Form::showModal()
     m_widget->setWindowModality(Qt::ApplicationModal);
     if (s_activeForm == this)
         s_activeForm = nullptr;
+    const QPointer<QWidget> caller = QApplication::activeWindow();
     show();
     if (m_widget->isVisible()) {
         QEventLoop loop;
@@ -612,6 +614,10 @@ void Form::showModal()
     }
     if (!m_destroying && !m_widget->isVisible())
         m_widget->setWindowModality(Qt::NonModal);
+    // Not every platform hands the activation back when a modal window closes; without it the keys
+    // typed next would reach no window.
+    if (caller && caller != m_widget && caller->isVisible() && !QApplication::activeWindow())
+        caller->activateWindow();
 }
 
 bool Form::isModal() const

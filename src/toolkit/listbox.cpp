@@ -4,6 +4,7 @@
 #include "toolkit/propvalues.h"
 
 #include <QAbstractListModel>
+#include <QKeyEvent>
 #include <QListView>
 #include <QSignalBlocker>
 
@@ -60,6 +61,38 @@ public:
 };
 
 namespace {
+
+// A list view whose entries the keys only point at: Enter or Space chooses the one pointed at.
+class PickListView : public QListView
+{
+public:
+    bool picksOnEnter = false;
+    std::function<void(int)> picked;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override
+    {
+        if (picksOnEnter && event && event->type() == QEvent::KeyPress)
+            return QItemSelectionModel::NoUpdate;
+        return QListView::selectionCommand(index, event);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const int key = event->key();
+        const bool choose = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+        if (picksOnEnter && choose && !(event->modifiers() & ~Qt::KeypadModifier) &&
+            currentIndex().isValid()) {
+            event->accept();
+            if (picked)
+                picked(currentIndex().row());
+            return;
+        }
+        QListView::keyPressEvent(event);
+    }
+};
+
 bool lessNoCase(const QString& a, const QString& b)
 {
     return QString::compare(a, b, Qt::CaseInsensitive) < 0;
@@ -69,10 +102,16 @@ bool lessNoCase(const QString& a, const QString& b)
 using PropValue::isName;
 
 ListBox::ListBox(Form* form, const QString& name, int index)
-    : Control(form, QStringLiteral("ListBox"), name, index, new QListView), m_model(new ListModel),
+    : Control(form, QStringLiteral("ListBox"), name, index, new PickListView), m_model(new ListModel),
       m_shown(m_model)
 {
-    auto* view = static_cast<QListView*>(m_widget);
+    auto* view = static_cast<PickListView*>(m_widget);
+    view->picked = [this](int row) {
+        if (row == listIndex())
+            raiseClick();
+        else
+            setListIndex(row);
+    };
     m_model->setParent(view);
     view->setModel(m_model);
     view->setUniformItemSizes(true);
@@ -194,6 +233,16 @@ void ListBox::setListIndex(int position)
     }
     view->selectionModel()->setCurrentIndex(m_shown->index(position, 0), QItemSelectionModel::ClearAndSelect);
     view->scrollTo(m_shown->index(position, 0));
+}
+
+void ListBox::setPicksOnEnter(bool on)
+{
+    static_cast<PickListView*>(m_widget)->picksOnEnter = on;
+}
+
+bool ListBox::picksOnEnter() const
+{
+    return static_cast<PickListView*>(m_widget)->picksOnEnter;
 }
 
 QString ListBox::text() const

@@ -30,6 +30,12 @@ public:
     int listIndex() const;
     void setListIndex(int position);
     QString text() const; ///< the selected entry
+    /**
+     * With it on, the arrow keys only move the pointed-at entry and Enter or Space chooses it (one
+     * Click), so that a keyboard user passes entries without choosing each of them.
+     */
+    void setPicksOnEnter(bool on);
+    bool picksOnEnter() const;
     void setSorted(bool on);
     bool sorted() const { return m_sorted; }
     void removeItem(int position);
