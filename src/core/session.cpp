@@ -67,6 +67,14 @@ void Session::setCurrentJob(const QString& entry, const QString& id, const QStri
     setKlokkState(state);
 }
 
+void Session::setRecentJobs(const QStringList& entries)
+{
+    if (entries == m_recentJobs.stringList())
+        return;
+    m_recentJobs.setStringList(entries);
+    emit recentJobsChanged();
+}
+
 void Session::setReportPeriod(const ReportPeriod& period)
 {
     if (period == m_period)

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QStringListModel>
 #include <QVariantList>
 
 namespace db {
@@ -43,8 +45,8 @@ struct KlokkState
 };
 
 /**
- * One run of the program without its windows: the user's settings, the klokk state and the summaries'
- * period. The
+ * One run of the program without its windows: the user's settings, the klokk state, the recent jobs and
+ * the summaries' period. The
  * windows, the tray and the idle watch show it and follow its signals; every change is signalled.
  */
 class Session : public QObject
@@ -85,6 +87,12 @@ public:
     /** Sets the current job (the list entry, its JobID and JobName). */
     void setCurrentJob(const QString& entry, const QString& id, const QString& name);
 
+    /** The recent jobs, newest first, as the main window's recent-jobs list offers them. */
+    QStringListModel& recentJobs() { return m_recentJobs; }
+    QStringList recentJobEntries() const { return m_recentJobs.stringList(); }
+    /** Sets the recent jobs; signals recentJobsChanged when they differ. */
+    void setRecentJobs(const QStringList& entries);
+
     /** The period of the summaries. */
     const ReportPeriod& reportPeriod() const { return m_period; }
     /** Sets the period; signals reportPeriodChanged when it differs. */
@@ -97,10 +105,12 @@ signals:
     void tipsShownChanged();
     void reportPeriodChanged();
     void klokkStateChanged();
+    void recentJobsChanged();
 
 private:
     Settings m_settings;
     bool m_tipsShown = false;
     ReportPeriod m_period;
     KlokkState m_klokk;
+    QStringListModel m_recentJobs;
 };

@@ -1,13 +1,6 @@
 #include "klokk/idlewatch.h"
 
-#include "company/idlesetting.h"
-#include "core/session.h"
-#include "klokk/ioquery.h"
-#include "klokk/klokkrecords.h"
-#include "klokk/klokkwin.h"
-#include "startup/globals.h"
 #include "toolkit/platform.h"
-#include "toolkit/textbox.h"
 
 #include <QTimer>
 
@@ -61,25 +54,4 @@ void IdleWatch::Poll()
     if (m_ask)
         m_ask(start);
     m_asking = false;
-}
-
-std::unique_ptr<IdleWatch> MakeAwayWatch(KlokkWin& win)
-{
-    return std::make_unique<IdleWatch>(
-        [&win] { return StartupDone && win.session().klokkedIn(); },
-        [&win] { return qint64(win.session().settings().idleMinutesValue()) * 60 * 1000; },
-        [&win](const QDateTime& awayStart) {
-            // Idle time from before this klokk-in is not this record's to lose.
-            QDateTime start = awayStart;
-            const QDateTime in = win.Records().newestKlokkInTime();
-            if (in.isValid() && start < in)
-                start = in;
-            start = ToTheSecond(start);
-            win.Records().showNewest();
-            IOQuery question(win, win.Records());
-            question.KlokkOutProposal = start;
-            question.load();
-            question.showModal();
-            win.Refresh_Enterprise();
-        });
 }

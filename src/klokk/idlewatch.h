@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 
-class KlokkWin;
 class QTimer;
 
 /**
@@ -36,9 +35,3 @@ private:
     QDateTime m_awayStart;
     bool m_asking = false;
 };
-
-/**
- * The main window's watch: while klokked in after start-up, with the settings window's idle minutes
- * above 0, the exit question asks about the time away with its start in "Klokk out at:".
- */
-std::unique_ptr<IdleWatch> MakeAwayWatch(KlokkWin& win);

@@ -1,10 +1,7 @@
 #include "klokk/klokktray.h"
 
 #include "core/session.h"
-#include "klokk/klokkrecords.h"
-#include "klokk/klokkwin.h"
 #include "startup/globals.h"
-#include "toolkit/combobox.h"
 #include "toolkit/platform.h"
 
 #include <QAction>
@@ -36,15 +33,15 @@ QString TrayToolTip(bool klokkedIn, const QString& job, qint64 secondsIn, const 
     return job + QLatin1Char('\n') + QCoreApplication::translate("KlokkTray", "Klokked in for %1").arg(span);
 }
 
-KlokkTray::KlokkTray(KlokkWin& win)
-    : m_win(win), m_tray(new QSystemTrayIcon(this)), m_menu(new QMenu()), m_tipTimer(new QTimer(this)),
-      m_trayWatch(new QTimer(this))
+KlokkTray::KlokkTray(Session& session, QWidget& window, TrayActions actions)
+    : m_session(session), m_window(window), m_actions(std::move(actions)), m_tray(new QSystemTrayIcon(this)),
+      m_menu(new QMenu()), m_tipTimer(new QTimer(this)), m_trayWatch(new QTimer(this))
 {
-    QWidget* window = m_win.widget();
-    m_tray->setIcon(window->windowIcon());
+    m_tray->setIcon(m_window.windowIcon());
     m_tray->setContextMenu(m_menu);
-    connect(window, &QWidget::windowIconChanged, this, [this](const QIcon& icon) { m_tray->setIcon(icon); });
-    connect(window, &QWidget::windowTitleChanged, this, [this] { UpdateToolTip(); });
+    connect(&m_window, &QWidget::windowIconChanged, this,
+            [this](const QIcon& icon) { m_tray->setIcon(icon); });
+    connect(&m_window, &QWidget::windowTitleChanged, this, [this] { UpdateToolTip(); });
     connect(m_menu, &QMenu::aboutToShow, this, [this] { FillMenu(); });
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
@@ -90,64 +87,52 @@ void KlokkTray::FillMenu()
     m_menu->clear();
     // While a dialog is open the program waits for its answer; the tray cannot act past it.
     const bool free = StartupDone && !QApplication::activeModalWidget();
-    const int jobs = std::min(m_win.MRUCombo->listCount(), kTrayJobs);
+    const QStringList recent = m_session.recentJobEntries();
+    const int jobs = std::min(int(recent.size()), kTrayJobs);
     for (int i = 0; i < jobs; ++i) {
-        const QString job = m_win.MRUCombo->list(i);
+        const QString job = recent[i];
         // An entry's text is the job's; a "&" in it is shown, not taken as a shortcut.
         QAction* action = m_menu->addAction(QString(job).replace(QLatin1Char('&'), QStringLiteral("&&")));
         action->setCheckable(true);
-        action->setChecked(m_win.session().klokkedIn() && job == m_win.session().klokkState().currentJob);
+        action->setChecked(m_session.klokkedIn() && job == m_session.klokkState().currentJob);
         action->setEnabled(free);
-        connect(action, &QAction::triggered, this, [this, i] { ChooseRecentJob(i); });
+        connect(action, &QAction::triggered, this, [this, i] { m_actions.chooseRecentJob(i); });
     }
     if (jobs > 0)
         m_menu->addSeparator();
     QAction* out = m_menu->addAction(QCoreApplication::translate("KlokkTray", "Klokk out"));
-    out->setEnabled(free && m_win.session().klokkedIn());
+    out->setEnabled(free && m_session.klokkedIn());
     connect(out, &QAction::triggered, this, [this] {
-        if (m_win.session().klokkedIn())
-            m_win.InOutButton_Click();
+        if (m_session.klokkedIn())
+            m_actions.klokkOut();
     });
     QAction* summary = m_menu->addAction(QCoreApplication::translate("KlokkTray", "Summary"));
     summary->setEnabled(free);
     connect(summary, &QAction::triggered, this, [this] {
         ShowMainWindow();
-        m_win.SummaryButton_Click();
+        m_actions.summary();
     });
     m_menu->addSeparator();
     QAction* quit = m_menu->addAction(QCoreApplication::translate("KlokkTray", "Quit"));
     quit->setEnabled(free);
-    connect(quit, &QAction::triggered, this, [this] { m_win.widget()->close(); });
-}
-
-void KlokkTray::ChooseRecentJob(int position)
-{
-    if (position >= m_win.MRUCombo->listCount())
-        return;
-    const QString job = m_win.MRUCombo->list(position);
-    // Choosing an entry in the recent-jobs list klokks in on it, except on the current job, which
-    // the In button klokks in on again.
-    m_win.MRUCombo->setListIndex(position);
-    if (!m_win.session().klokkedIn() && job == m_win.session().klokkState().currentJob &&
-        m_win.MRUCombo->text() == job)
-        m_win.InOutButton_Click();
+    connect(quit, &QAction::triggered, this, [this] { m_window.close(); });
 }
 
 void KlokkTray::UpdateToolTip()
 {
     qint64 seconds = -1;
-    if (m_win.session().klokkedIn()) {
-        const QDateTime in = m_win.Records().newestKlokkInTime();
+    if (m_session.klokkedIn()) {
+        const QDateTime in = m_actions.newestKlokkIn();
         if (in.isValid())
             seconds = std::max<qint64>(0, in.secsTo(tk::Platform::current().now()));
     }
-    m_tray->setToolTip(TrayToolTip(m_win.session().klokkedIn(), m_win.session().klokkState().currentJob,
-                                   seconds, m_win.caption()));
+    m_tray->setToolTip(TrayToolTip(m_session.klokkedIn(), m_session.klokkState().currentJob, seconds,
+                                   m_window.windowTitle()));
 }
 
 void KlokkTray::ShowMainWindow()
 {
-    QWidget* window = m_win.widget();
+    QWidget* window = &m_window;
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();

@@ -354,8 +354,10 @@ void KlokkWin::FillMRUCombo()
     const QScopedValueRollback<bool> filling(m_fillingLists, true);
     MRUCombo->clear();
     const std::optional<KlokkRecord> newest = m_records->newest();
-    if (!newest)
+    if (!newest) {
+        session().setRecentJobs({});
         return;
+    }
     session().setCurrentJob(newest->entry(), newest->jobId, newest->jobName);
 
     QStringList entries = m_records->recentJobs(kMostRecentJobs);
@@ -363,9 +365,22 @@ void KlokkWin::FillMRUCombo()
         entries = {session().klokkState().currentJob};
     for (const QString& entry : std::as_const(entries))
         MRUCombo->addItem(entry);
+    session().setRecentJobs(entries);
     MRUCombo->setText(session().klokkState().currentJob);
     m_records->showNewest();
     MRUCombo->setListIndex(0);
+}
+
+void KlokkWin::ChooseRecentJob(int position)
+{
+    if (position >= MRUCombo->listCount())
+        return;
+    const QString job = MRUCombo->list(position);
+    // Choosing an entry in the recent-jobs list klokks in on it, except on the current job, which
+    // the In button klokks in on again.
+    MRUCombo->setListIndex(position);
+    if (!session().klokkedIn() && job == session().klokkState().currentJob && MRUCombo->text() == job)
+        InOutButton_Click();
 }
 
 void KlokkWin::CheckMRUCombo()
@@ -648,8 +663,13 @@ void KlokkWin::Form_Load()
     }
     SearchText.clear();
     InOutButton->setFocus();
-    Tray = std::make_unique<KlokkTray>(*this);
-    AwayWatch = MakeAwayWatch(*this);
+    TrayActions actions;
+    actions.chooseRecentJob = [this](int position) { ChooseRecentJob(position); };
+    actions.klokkOut = [this] { InOutButton_Click(); };
+    actions.summary = [this] { SummaryButton_Click(); };
+    actions.newestKlokkIn = [this] { return Records().newestKlokkInTime(); };
+    Tray = std::make_unique<KlokkTray>(session(), *widget(), std::move(actions));
+    AwayWatch = MakeAwayWatch();
 }
 
 void KlokkWin::Form_Resize()

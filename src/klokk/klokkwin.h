@@ -107,6 +107,13 @@ public:
     void FillPersonalCombo();
     /** Rebuilds the recent-jobs list from the records and takes the current job from the newest. */
     void FillMRUCombo();
+    /** Klokks in on the recent job at position, as choosing it in the recent-jobs list does. */
+    void ChooseRecentJob(int position);
+    /**
+     * The window's idle watch: while klokked in after start-up, with the idle minutes of the settings
+     * above 0, the exit question asks about the time away with its start in "Klokk out at:".
+     */
+    std::unique_ptr<IdleWatch> MakeAwayWatch();
     /** Selects the current job in the recent-jobs list, or rebuilds the list when it is not there. */
     void CheckMRUCombo();
     /** Refills the company list with the company jobs that pass SearchText. */

@@ -51,6 +51,7 @@ private slots:
     void tipsShownSignals();
     void reportPeriodSignalsAndParameters();
     void klokkStateSignals();
+    void recentJobsSignals();
 
 private:
     bool makeTable();
@@ -382,6 +383,23 @@ void TestSession::klokkStateSignals()
     session.setKlokkState(state);
     QCOMPARE(changed.count(), 3);
     QCOMPARE(session.klokkState(), state);
+}
+
+void TestSession::recentJobsSignals()
+{
+    Session session;
+    QSignalSpy changed(&session, &Session::recentJobsChanged);
+    const QStringList jobs{QStringLiteral("2 : Two"), QStringLiteral("1 : One")};
+    session.setRecentJobs(jobs);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(session.recentJobEntries(), jobs);
+    QCOMPARE(session.recentJobs().rowCount(), 2);
+    QCOMPARE(session.recentJobs().index(1).data().toString(), QStringLiteral("1 : One"));
+    session.setRecentJobs(jobs);
+    QCOMPARE(changed.count(), 1);
+    session.setRecentJobs({});
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(session.recentJobs().rowCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSession)
