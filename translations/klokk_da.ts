@@ -521,6 +521,26 @@ Gem timesedlen som PDF-fil i stedet?</translation>
         <source>The chart shows the summary: choose Hours Total or Daily Hours first.</source>
         <translation>Grafen viser oversigten: vælg først Timer i alt eller Dagstimer.</translation>
     </message>
+    <message>
+        <source>Choose Hours Total or Daily Hours first: the table they show is saved.</source>
+        <translation>Vælg Timer i alt eller Dagstimer først: det er den tabel, de viser, der gemmes.</translation>
+    </message>
+    <message>
+        <source>Save the table</source>
+        <translation>Gem tabellen</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv);;JSON (*.json);;iCalendar, the period&apos;s records (*.ics)</source>
+        <translation>CSV (*.csv);;JSON (*.json);;iCalendar, periodens poster (*.ics)</translation>
+    </message>
+    <message>
+        <source>Choose a name that ends in .csv, .json or .ics, which says the form to save.</source>
+        <translation>Vælg et navn, der ender på .csv, .json eller .ics, som fortæller, hvilken form der gemmes.</translation>
+    </message>
+    <message>
+        <source>The table could not be saved as %1: %2</source>
+        <translation>Tabellen kunne ikke gemmes som %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>
