@@ -190,8 +190,9 @@ void MeasureWindow(const QString& folder, const char* where, int polls)
             QCoreApplication::processEvents();
             samples.push_back(t.nsecsElapsed() / 1e6);
         }
-        if (!EnterpriseOn || UserCount != kUsers + 0 || win.UserGrid == nullptr)
-            std::printf("  the window is not in the shared state with %d users (%d)\n", kUsers, UserCount);
+        const int shown = int(dir.session.boardUsers().size());
+        if (!EnterpriseOn || shown != kUsers + 0 || win.UserGrid == nullptr)
+            std::printf("  the window is not in the shared state with %d users (%d)\n", kUsers, shown);
         Print("main window poll with the grid repainted", where, Summarise(samples));
         win.unload();
     }

@@ -166,7 +166,7 @@ void Message::Form_Load()
     // Without the queue table the grid stays empty; queueing then fails quietly as the poll would.
     if (!MessageData->refresh()) {
     }
-    FillRecipients(UserList.mid(1, UserCount));
+    FillRecipients(session().boardUsers());
     LastTo.clear();
     LastText.clear();
 }
@@ -214,7 +214,7 @@ bool Message::QueueMessage()
     // One window never queues the same text for the same recipient twice (Send, then Enter or OK).
     if (recipient == LastTo && text == LastText)
         return true;
-    const QStringList recipients = MessageRecipients(recipient, UserList.mid(1, UserCount), UserName);
+    const QStringList recipients = MessageRecipients(recipient, session().boardUsers(), UserName);
     if (recipients.isEmpty()) {
         // A message that reaches nobody must not look sent; the window stays open to put it right.
         tk::Platform::current().messageBox(NoRecipientText(MessageTo->text().trimmed(), recipient == kAll),

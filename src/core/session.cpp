@@ -75,6 +75,14 @@ void Session::setRecentJobs(const QStringList& entries)
     emit recentJobsChanged();
 }
 
+void Session::setBoardUsers(const QStringList& users)
+{
+    if (users == m_boardUsers)
+        return;
+    m_boardUsers = users;
+    emit boardUsersChanged();
+}
+
 void Session::setReportPeriod(const ReportPeriod& period)
 {
     if (period == m_period)

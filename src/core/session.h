@@ -45,8 +45,8 @@ struct KlokkState
 };
 
 /**
- * One run of the program without its windows: the user's settings, the klokk state, the recent jobs and
- * the summaries' period. The
+ * One run of the program without its windows: the user's settings, the klokk state, the recent jobs, the
+ * presence board's users and the summaries' period. The
  * windows, the tray and the idle watch show it and follow its signals; every change is signalled.
  */
 class Session : public QObject
@@ -93,6 +93,11 @@ public:
     /** Sets the recent jobs; signals recentJobsChanged when they differ. */
     void setRecentJobs(const QStringList& entries);
 
+    /** The users the presence board shows, in its order, as upper-case initials. */
+    const QStringList& boardUsers() const { return m_boardUsers; }
+    /** Sets the board's users; signals boardUsersChanged when they differ. */
+    void setBoardUsers(const QStringList& users);
+
     /** The period of the summaries. */
     const ReportPeriod& reportPeriod() const { return m_period; }
     /** Sets the period; signals reportPeriodChanged when it differs. */
@@ -106,6 +111,7 @@ signals:
     void reportPeriodChanged();
     void klokkStateChanged();
     void recentJobsChanged();
+    void boardUsersChanged();
 
 private:
     Settings m_settings;
@@ -113,4 +119,5 @@ private:
     ReportPeriod m_period;
     KlokkState m_klokk;
     QStringListModel m_recentJobs;
+    QStringList m_boardUsers;
 };

@@ -2,8 +2,8 @@
 
 #include "core/session.h"
 #include "formprops/formproperties.h"
+#include "klokk/klokkactions.h"
 #include "klokk/klokkrecords.h"
-#include "klokk/klokkwin.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
 #include "toolkit/commandbutton.h"
@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-IOQuery::IOQuery(KlokkWin& main, KlokkRecords& records)
+IOQuery::IOQuery(KlokkOutActions& main, KlokkRecords& records)
     : PropertyForm(main.session(), QStringLiteral("IOQuery")), m_main(main), m_records(records)
 {
     setCaption(QStringLiteral("You are klokked IN!"));

@@ -14,7 +14,7 @@ class TextBox;
 } // namespace tk
 
 class KlokkRecords;
-class KlokkWin;
+class KlokkOutActions;
 
 /**
  * The exit question, asked when an open klokk record is met at start or at closing: remain klokked in,
@@ -27,7 +27,7 @@ class IOQuery : public PropertyForm
 
 public:
     /** The question about the open record of records; the choice is carried out through main. */
-    IOQuery(KlokkWin& main, KlokkRecords& records);
+    IOQuery(KlokkOutActions& main, KlokkRecords& records);
     ~IOQuery() override;
 
     QVector<tk::OptionButton*> Options; ///< members 1 to 3; member 0 is unused
@@ -54,7 +54,7 @@ private:
     void FitTimeBox();
     QDateTime OpenRecordKlokkInTime() const;
 
-    KlokkWin& m_main;
+    KlokkOutActions& m_main;
     KlokkRecords& m_records;
     bool m_unanswered = false; ///< closed by the end of the program: the record stays as it is
 };

@@ -67,10 +67,8 @@ void KlokkWin::WireBoard()
 
 void KlokkWin::GrowBoardArrays(int size)
 {
-    while (UserList.size() < size)
-        UserList.append(QString());
-    while (MsgShown.size() < size)
-        MsgShown.append(false);
+    while (m_msgShown.size() < size)
+        m_msgShown.append(false);
 }
 
 void KlokkWin::Enterprise_Init()
@@ -92,17 +90,17 @@ void KlokkWin::Enterprise_Init()
         MessageWindow->FillRecipients(*users);
 
     int i = 0;
+    QStringList shown;
     for (const QString& user : *users) {
         ++i;
         if (i >= UserGrid->rows())
             UserGrid->setRows(i + 1);
         GrowBoardArrays(std::max(UserGrid->rows(), i + 1) + 1);
-        UserList[i] = user.toUpper();
+        shown << user.toUpper();
         UserGrid->setTextMatrix(i, 0, WithoutBidiControls(user));
         SetRowUser(i, user);
     }
-    UserList[i + 1].clear();
-    UserCount = i;
+    session().setBoardUsers(shown);
     UserGrid->fitColWidthToText(0);
     // The messages forgotten above are shown again at once, so the board is current before its next click.
     if (StartupDone)
@@ -122,8 +120,8 @@ void KlokkWin::ForgetShownMessages()
     // or a click on it would act as on a status text.
     m_board.forgetShown();
     const KeepCurrentCell keep(*UserGrid);
-    for (int r = 1; r < UserGrid->rows() && r < MsgShown.size(); ++r) {
-        if (!std::exchange(MsgShown[r], false))
+    for (int r = 1; r < UserGrid->rows() && r < m_msgShown.size(); ++r) {
+        if (!std::exchange(m_msgShown[r], false))
             continue;
         UserGrid->setRow(r);
         UserGrid->setCol(1);
@@ -262,14 +260,11 @@ void KlokkWin::FollowUsers(const QVector<BoardUser>& users)
     for (const BoardUser& user : users)
         names << user.user;
     const QStringList upper = UpperCased(names);
-    if (upper == UserList.mid(1, UserCount))
+    if (upper == session().boardUsers())
         return;
     // A colleague who joined while the program runs can be written to at once.
     GrowBoardArrays(int(upper.size()) + 2);
-    for (qsizetype i = 0; i < upper.size(); ++i)
-        UserList[i + 1] = upper[i];
-    UserList[upper.size() + 1].clear();
-    UserCount = int(upper.size());
+    session().setBoardUsers(upper);
     if (MessageWindow)
         MessageWindow->FillRecipients(names);
 }
@@ -285,8 +280,8 @@ void KlokkWin::ShowBoard(const BoardPoll& poll)
         if (i >= UserGrid->rows())
             UserGrid->setRows(i + 1);
         GrowBoardArrays(UserGrid->rows() + 1);
-        MsgShown[i] = user.messageShown;
-        if (MsgShown[i])
+        m_msgShown[i] = user.messageShown;
+        if (m_msgShown[i])
             NewMessage = true;
         UserGrid->setRow(i);
         UserGrid->setCol(0);
@@ -341,7 +336,7 @@ void KlokkWin::UserGrid_Click()
     // The row's initials as stored: the cell shows them cleaned of direction controls.
     const QString n = r < m_rowUsers.size() ? m_rowUsers[r] : UserGrid->textMatrix(r, 0);
     const bool own = n.compare(UserName, Qt::CaseInsensitive) == 0;
-    const bool shown = r >= 0 && r < MsgShown.size() && MsgShown[r];
+    const bool shown = r >= 0 && r < m_msgShown.size() && m_msgShown[r];
 
     if (own && !shown && c == 1) {
         SetUserStatus(UserName);
@@ -350,7 +345,7 @@ void KlokkWin::UserGrid_Click()
     bool compose = c != 1;
     if (c == 1) {
         if (shown) {
-            MsgShown[r] = false;
+            m_msgShown[r] = false;
             if (CompanyDb)
                 m_board.acknowledge(*CompanyDb, n);
         } else if (session().settings().canSetOthersStatus && EnterpriseOn) {

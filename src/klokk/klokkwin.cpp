@@ -626,8 +626,8 @@ void KlokkWin::TextUtil_DblClick()
 
 void KlokkWin::Form_Load()
 {
-    UserList = QStringList(UserGrid->rows() + 1);
-    MsgShown = QVector<bool>(UserGrid->rows() + 1, false);
+    session().setBoardUsers({});
+    m_msgShown = QVector<bool>(UserGrid->rows() + 1, false);
 
     Admin = std::make_unique<AdminForm>(session());
     Admin->EnterpriseInit = [this] { Enterprise_Init(); };

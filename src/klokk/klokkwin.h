@@ -2,12 +2,14 @@
 
 #include "company/presenceboard.h"
 #include "formprops/propertyform.h"
+#include "klokk/klokkactions.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QHash>
 #include <QIcon>
 #include <QString>
+#include <QVector>
 
 #include <memory>
 #include <optional>
@@ -42,13 +44,16 @@ class Notes;
  * The main window: the klokk button, the three job lists and the search box, the grid of the recent
  * klokk records, the buttons to the other windows and the presence board. Closing it ends the program.
  */
-class KlokkWin : public PropertyForm
+class KlokkWin : public PropertyForm, public KlokkOutActions
 {
     Q_DECLARE_TR_FUNCTIONS(KlokkWin)
 
 public:
     explicit KlokkWin(Session& session);
     ~KlokkWin() override;
+
+    /** The run this window shows. */
+    Session& session() const override { return PropertyForm::session(); }
 
     tk::TextBox* TextUtil;
     tk::ListBox* JobCombo;
@@ -92,14 +97,14 @@ public:
      * Closes the newest record at the given time and shows the klokked-out state; false when the record
      * could not be closed: the user was told and stays klokked in.
      */
-    bool KlokkOutAt(const QDateTime& time);
+    bool KlokkOutAt(const QDateTime& time) override;
     /** Puts the current job into the personal list's text. */
     void ShowCurrentJob();
     /** The klokk records the window shows and writes. */
     KlokkRecords& Records() { return *m_records; }
     const KlokkRecords& Records() const { return *m_records; }
     /** Shows the klokked-in state; writes no record. */
-    void KlokkInLook();
+    void KlokkInLook() override;
     /** Shows the klokked-out state; writes no record. */
     void KlokkOutLook();
 
@@ -216,4 +221,5 @@ private:
     QDateTime m_boardStaleSince;   ///< when polls began to fail; invalid while the board is current
     QHash<QString, QIcon> m_icons; ///< by name, each as first read
     QStringList m_rowUsers;        ///< by grid row, the initials as stored in Users
+    QVector<bool> m_msgShown;      ///< by grid row, whether the row shows a message
 };

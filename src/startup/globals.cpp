@@ -30,10 +30,6 @@ QString CapField = QStringLiteral("CapEnglish");
 QString TipField = QStringLiteral("TipEnglish");
 QString HelpField = QStringLiteral("HelpEnglish");
 
-QStringList UserList;
-QVector<bool> MsgShown;
-int UserCount = 0;
-
 bool EditMode = false;
 quint32 SavedBackColor = 0;
 QVector<bool> SavedVisible(201, false);
@@ -62,9 +58,6 @@ void ResetGlobals()
     TipField = QStringLiteral("TipEnglish");
     HelpField = QStringLiteral("HelpEnglish");
     InstallTranslations({}); // English: takes away the catalogues of an earlier choice
-    UserList.clear();
-    MsgShown.clear();
-    UserCount = 0;
     EditMode = false;
     SavedBackColor = 0;
     SavedVisible.fill(false, 201);

@@ -41,11 +41,6 @@ extern QString CapField;
 extern QString TipField;
 extern QString HelpField;
 
-// Presence board (sized by the main window's load).
-extern QStringList UserList;
-extern QVector<bool> MsgShown;
-extern int UserCount;
-
 // Edit mode, one set for the whole program.
 extern bool EditMode;
 extern quint32 SavedBackColor;     ///< the back colour of the window in edit mode, from before

@@ -52,6 +52,7 @@ private slots:
     void reportPeriodSignalsAndParameters();
     void klokkStateSignals();
     void recentJobsSignals();
+    void boardUsersSignals();
 
 private:
     bool makeTable();
@@ -400,6 +401,21 @@ void TestSession::recentJobsSignals()
     session.setRecentJobs({});
     QCOMPARE(changed.count(), 2);
     QCOMPARE(session.recentJobs().rowCount(), 0);
+}
+
+void TestSession::boardUsersSignals()
+{
+    Session session;
+    QSignalSpy changed(&session, &Session::boardUsersChanged);
+    session.setBoardUsers({});
+    QCOMPARE(changed.count(), 0);
+    session.setBoardUsers({QStringLiteral("AB"), QStringLiteral("CD")});
+    QCOMPARE(changed.count(), 1);
+    session.setBoardUsers({QStringLiteral("AB"), QStringLiteral("CD")});
+    QCOMPARE(changed.count(), 1);
+    session.setBoardUsers({QStringLiteral("CD"), QStringLiteral("AB")});
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(session.boardUsers(), QStringList({QStringLiteral("CD"), QStringLiteral("AB")}));
 }
 
 QTEST_GUILESS_MAIN(TestSession)

@@ -282,8 +282,7 @@ void TestBoardWindows::gridShowsUsersByState()
     QCOMPARE(Cell(grid, 3, 0), Shows(QStringLiteral("EF"), kRed));
     // The tester registered at start and is klokked out.
     QCOMPARE(Cell(grid, 4, 0), Shows(QStringLiteral("TESTER"), kCyan));
-    QCOMPARE(UserCount, 4);
-    QCOMPARE(UserList.mid(1, 4), QStringList({"AB", "CD", "EF", "TESTER"}));
+    QCOMPARE(b.f.dir.session.boardUsers(), QStringList({"AB", "CD", "EF", "TESTER"}));
     // The colour is the cell's own, as painted.
     QCOMPARE(grid->table()->item(2, 0)->background().color(), QColor(0, 255, 255));
     // The text column reaches the grid's right edge: a message uses all of its width.
@@ -536,7 +535,7 @@ void TestBoardWindows::pollTimerDeliversAndFollowsOthers()
     QCOMPARE(Cell(b.grid(), 4, 1), Shows(QStringLiteral("New here"), kNormal));
     QCOMPARE(Cell(b.grid(), 5, 0), Shows(QStringLiteral("TESTER"), kCyan));
     // The newcomer can be written to at once.
-    QVERIFY(UserList.mid(1, UserCount).contains(QStringLiteral("GH")));
+    QVERIFY(b.f.dir.session.boardUsers().contains(QStringLiteral("GH")));
     QVERIFY(b.f.win->MessageWindow->MessageTo->listCount() == 6);
 }
 

@@ -1010,7 +1010,7 @@ void TestKlokkWin::companyFileThatCannotBeWritten()
     // The board is off: no poll, no colleagues, no state written.
     QVERIFY(!EnterpriseOn);
     QVERIFY(!f.win->RefreshTimer->enabled());
-    QCOMPARE(UserCount, 0);
+    QCOMPARE(f.dir.session.boardUsers().size(), 0);
 
     // A job typed that the list does not hold is refused with the reason, and nothing is klokked.
     const QString entry = QStringLiteral("777 : Test");

@@ -124,6 +124,32 @@ QString cycleIn(const QMap<QString, QStringList>& rule)
     return {};
 }
 
+/**
+ * The files of one folder as units (a header and its source are one unit, named by the file's base name),
+ * each with the units of the same folder whose headers it includes.
+ */
+QMap<QString, QStringList> unitIncludes(const QString& folderPath, const QString& folder)
+{
+    static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*"([^"/]+)/([^"]+)\.h")"));
+    QMap<QString, QStringList> units;
+    const QDir dir(folderPath);
+    for (const QFileInfo& info :
+         dir.entryInfoList({QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files)) {
+        const QString unit = info.completeBaseName();
+        QStringList& included = units[unit];
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        while (!file.atEnd()) {
+            const QRegularExpressionMatch match = include.match(QString::fromUtf8(file.readLine()));
+            if (match.hasMatch() && match.captured(1) == folder && match.captured(2) != unit &&
+                !included.contains(match.captured(2)))
+                included << match.captured(2);
+        }
+    }
+    return units;
+}
+
 bool writeFile(const QString& path, const QByteArray& text)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -143,6 +169,10 @@ private slots:
     void ruleHasNoCycle();
     void breachesAreFound_data();
     void breachesAreFound();
+    void filesIncludeOneAnotherWithoutCircle_data();
+    void filesIncludeOneAnotherWithoutCircle();
+    void fileCirclesAreFound_data();
+    void fileCirclesAreFound();
 };
 
 void TestLayers::sourceFoldersFollowTheRule()
@@ -205,6 +235,55 @@ void TestLayers::breachesAreFound()
     QCOMPARE(breaches.size(), breach ? 1 : 0);
     if (breach)
         QVERIFY2(breaches.first().startsWith(file), qPrintable(breaches.first()));
+}
+
+void TestLayers::filesIncludeOneAnotherWithoutCircle_data()
+{
+    QTest::addColumn<QString>("folder");
+    // The program's own folders above the window toolkit; a window's part files (klokkboard.cpp) include
+    // its header, and nothing the window includes includes it back.
+    for (const char* folder : {"core", "klokk", "reports", "notes", "app"})
+        QTest::newRow(folder) << QString::fromLatin1(folder);
+}
+
+void TestLayers::filesIncludeOneAnotherWithoutCircle()
+{
+    QFETCH(QString, folder);
+    QCOMPARE(cycleIn(unitIncludes(QStringLiteral(KLOKK_SOURCE_DIR "/src/") + folder, folder)), QString());
+}
+
+void TestLayers::fileCirclesAreFound_data()
+{
+    QTest::addColumn<QStringList>("files"); // "name|text" pairs in one folder "klokk"
+    QTest::addColumn<bool>("circle");
+
+    QTest::newRow("window and its part")
+        << QStringList{"win.h|", "win.cpp|#include \"klokk/win.h\"\n", "part.cpp|#include \"klokk/win.h\"\n"}
+        << false;
+    QTest::newRow("a dialog that reaches back")
+        << QStringList{"win.h|", "win.cpp|#include \"klokk/dialog.h\"\n", "dialog.h|",
+                       "dialog.cpp|#include \"klokk/win.h\"\n"}
+        << true;
+    QTest::newRow("through a third") << QStringList{"a.cpp|#include \"klokk/b.h\"\n",
+                                                    "b.cpp|#include \"klokk/c.h\"\n",
+                                                    "c.h|#include \"klokk/a.h\"\n", "a.h|", "b.h|"}
+                                     << true;
+    QTest::newRow("another folder's header of the same name")
+        << QStringList{"a.cpp|#include \"klokk/b.h\"\n", "b.cpp|#include \"company/a.h\"\n"} << false;
+}
+
+void TestLayers::fileCirclesAreFound()
+{
+    QFETCH(QStringList, files);
+    QFETCH(bool, circle);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const QString& file : files)
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("klokk/") + file.section(QLatin1Char('|'), 0, 0)),
+                          file.section(QLatin1Char('|'), 1).toUtf8()));
+    const QString found =
+        cycleIn(unitIncludes(dir.filePath(QStringLiteral("klokk")), QStringLiteral("klokk")));
+    QCOMPARE(!found.isEmpty(), circle);
 }
 
 QTEST_GUILESS_MAIN(TestLayers)
