@@ -35,6 +35,25 @@ Firmaets opgaveliste er slået fra, indtil der vælges en firmadatabase, der kan
     </message>
 </context>
 <context>
+    <name>AwayQuery</name>
+    <message>
+        <source>%1 yesterday</source>
+        <translation>%1 i går</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 t %2 min</translation>
+    </message>
+    <message>
+        <source>Away since %1, %2</source>
+        <translation>Væk siden %1, %2</translation>
+    </message>
+</context>
+<context>
     <name>Chart</name>
     <message>
         <source>Daily Hours</source>
@@ -125,6 +144,10 @@ Firmaets opgaveliste er slået fra, indtil der vælges en firmadatabase, der kan
     <message>
         <source>You are klokking out EARLIER than IN! (if I could turn back time...)</source>
         <translation>Du klokker ud FØR du klokkede ind! (hvis jeg bare kunne skrue tiden tilbage...)</translation>
+    </message>
+    <message>
+        <source>Last activity %1</source>
+        <translation>Sidste aktivitet %1</translation>
     </message>
 </context>
 <context>

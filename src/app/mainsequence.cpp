@@ -2,7 +2,9 @@
 
 #include "company/settings.h"
 #include "core/jobtext.h"
+#include "core/lastactivity.h"
 #include "core/session.h"
+#include "klokk/awayquery.h"
 #include "klokk/ioquery.h"
 #include "klokk/klokkrecords.h"
 #include "klokk/klokkwin.h"
@@ -40,6 +42,24 @@ bool UsableAsInitials(const QString& name)
     return !name.isEmpty() && ValidInitials(name);
 }
 
+// A record left open long after the user's last input (a machine switched off with the program running)
+// is proposed to close at that input rather than now.
+void ProposeForgottenKlokkOut(KlokkWin& win, const QDateTime& klokkIn, IOQuery& question)
+{
+    if (!LocalDb)
+        return;
+    const std::optional<QDateTime> input = LastActivity::of(*LocalDb, klokkIn);
+    if (!input)
+        return;
+    const QDateTime now = tk::Platform::current().now();
+    const int awayMinutes = win.session().settings().idleMinutesValue();
+    const std::optional<QDateTime> at = LastActivity::forgottenKlokkOut(*input, now, awayMinutes);
+    if (!at)
+        return;
+    question.KlokkOutProposal = ToTheSecond(*at);
+    question.ActivityNote = IOQuery::tr("Last activity %1").arg(MomentText(*at, now));
+}
+
 // Restores the klokk state from the newest record; every step that fails is skipped.
 void RestoreKlokkState(KlokkWin& win, KlokkRecords& records)
 {
@@ -57,6 +77,7 @@ void RestoreKlokkState(KlokkWin& win, KlokkRecords& records)
     session.setKlokkState(state);
     if (newest->open) {
         IOQuery question(win, records);
+        ProposeForgottenKlokkOut(win, newest->in, question);
         question.load();
         question.showModal();
     }

@@ -110,6 +110,38 @@ const WindowTexts Shipped[] = {
           "\"Klokk ud kl.\"."},
          {"Commands(0)", "OK", "", "Carries out the choice and closes the question.",
           "Udfører valget og lukker spørgsmålet."},
+         {"ActivityLabel", "", "",
+          "Where the proposed klokk-out time comes from: your last input while klokked in, when the program "
+          "was left running or the machine switched off long after it.",
+          "Hvor det foreslåede tidspunkt for at klokke ud kommer fra: dit sidste input, mens du var klokket "
+          "ind, når programmet blev ladt køre eller maskinen slukket længe efter."},
+     }},
+    {"AwayQuery",
+     {
+         {"Me", "Du var væk", "",
+          "You were away from the keyboard for longer than the minutes set in the settings, while klokked "
+          "in. "
+          "Keep the time if you were working; drop it to klokk out at the moment you left and in again now "
+          "on the same job; or klokk out at the moment you left.",
+          "Du var væk fra tastaturet i længere tid end de minutter, der er sat i indstillingerne, mens du "
+          "var "
+          "klokket ind. Behold tiden, hvis du arbejdede; fjern den for at klokke ud på det tidspunkt, du "
+          "gik, "
+          "og ind igen nu på samme opgave; eller klokk ud på det tidspunkt, du gik."},
+         {"AwayLabel", "", "", "When you left and how long you were away.",
+          "Hvornår du gik, og hvor længe du var væk."},
+         {"KeepButton", "&Behold tiden: jeg arbejdede", "",
+          "The time away counts: the record stays open and you stay klokked in.",
+          "Tiden væk tæller med: registreringen forbliver åben, og du er stadig klokket ind."},
+         {"DropButton", "&Fjern tiden væk og fortsæt", "",
+          "Klokks you out at the moment you left and in again now on the same job: the time away does not "
+          "count, and you go on working.",
+          "Klokker dig ud på det tidspunkt, du gik, og ind igen nu på samme opgave: tiden væk tæller ikke "
+          "med, og du arbejder videre."},
+         {"OutButton", "Klokk &ud da jeg gik", "",
+          "Klokks you out at the moment you left; you stay klokked out.",
+          "Klokker dig ud på det tidspunkt, du gik; du forbliver klokket ud."},
+         {"JobLabel", "", "", "The job you are klokked in on.", "Den opgave, du er klokket ind på."},
      }},
     {"RepGen",
      {

@@ -34,9 +34,13 @@ void IdleWatch::Poll()
     if (m_asking)
         return;
     const qint64 limitMs = limit ? limit() : 0;
+    const bool watchingNow = watching && watching();
     const std::optional<qint64> idle =
-        (limitMs > 0 && watching && watching()) ? tk::Platform::current().idleMilliseconds() : std::nullopt;
-    if (!idle) {
+        watchingNow ? tk::Platform::current().idleMilliseconds() : std::nullopt;
+    // The last input is kept whether or not the away question is on: it mends a forgotten klokk-out.
+    if (idle && onInput)
+        onInput(tk::Platform::current().now().addMSecs(-*idle));
+    if (!idle || limitMs <= 0) {
         m_awayStart = QDateTime();
         return;
     }

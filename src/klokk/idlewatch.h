@@ -9,8 +9,9 @@
 class QTimer;
 
 /**
- * Watches the desktop's idle time (through the platform) while watching() holds: once the idle time
- * has reached limit() milliseconds and input comes back, ask() runs with the moment the idle time began.
+ * Watches the desktop's idle time (through the platform) while watching() holds: it tells onInput the
+ * moment of the last input, and once the idle time has reached limit() milliseconds (above 0) and input
+ * comes back, ask() runs with the moment the idle time began.
  */
 class IdleWatch : public QObject
 {
@@ -28,6 +29,8 @@ public:
 
     std::function<bool()> watching;
     std::function<qint64()> limit;
+    /** Told, at each look while watching, the moment of the last input the desktop reports. */
+    std::function<void(const QDateTime& lastInput)> onInput;
 
 private:
     std::function<void(const QDateTime&)> m_ask;

@@ -64,6 +64,10 @@ IOQuery::IOQuery(KlokkOutActions& main, KlokkRecords& records)
     label->setSingleLine(true);
     Labels = {label};
 
+    ActivityLabel = add<tk::Label>(QStringLiteral("ActivityLabel"));
+    ActivityLabel->move(2280, 120, 3345, 300);
+    ActivityLabel->setSingleLine(true);
+
     text->onChange = [this] { Texts_Change(0); };
     ok->onClick = [this] { Commands_Click(0); };
 }
@@ -78,6 +82,7 @@ void IOQuery::Form_Load()
         tk::formatDateTime(KlokkOutProposal.isValid() ? KlokkOutProposal : tk::Platform::current().now()));
     FitTimeBox();
     Labels[0]->setCaption(session().klokkState().currentJob);
+    ActivityLabel->setCaption(ActivityNote);
     setIcon(tk::loadIcon(AppFile(QStringLiteral("In.ico"))));
     FormReady = true;
 }

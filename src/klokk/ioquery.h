@@ -34,10 +34,14 @@ public:
     QVector<tk::TextBox*> Texts;
     QVector<tk::CommandButton*> Commands;
     QVector<tk::Label*> Labels;
+    /** Says where a proposed klokk-out time comes from ("Last activity 17:42 yesterday"); empty otherwise. */
+    tk::Label* ActivityLabel;
 
     bool FormReady = false;
     /** The klokk-out time the box starts with, when set before the load; otherwise the present time. */
     QDateTime KlokkOutProposal;
+    /** The text of ActivityLabel, when set before the load. */
+    QString ActivityNote;
 
     void Form_Load() override;
     void Form_Resize() override;

@@ -115,8 +115,9 @@ public:
     /** Klokks in on the recent job at position, as choosing it in the recent-jobs list does. */
     void ChooseRecentJob(int position);
     /**
-     * The window's idle watch: while klokked in after start-up, with the idle minutes of the settings
-     * above 0, the exit question asks about the time away with its start in "Klokk out at:".
+     * The window's idle watch: while klokked in after start-up it keeps the last input in the local
+     * database (LastActivity), and with the idle minutes of the settings above 0 the away question asks
+     * about the time away and its answer is carried out.
      */
     std::unique_ptr<IdleWatch> MakeAwayWatch();
     /** Selects the current job in the recent-jobs list, or rebuilds the list when it is not there. */

@@ -74,7 +74,7 @@ void TestIdleX11::questionAfterRealIdleTime()
 
     ModalAnswers answers({[&](QWidget* dialog) {
         for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-            if (button->text() == QLatin1String("OK"))
+            if (button->text().remove(QLatin1Char('&')) == QLatin1String("Klokk out when I left"))
                 Click(button);
         }
     }});

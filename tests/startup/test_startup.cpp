@@ -2,13 +2,16 @@
 
 #include "app/mainsequence.h"
 #include "company/adminform.h"
+#include "core/lastactivity.h"
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
 #include "storage/database.h"
+#include "storage/datetimes.h"
 #include "storage/recordset.h"
 #include "toolkit/combobox.h"
 #include "toolkit/commandbutton.h"
+#include "toolkit/datetimetext.h"
 #include "toolkit/textbox.h"
 
 #include <QApplication>
@@ -16,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -227,6 +231,8 @@ private slots:
     void missingTemplateEndsWithAMessage();
     void restoresStateFromNewestRecord_data();
     void restoresStateFromNewestRecord();
+    void forgottenKlokkOut_data();
+    void forgottenKlokkOut();
     void createdFilesTakeTheUmask_data();
     void createdFilesTakeTheUmask();
     void fileExists();
@@ -736,6 +742,65 @@ void TestStartup::restoresStateFromNewestRecord()
     QCOMPARE(RecordDbPath, dir.file(QStringLiteral("TESTER.mdb")));
     if (newest == QLatin1String("open"))
         QCOMPARE(dir.session.klokkState().lastKlokkInTime, now.addSecs(-3600));
+}
+
+void TestStartup::forgottenKlokkOut_data()
+{
+    // Klokked in yesterday at 8:00; the program starts today at 8:00, the away question off.
+    QTest::addColumn<int>("inputSecsAgo"); // the last input kept, before now; -1 for none
+    QTest::addColumn<bool>("otherRecord"); // the input kept belongs to an earlier record
+    QTest::addColumn<bool>("proposed");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("the night: last input 17:42 yesterday")
+        << (14 * 3600 + 18 * 60) << false << true << "Last activity 17:42 yesterday";
+    QTest::newRow("left for ten minutes") << 600 << false << false << "";
+    QTest::newRow("nothing kept") << -1 << false << false << "";
+    QTest::newRow("an earlier record's input") << (14 * 3600) << true << false << "";
+}
+
+void TestStartup::forgottenKlokkOut()
+{
+    QFETCH(int, inputSecsAgo);
+    QFETCH(bool, otherRecord);
+    QFETCH(bool, proposed);
+    QFETCH(QString, note);
+    TestProgramDir dir;
+    dir.platform().clock = QDateTime(QDate(2026, 3, 3), QTime(8, 0));
+    const QDateTime now = dir.platform().clock;
+    const QDateTime in = now.addDays(-1);
+    QVERIFY(dir.copyTemplate(QStringLiteral("blank.mdb"), QStringLiteral("TESTER.mdb")));
+    QVERIFY(addRecord(dir.file(QStringLiteral("TESTER.mdb")), QStringLiteral("P100"), in, QDateTime()));
+    const QDateTime input = now.addSecs(-inputSecsAgo);
+    if (inputSecsAgo >= 0) {
+        QVERIFY(dir.copyTemplate(QStringLiteral("blank Klokk.mdb"), QStringLiteral("Klokk.mdb")));
+        auto local = db::Database::open(dir.file(QStringLiteral("Klokk.mdb")), db::OpenMode::Exclusive);
+        QVERIFY(local);
+        LastActivity activity;
+        QVERIFY(activity.note(*local, otherRecord ? in.addSecs(-86400) : in, input));
+    }
+    QString box;
+    QString shownNote;
+    whenModal([&](QWidget* modal) {
+        if (auto* text = modal->findChild<QLineEdit*>())
+            box = text->text();
+        for (QLabel* label : modal->findChildren<QLabel*>())
+            if (label->text().startsWith(QLatin1String("Last activity")))
+                shownNote = label->text();
+        for (QPushButton* button : modal->findChildren<QPushButton*>())
+            if (button->text() == QLatin1String("OK"))
+                QTest::mouseClick(button, Qt::LeftButton);
+    });
+    QCOMPARE(Main(dir.session), 0);
+    const QDateTime expected = proposed ? input : now;
+    QCOMPARE(box, tk::formatDateTime(expected));
+    QCOMPARE(shownNote, note);
+    // OK klokks out at the time in the box.
+    QVERIFY(!dir.session.klokkState().klokkedIn);
+    auto records = RecordDb->openQuery(QStringLiteral("SELECT \"KlokkOutTime\" FROM \"Klokk\""));
+    QVERIFY(records && records->moveFirst());
+    QCOMPARE(db::fromStoredDateTime(
+                 records->value(QStringLiteral("KlokkOutTime")).value_or(QVariant()).toString()),
+             expected);
 }
 
 void TestStartup::createdFilesTakeTheUmask_data()
