@@ -107,10 +107,13 @@ ListBox::ListBox(Form* form, const QString& name, int index)
 {
     auto* view = static_cast<PickListView*>(m_widget);
     view->picked = [this](int row) {
-        if (row == listIndex())
+        if (row == listIndex()) {
             raiseClick();
-        else
-            setListIndex(row);
+            return;
+        }
+        setListIndex(row);
+        // Chosen by a key, not by a press: a later click on this entry is a click of its own.
+        m_clickedBySelection = -1;
     };
     m_model->setParent(view);
     view->setModel(m_model);

@@ -385,6 +385,52 @@ private slots:
         QCOMPARE(clicks, 3);
     }
 
+    void listBoxPicksOnEnter_data()
+    {
+        QTest::addColumn<bool>("picks");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<int>("chosen"); // the list's ListIndex afterwards
+        const int down = Qt::Key_Down;
+        QTest::newRow("arrows only point") << true << QList<int>{down, down} << 0 << -1;
+        QTest::newRow("Enter chooses") << true << QList<int>{down, int(Qt::Key_Return)} << 1 << 1;
+        QTest::newRow("Space chooses") << true << QList<int>{down, down, int(Qt::Key_Space)} << 1 << 2;
+        QTest::newRow("Enter on the chosen entry again")
+            << true << QList<int>{down, int(Qt::Key_Return), int(Qt::Key_Return)} << 2 << 1;
+        QTest::newRow("arrows after a choice leave it")
+            << true << QList<int>{int(Qt::Key_Return), down} << 1 << 0;
+        QTest::newRow("without it the arrows choose") << false << QList<int>{down, down} << 2 << 2;
+    }
+
+    void listBoxPicksOnEnter()
+    {
+        QFETCH(bool, picks);
+        QFETCH(QList<int>, keys);
+        QFETCH(int, clicks);
+        QFETCH(int, chosen);
+        ToolkitForm f;
+        int raised = 0;
+        f.List1->onClick = [&] { ++raised; };
+        f.List1->setItems({"a", "b", "c"});
+        f.List1->setPicksOnEnter(picks);
+        QCOMPARE(f.List1->picksOnEnter(), picks);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(f.widget()));
+        auto* view = static_cast<QListView*>(f.List1->widget());
+        // Focused, the list points at its first entry and chooses none.
+        f.List1->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        for (int key : keys)
+            QTest::keyClick(view, Qt::Key(key));
+        QCOMPARE(raised, clicks);
+        QCOMPARE(f.List1->listIndex(), chosen);
+        // A click on an entry chooses it in either way.
+        const QRect r = view->visualRect(view->model()->index(0, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        QCOMPARE(f.List1->listIndex(), 0);
+        QVERIFY(raised > clicks);
+    }
+
     void buttonCaptionWrapsWhenTooWide()
     {
         ToolkitForm f;
