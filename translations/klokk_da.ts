@@ -166,6 +166,73 @@ Firmaets opgaveliste er slået fra, indtil der vælges en firmadatabase, der kan
     </message>
 </context>
 <context>
+    <name>KlokkService</name>
+    <message>
+        <source>The program has no record database open.</source>
+        <translation>Programmet har ingen postdatabase åben.</translation>
+    </message>
+    <message>
+        <source>A job is needed to klokk in.</source>
+        <translation>Der skal en opgave til for at klokke ind.</translation>
+    </message>
+    <message>
+        <source>The klokk-in could not be stored.</source>
+        <translation>Klokke-ind kunne ikke gemmes.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no time; write it as 2026-03-02T17:00:00+01:00.</source>
+        <translation>&quot;%1&quot; er ikke et tidspunkt; skriv det som 2026-03-02T17:00:00+01:00.</translation>
+    </message>
+    <message>
+        <source>Not klokked in.</source>
+        <translation>Ikke klokket ind.</translation>
+    </message>
+    <message>
+        <source>%1 lies in the future.</source>
+        <translation>%1 ligger i fremtiden.</translation>
+    </message>
+    <message>
+        <source>%1 lies before the klokk-in at %2.</source>
+        <translation>%1 ligger før klokke-ind %2.</translation>
+    </message>
+    <message>
+        <source>The klokk-out could not be stored.</source>
+        <translation>Klokke-ud kunne ikke gemmes.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no date; write it as 2026-03-02.</source>
+        <translation>&quot;%1&quot; er ikke en dato; skriv den som 2026-03-02.</translation>
+    </message>
+    <message>
+        <source>The period&apos;s first day %1 lies after its last %2.</source>
+        <translation>Periodens første dag %1 ligger efter dens sidste %2.</translation>
+    </message>
+    <message>
+        <source>The records cannot be read: %1</source>
+        <translation>Posterne kan ikke læses: %1</translation>
+    </message>
+    <message>
+        <source>No company database is open.</source>
+        <translation>Ingen firmadatabase er åben.</translation>
+    </message>
+    <message>
+        <source>The board&apos;s users cannot be read: %1</source>
+        <translation>Tavlens brugere kan ikke læses: %1</translation>
+    </message>
+    <message>
+        <source>The format is csv, json or ics, not &quot;%1&quot;.</source>
+        <translation>Formatet er csv, json eller ics, ikke &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>The format is timewarrior, csv or ics, not &quot;%1&quot;.</source>
+        <translation>Formatet er timewarrior, csv eller ics, ikke &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>the file</source>
+        <translation>filen</translation>
+    </message>
+</context>
+<context>
     <name>KlokkTray</name>
     <message>
         <source>%1 min</source>
@@ -476,6 +543,26 @@ Gem timesedlen som PDF-fil i stedet?</translation>
     <message>
         <source>The chart shows the summary: choose Hours Total or Daily Hours first.</source>
         <translation>Grafen viser oversigten: vælg først Timer i alt eller Dagstimer.</translation>
+    </message>
+    <message>
+        <source>Choose Hours Total or Daily Hours first: the table they show is saved.</source>
+        <translation>Vælg Timer i alt eller Dagstimer først: det er den tabel, de viser, der gemmes.</translation>
+    </message>
+    <message>
+        <source>Save the table</source>
+        <translation>Gem tabellen</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv);;JSON (*.json);;iCalendar, the period&apos;s records (*.ics)</source>
+        <translation>CSV (*.csv);;JSON (*.json);;iCalendar, periodens poster (*.ics)</translation>
+    </message>
+    <message>
+        <source>Choose a name that ends in .csv, .json or .ics, which says the form to save.</source>
+        <translation>Vælg et navn, der ender på .csv, .json eller .ics, som fortæller, hvilken form der gemmes.</translation>
+    </message>
+    <message>
+        <source>The table could not be saved as %1: %2</source>
+        <translation>Tabellen kunne ikke gemmes som %1: %2</translation>
     </message>
 </context>
 <context>
@@ -935,6 +1022,18 @@ Slutstatus: 0 udført, 1 afvist eller mislykket, 2 forkert kommandolinje, 3 prog
     <message>
         <source>Nothing was added. Mend the entries named, or give --skip-bad to add the others.</source>
         <translation>Intet blev tilføjet. Ret de nævnte poster, eller angiv --skip-bad for at tilføje de andre.</translation>
+    </message>
+    <message>
+        <source>the running KlokkTime did not answer: %1</source>
+        <translation>det kørende KlokkTime svarede ikke: %1</translation>
+    </message>
+    <message>
+        <source>Klokked out.</source>
+        <translation>Klokket ud.</translation>
+    </message>
+    <message>
+        <source>Not klokked in.</source>
+        <translation>Ikke klokket ind.</translation>
     </message>
 </context>
 </TS>

@@ -7,6 +7,7 @@
 #include "klokk/awayquery.h"
 #include "klokk/ioquery.h"
 #include "klokk/klokkrecords.h"
+#include "klokk/klokkservice.h"
 #include "klokk/klokkwin.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
@@ -16,6 +17,7 @@
 #include "toolkit/platform.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
 
@@ -212,6 +214,11 @@ int Main(Session& session)
     else
         win.Set_Out();
     StartupDone = true;
+    // Scripts and a second start reach the program on the session bus; without one it runs as before.
+    auto* service = new KlokkService(win);
+    if (!service->registerOn(QDBusConnection::sessionBus())) {
+        // Skipped: no session bus, or another copy of the program serves it already.
+    }
     win.Refresh_Enterprise();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "core/recordimport.h"
 
 #include "core/exchange.h"
+#include "core/jobtext.h"
 #include "storage/database.h"
 #include "storage/datetimes.h"
 
@@ -18,22 +19,9 @@ namespace exchange {
 
 namespace {
 
-// The longest identifier or description of a job the program keeps (its lists show both whole).
-constexpr qsizetype kMaxPart = 255;
-
 QString tr(const char* text, const char* comment = nullptr, int n = -1)
 {
     return QCoreApplication::translate("exchange", text, comment, n);
-}
-
-QString fitPart(const QString& part)
-{
-    if (part.size() <= kMaxPart)
-        return part;
-    qsizetype length = kMaxPart;
-    if (part.at(length - 1).isHighSurrogate())
-        --length;
-    return part.left(length);
 }
 
 qint64 daysFromCivil(int year, int month, int day)
@@ -126,8 +114,8 @@ void addEntry(ParsedFile& parsed, ImportEntry entry, bool hasEnd)
         parsed.problems.append({entry.line, tr("ends before it starts")});
         return;
     }
-    entry.jobId = fitPart(entry.jobId);
-    entry.jobName = fitPart(entry.jobName);
+    entry.jobId = FitJobPart(entry.jobId);
+    entry.jobName = FitJobPart(entry.jobName);
     parsed.entries.append(entry);
 }
 
@@ -465,11 +453,11 @@ void splitEntryText(const QString& text, QString* id, QString* name)
     const QString trimmed = text.trimmed();
     const qsizetype colon = trimmed.indexOf(QLatin1Char(':'));
     if (colon >= 1) {
-        *id = fitPart(trimmed.left(colon).trimmed());
-        *name = fitPart(trimmed.mid(colon + 1).trimmed());
+        *id = FitJobPart(trimmed.left(colon).trimmed());
+        *name = FitJobPart(trimmed.mid(colon + 1).trimmed());
     } else {
-        *id = fitPart(trimmed);
-        *name = fitPart(trimmed);
+        *id = FitJobPart(trimmed);
+        *name = FitJobPart(trimmed);
     }
 }
 
@@ -693,8 +681,8 @@ ParsedFile parseICalendar(const QByteArray& text)
             entry.start = start;
             splitEntryText(summary, &entry.jobId, &entry.jobName);
             if (!summary.contains(QLatin1Char(':')) && !category.isEmpty()) {
-                entry.jobId = fitPart(category);
-                entry.jobName = fitPart(summary.trimmed());
+                entry.jobId = FitJobPart(category);
+                entry.jobName = FitJobPart(summary.trimmed());
             }
             entry.end = hasEnd ? end : (hasDuration ? start + duration : 0);
             addEntry(parsed, entry, hasEnd || hasDuration);

@@ -1,16 +1,23 @@
 #include "ctl/klokkctl.h"
 
 #include "core/exchange.h"
+#include "core/jobtext.h"
 #include "core/recordfile.h"
 #include "core/recordimport.h"
 #include "storage/database.h"
 #include "storage/datetimes.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 
 #include <memory>
@@ -180,19 +187,28 @@ QString entry(const QString& id, const QString& name)
     return id + QStringLiteral(" : ") + name;
 }
 
-// A job as typed: split at the first ":" from the second character on, else at the first blank from the
-// second character on, else the whole text is both parts, as the program splits a job it adds to its list.
-void splitTypedJob(const QString& text, QString* id, QString* name)
+const QString kService = QStringLiteral("org.klokktime.KlokkTime");
+const QString kPath = QStringLiteral("/KlokkTime");
+const QString kInterface = QStringLiteral("org.klokktime.KlokkTime1");
+
+// The running program's record database, when one serves the session bus.
+QString servedRecordDatabase()
 {
-    const QString trimmed = text.trimmed();
-    qsizetype at = trimmed.indexOf(QLatin1Char(':'), 1);
-    if (at < 1)
-        at = trimmed.indexOf(QLatin1Char(' '), 1);
-    if (at < 1) {
-        exchange::splitEntryText(trimmed, id, name);
-        return;
-    }
-    exchange::splitEntryText(trimmed.left(at) + QLatin1Char(':') + trimmed.mid(at + 1), id, name);
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(kService))
+        return QString();
+    const QDBusMessage reply = bus.call(
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("RecordDatabase")),
+        QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return QString();
+    return reply.arguments().first().toString();
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
 }
 
 class Ctl
@@ -216,6 +232,8 @@ private:
     }
     bool allowOnly(const QStringList& options, int positional, QString* why) const;
     int openRecords();
+    /** Calls the running program; false after telling the user why the call failed (see m_callFailure). */
+    bool call(const QString& method, const QVariantList& arguments, QVariantList* reply = nullptr);
     bool period(QDate* from, QDate* to, QString* why) const;
 
     int status();
@@ -230,7 +248,33 @@ private:
     QTextStream& m_out;
     QTextStream& m_err;
     std::unique_ptr<db::Database> m_records;
+    bool m_viaBus = false; ///< the program runs on these records: every command goes to it
+    int m_callFailure = int(CtlExit::Refused);
 };
+
+bool Ctl::call(const QString& method, const QVariantList& arguments, QVariantList* reply)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
+    message.setArguments(arguments);
+    // An import of years of records takes its time in the program.
+    const QDBusMessage answer = QDBusConnection::sessionBus().call(message, QDBus::Block, 600000);
+    if (answer.type() == QDBusMessage::ReplyMessage) {
+        if (reply)
+            *reply = answer.arguments();
+        return true;
+    }
+    if (answer.errorName() == kInterface + QStringLiteral(".Error")) {
+        m_err << "klokkctl: " << answer.errorMessage() << '\n';
+        m_callFailure = int(CtlExit::Refused);
+    } else {
+        m_err << "klokkctl: "
+              << QCoreApplication::translate("klokkctl", "the running KlokkTime did not answer: %1")
+                     .arg(answer.errorMessage())
+              << '\n';
+        m_callFailure = int(CtlExit::InUse);
+    }
+    return false;
+}
 
 bool Ctl::allowOnly(const QStringList& options, int positional, QString* why) const
 {
@@ -270,6 +314,11 @@ int Ctl::openRecords()
                            "there is no record database %1: start KlokkTime once, or name the file with "
                            "--user or --records")
                            .arg(QDir::toNativeSeparators(path)));
+    }
+    // The records the program holds are reached through it, which also shows the change at once.
+    if (sameFile(servedRecordDatabase(), path)) {
+        m_viaBus = true;
+        return int(CtlExit::Done);
     }
     QString error;
     db::OpenFailure failure = db::OpenFailure::None;
@@ -342,6 +391,20 @@ int Ctl::status()
         return usage(why);
     if (const int opened = openRecords())
         return opened;
+    if (m_viaBus) {
+        QVariantList state;
+        if (!call(QStringLiteral("State"), {}, &state))
+            return m_callFailure;
+        const QDateTime since = exchange::parseIsoMoment(state.value(2).toString());
+        if (state.value(0).toBool())
+            m_out << QCoreApplication::translate("klokkctl", "Klokked in on %1 since %2 (%3 hours).")
+                         .arg(state.value(1).toString(), exchange::isoText(since),
+                              exchange::hoursText(qMax<qint64>(0, since.secsTo(db::currentDateTime()))))
+                  << '\n';
+        else
+            m_out << QCoreApplication::translate("klokkctl", "Klokked out.") << '\n';
+        return int(CtlExit::Done);
+    }
     QString error;
     const std::optional<exchange::NewestRecord> newest = exchange::newestRecord(*m_records, &error);
     if (!error.isEmpty())
@@ -366,13 +429,23 @@ int Ctl::klokkIn()
     QString why;
     if (!allowOnly({}, 1, &why))
         return usage(why);
-    QString id;
-    QString name;
-    splitTypedJob(m_line.positional.first(), &id, &name);
+    // Split as the program splits a job it adds to its list: at the first ":", else at the first blank.
+    const JobParts job = SplitTypedJob(m_line.positional.first());
+    const QString& id = job.id;
+    const QString& name = job.name;
     if (id.isEmpty())
         return usage(QCoreApplication::translate("klokkctl", "in needs a job"));
     if (const int opened = openRecords())
         return opened;
+    if (m_viaBus) {
+        QVariantList state;
+        if (!call(QStringLiteral("KlokkIn"), {entry(id, name)}) || !call(QStringLiteral("State"), {}, &state))
+            return m_callFailure;
+        m_out << QCoreApplication::translate("klokkctl", "Klokked in on %1 at %2.")
+                     .arg(state.value(1).toString(), state.value(2).toString())
+              << '\n';
+        return int(CtlExit::Done);
+    }
     const QDateTime now = exchange::parseIsoMoment(exchange::isoText(db::currentDateTime()));
     QString error;
     if (!exchange::klokkInRecord(*m_records, id, name, now, &error))
@@ -403,6 +476,21 @@ int Ctl::klokkOut()
     }
     if (const int opened = openRecords())
         return opened;
+    if (m_viaBus) {
+        QVariantList state;
+        if (!call(QStringLiteral("State"), {}, &state))
+            return m_callFailure;
+        if (!state.value(0).toBool())
+            return refused(QCoreApplication::translate("klokkctl", "Not klokked in."));
+        if (!call(QStringLiteral("KlokkOutAt"), {exchange::isoText(at)}))
+            return m_callFailure;
+        const QDateTime since = exchange::parseIsoMoment(state.value(2).toString());
+        m_out << QCoreApplication::translate("klokkctl", "Klokked out of %1 at %2 (%3 hours).")
+                     .arg(state.value(1).toString(), exchange::isoText(at),
+                          exchange::hoursText(since.secsTo(at)))
+              << '\n';
+        return int(CtlExit::Done);
+    }
     QString error;
     const std::optional<exchange::NewestRecord> newest = exchange::newestRecord(*m_records, &error);
     switch (exchange::klokkOutRecord(*m_records, at, &error)) {
@@ -432,7 +520,15 @@ int Ctl::jobs()
     if (const int opened = openRecords())
         return opened;
     QString error;
-    const QStringList entries = exchange::recentJobEntries(*m_records, 12, &error);
+    QStringList entries;
+    if (m_viaBus) {
+        QVariantList reply;
+        if (!call(QStringLiteral("RecentJobs"), {}, &reply))
+            return m_callFailure;
+        entries = reply.value(0).toStringList();
+    } else {
+        entries = exchange::recentJobEntries(*m_records, 12, &error);
+    }
     if (!error.isEmpty())
         return refused(error);
     for (const QString& job : entries)
@@ -464,8 +560,22 @@ int Ctl::report()
         by == QLatin1String("day") ? exchange::ReportBy::Day : exchange::ReportBy::Job;
     QList<exchange::HoursRow> rows;
     QString error;
-    if (!exchange::hoursReport(*m_records, from, to, grouping, &rows, &error))
+    if (m_viaBus) {
+        QVariantList reply;
+        if (!call(grouping == exchange::ReportBy::Day ? QStringLiteral("HoursPerJobAndDay")
+                                                      : QStringLiteral("HoursPerJob"),
+                  {from.toString(Qt::ISODate), to.toString(Qt::ISODate)}, &reply))
+            return m_callFailure;
+        for (const QJsonValue& value : QJsonDocument::fromJson(reply.value(0).toString().toUtf8()).array()) {
+            const QJsonObject row = value.toObject();
+            rows.append({QDate::fromString(row.value(QLatin1String("day")).toString(), Qt::ISODate),
+                         row.value(QLatin1String("jobId")).toString(),
+                         row.value(QLatin1String("jobName")).toString(),
+                         qint64(row.value(QLatin1String("seconds")).toDouble())});
+        }
+    } else if (!exchange::hoursReport(*m_records, from, to, grouping, &rows, &error)) {
         return refused(error);
+    }
     const QByteArray text = format == QLatin1String("csv")    ? exchange::reportCsv(rows, grouping)
                             : format == QLatin1String("json") ? exchange::reportJson(rows, grouping)
                                                               : exchange::reportText(rows, grouping);
@@ -501,6 +611,21 @@ int Ctl::exportRecords()
         m_out.flush();
         if (!file.open(stdout, QIODevice::WriteOnly))
             return refused(QCoreApplication::translate("klokkctl", "cannot write to standard output"));
+    }
+    if (m_viaBus) {
+        QVariantList reply;
+        if (!call(QStringLiteral("Export"),
+                  {from.toString(Qt::ISODate), to.toString(Qt::ISODate),
+                   m_line.values.value(QStringLiteral("format"))},
+                  &reply))
+            return m_callFailure;
+        const QByteArray text = reply.value(0).toString().toUtf8();
+        if (file.write(text) != text.size() || !file.flush())
+            return refused(QCoreApplication::translate("klokkctl", "cannot write %1: %2")
+                               .arg(toFile ? QDir::toNativeSeparators(output)
+                                           : QCoreApplication::translate("klokkctl", "the output"),
+                                    file.errorString()));
+        return int(CtlExit::Done);
     }
     exchange::RecordWriter writer(file, *format);
     QString error;
@@ -546,6 +671,16 @@ int Ctl::importFile()
     exchange::ImportOptions options;
     options.dryRun = m_line.flags.contains(QStringLiteral("dry-run"));
     options.skipBad = m_line.flags.contains(QStringLiteral("skip-bad"));
+    if (m_viaBus) {
+        QVariantList reply;
+        if (!call(QStringLiteral("Import"),
+                  {QString::fromUtf8(text), m_line.values.value(QStringLiteral("format")), options.dryRun,
+                   options.skipBad},
+                  &reply))
+            return m_callFailure;
+        m_out << reply.value(0).toString() << '\n';
+        return int(CtlExit::Done);
+    }
     const exchange::ImportResult result =
         exchange::importEntries(*m_records, exchange::parseImport(text, *format), options);
     const QString told = exchange::describeImport(result, options, name);

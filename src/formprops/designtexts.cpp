@@ -187,6 +187,11 @@ const WindowTexts Shipped[] = {
           "job, the longest first.",
           "Viser oversigten som graf: Dagstimer en søjle pr. dag, delt op efter opgave, Timer i alt en søjle "
           "pr. opgave, den længste først."},
+         {"SaveCommand", "Ge&m...", "Gem tabellen som CSV, JSON eller iCalendar",
+          "Saves the table as a file for other programs: CSV or JSON with one line per row, or iCalendar "
+          "with the period's records, one event each.",
+          "Gemmer tabellen som en fil til andre programmer: CSV eller JSON med én linje pr. række, eller "
+          "iCalendar med periodens poster, én begivenhed hver."},
      }},
     {"Chart",
      {

@@ -1,5 +1,6 @@
 #include "reports/repgen.h"
 
+#include "core/exchange.h"
 #include "core/hoursqueries.h"
 #include "core/session.h"
 #include "formprops/formproperties.h"
@@ -7,6 +8,7 @@
 #include "formprops/tableproblem.h"
 #include "reports/chart.h"
 #include "reports/reportperiod.h"
+#include "reports/summaryexport.h"
 #include "reports/timesheet.h"
 #include "reports/timesheetdelivery.h"
 #include "reports/timesheetprint.h"
@@ -33,6 +35,7 @@
 #include <QFontMetrics>
 #include <QListView>
 #include <QLocale>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -202,6 +205,11 @@ RepGen::RepGen(Session& session) : PropertyForm(session, QStringLiteral("RepGen"
     ChartButton->setCaption(QStringLiteral("Cha&rt"));
     ChartButton->setToolTipText(QStringLiteral("Show the summary as a chart"));
 
+    SaveCommand = add<tk::CommandButton>(QStringLiteral("SaveCommand"));
+    SaveCommand->move(2520, 1980, 975, 435);
+    SaveCommand->setCaption(QStringLiteral("Save &as..."));
+    SaveCommand->setToolTipText(QStringLiteral("Save the table as CSV, JSON or iCalendar"));
+
     SumData = add<tk::DataWidget>(QStringLiteral("SumData"));
     SumData->move(1380, 3888, 4236, 396);
     SumData->setCaption(QStringLiteral("SumData"));
@@ -230,6 +238,7 @@ RepGen::RepGen(Session& session) : PropertyForm(session, QStringLiteral("RepGen"
     ClipCommand->onClick = [this] { ClipCommand_Click(); };
     PrintCommand->onClick = [this] { PrintCommand_Click(); };
     ChartButton->onClick = [this] { ChartButton_Click(); };
+    SaveCommand->onClick = [this] { SaveCommand_Click(); };
 }
 
 RepGen::~RepGen() = default;
@@ -480,4 +489,43 @@ void RepGen::ChartButton_Click()
     }
     Chart chart(session(), CurrentSheet());
     chart.showModal();
+}
+
+void RepGen::SaveCommand_Click()
+{
+    tk::Platform& platform = tk::Platform::current();
+    if (ReportKind == ReportKinds::None) {
+        platform.messageBox(tr("Choose Hours Total or Daily Hours first: the table they show is saved."));
+        return;
+    }
+    const QString path = platform.askSaveFileName(
+        tr("Save the table"), tr("CSV (*.csv);;JSON (*.json);;iCalendar, the period's records (*.ics)"),
+        QDir(AppDir).filePath(ReportKind == ReportKinds::DailyHours ? QStringLiteral("Daily Hours.csv")
+                                                                    : QStringLiteral("Hours Total.csv")));
+    if (path.isEmpty())
+        return;
+    const QString format = SummaryFileFormat(path);
+    if (format.isEmpty()) {
+        platform.messageBox(
+            tr("Choose a name that ends in .csv, .json or .ics, which says the form to save."));
+        return;
+    }
+    QSaveFile file(path);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written && format == QLatin1String("ics")) {
+        exchange::RecordWriter writer(file, exchange::Format::ICalendar);
+        const ReportPeriod& period = session().reportPeriod();
+        written = RecordDb &&
+                  exchange::forEachRecord(*RecordDb, period.fromDate, period.toDate,
+                                          [&](const exchange::Record& record) { writer.write(record); }) &&
+                  writer.finish();
+    } else if (written) {
+        const QByteArray text =
+            format == QLatin1String("csv") ? SummaryCsv(CurrentSheet()) : SummaryJson(CurrentSheet());
+        written = file.write(text) == text.size();
+    }
+    if (!written || !file.commit())
+        platform.messageBox(tr("The table could not be saved as %1: %2")
+                                .arg(QDir::toNativeSeparators(path), file.errorString()),
+                            tk::MessageIcon::Warning);
 }

@@ -50,6 +50,7 @@ public:
     tk::CommandButton* ClipCommand;
     tk::CommandButton* PrintCommand;
     tk::CommandButton* ChartButton;
+    tk::CommandButton* SaveCommand;
     tk::DataWidget* SumData;
     tk::DBGrid* SummaryGrid;
 
@@ -72,6 +73,8 @@ public:
     void ClipCommand_Click();
     void PrintCommand_Click();
     void ChartButton_Click();
+    /** Saves the shown table as CSV or JSON, or the period's records as iCalendar, by the name's ending. */
+    void SaveCommand_Click();
 
     /**
      * The list position of a list box, or the day box position a day box's text stands for (an entry in

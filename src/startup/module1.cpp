@@ -7,6 +7,8 @@
 #include "toolkit/platform.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -143,12 +145,27 @@ bool OpenLocalDatabase()
     }
     // The user's own database is held by one copy of the program at a time, so a second start meets it
     // held: that is told as what it is.
-    if (failure == db::OpenFailure::InUse)
+    if (failure == db::OpenFailure::InUse) {
+        // The copy that holds the file shows its window instead, when it answers on the session bus.
+        if (RaiseRunningCopy())
+            return false;
         error = QCoreApplication::translate("Module1", "KlokkTime is already running: another copy of the "
                                                        "program holds this file. Use the window of the copy "
                                                        "that runs.");
+    }
     tk::Platform::current().messageBox(CannotOpenText(FormDbPath, error), tk::MessageIcon::Critical);
     return false;
+}
+
+bool RaiseRunningCopy()
+{
+    QDBusMessage raise = QDBusMessage::createMethodCall(
+        QStringLiteral("org.klokktime.KlokkTime"), QStringLiteral("/KlokkTime"),
+        QStringLiteral("org.klokktime.KlokkTime1"), QStringLiteral("Raise"));
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    return bus.call(raise, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
 }
 
 QString CannotOpenText(const QString& path, const QString& reason)

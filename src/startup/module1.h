@@ -25,6 +25,9 @@ QString CannotOpenText(const QString& path, const QString& reason = {});
  * nullptr when it cannot be opened, with why in failure. A file refused (newer than the program, or its
  * upgrade failed) is told to the user.
  */
+/** Asks the copy of the program running in this desktop session to show its window; false when none answers.
+ */
+bool RaiseRunningCopy();
 std::unique_ptr<db::Database> OpenProgramDatabase(const QString& path, db::FileKind kind, db::OpenMode mode,
                                                   bool* refused = nullptr, db::OpenFailure* failure = nullptr,
                                                   bool readOnly = false);
