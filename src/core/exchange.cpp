@@ -117,6 +117,42 @@ void appendJsonString(QByteArray& out, const QString& text)
     out += '"';
 }
 
+int digitsOf(const QString& text, qsizetype pos, int count)
+{
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const QChar c = text.at(pos + i);
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+// The stored form read as the wall clock with its own offset: no time zone lookup, which for a million
+// records would cost more than all the rest.
+QDateTime storedMoment(const QString& text)
+{
+    if (text.size() == 25 && text.at(10) == u' ' && (text.at(19) == u'+' || text.at(19) == u'-') &&
+        text.at(22) == u':') {
+        const int year = digitsOf(text, 0, 4);
+        const int month = digitsOf(text, 5, 2);
+        const int day = digitsOf(text, 8, 2);
+        const int hour = digitsOf(text, 11, 2);
+        const int minute = digitsOf(text, 14, 2);
+        const int second = digitsOf(text, 17, 2);
+        const int offsetHours = digitsOf(text, 20, 2);
+        const int offsetMinutes = digitsOf(text, 23, 2);
+        if (year >= 0 && month >= 0 && day >= 0 && hour >= 0 && minute >= 0 && second >= 0 &&
+            offsetHours >= 0 && offsetMinutes >= 0 && QDate::isValid(year, month, day) &&
+            QTime::isValid(hour, minute, second)) {
+            const int offset = (text.at(19) == u'-' ? -1 : 1) * (offsetHours * 3600 + offsetMinutes * 60);
+            return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::OffsetFromUTC, offset);
+        }
+    }
+    return db::fromStoredDateTime(text);
+}
+
 QString entryText(const Record& record)
 {
     return record.jobId + QStringLiteral(" : ") + record.jobName;
@@ -205,8 +241,8 @@ bool forEachRecord(db::Database& records, const QDate& from, const QDate& to,
         record.rowKey = query.value(0).toLongLong();
         record.jobId = query.value(1).toString();
         record.jobName = query.value(2).toString();
-        record.in = db::fromStoredDateTime(query.value(3).toString());
-        record.out = db::fromStoredDateTime(query.value(4).toString());
+        record.in = storedMoment(query.value(3).toString());
+        record.out = storedMoment(query.value(4).toString());
         if (!record.in.isValid() || !record.out.isValid() || record.out < record.in)
             continue;
         each(record);
