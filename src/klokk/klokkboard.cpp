@@ -7,6 +7,7 @@
 #include "core/joblists.h"
 #include "core/session.h"
 #include "klokk/idlewatch.h"
+#include "klokk/klokkrecords.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
 #include "storage/database.h"

@@ -1,6 +1,7 @@
 #include "companyfixture.h"
 
 #include "company/idlesetting.h"
+#include "toolkit/checkbox.h"
 #include "toolkit/label.h"
 #include "toolkit/textbox.h"
 

@@ -7,6 +7,7 @@
 #include "company/message.h"
 #include "company/settings.h"
 #include "company/status.h"
+#include "klokk/klokkrecords.h"
 #include "toolkit/combobox.h"
 #include "toolkit/commandbutton.h"
 #include "toolkit/datawidget.h"
