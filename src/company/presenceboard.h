@@ -8,7 +8,10 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 namespace db {
 class Database;
@@ -105,6 +108,12 @@ public:
      */
     QString showKlokk(db::Database& company, const QString& stored, bool show, const QString& wanted,
                       QString* error = nullptr);
+    /**
+     * On a server, calls changed from context's event loop as soon as another program writes a state, a
+     * status text or a message (each write here tells the others), so that the board polls at once; the
+     * poll interval stays for a shared file and for a notice lost. False for a file.
+     */
+    static bool listen(db::Database& company, QObject* context, std::function<void()> changed);
     /** The users of the Users table in index order; nullopt when the table cannot be read. */
     static std::optional<QStringList> readUsers(db::Database& company, QString* error = nullptr);
 
