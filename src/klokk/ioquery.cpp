@@ -80,6 +80,10 @@ void IOQuery::Form_Load()
     LoadFormProperties(*this, PropertyTable, session().tipsShown());
     Texts[0]->setText(
         tk::formatDateTime(KlokkOutProposal.isValid() ? KlokkOutProposal : tk::Platform::current().now()));
+    // The question always proposes the klokk-out at that time, also when the restored text happens to be
+    // the same and so raised no change: otherwise a restored "Remain klokked in" would stay chosen and
+    // the first OK would only choose "Klokk out at:".
+    Texts_Change(0);
     FitTimeBox();
     Labels[0]->setCaption(session().klokkState().currentJob);
     ActivityLabel->setCaption(ActivityNote);

@@ -41,6 +41,8 @@ private slots:
     void exitQuestionShowsWholeTime();
     void exitQuestionTakesTimeWithoutSeconds();
     void exitQuestionJobOnOneLine();
+    void exitQuestionFirstOkAfterRemain_data();
+    void exitQuestionFirstOkAfterRemain();
     void longJobShowsItsStartInLists();
     void gridShowsItsLastRow_data();
     void gridShowsItsLastRow();
@@ -261,6 +263,57 @@ void TestWindowUse::exitQuestionTakesTimeWithoutSeconds()
     QVERIFY(rows && rows->moveFirst());
     QCOMPARE(MomentOf(rows->value(QStringLiteral("KlokkOutTime")).value_or(QVariant())),
              QDateTime(QDate(2026, 3, 2), QTime(11, 0, 0)));
+}
+
+void TestWindowUse::exitQuestionFirstOkAfterRemain_data()
+{
+    QTest::addColumn<int>("seconds"); // from the question answered "Remain klokked in" to the exit
+    QTest::newRow("the same second") << 0;
+    QTest::newRow("half a minute later") << 30;
+}
+
+// After "Remain klokked in", the next question proposes the klokk-out again: one OK klokks out,
+// however soon it comes.
+void TestWindowUse::exitQuestionFirstOkAfterRemain()
+{
+    QFETCH(int, seconds);
+    KlokkFixture f;
+    QVERIFY(f.ok);
+    f.win->KlokkIn(QStringLiteral("1 : One"), false);
+    const auto clickNamed = [](QWidget* dialog, const QString& text) {
+        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+            if (button->text() == text)
+                Click(button);
+        }
+    };
+    {
+        IOQuery question(*f.win, f.win->Records());
+        ModalAnswers answers(
+            {[&](QWidget* dialog) { clickNamed(dialog, QStringLiteral("Remain klokked in")); }});
+        question.load();
+        question.showModal();
+        QCOMPARE(answers.answered(), 1);
+    }
+    QVERIFY(KlokkFixture::Records().constFirst().out.isValid() == false);
+    f.platform().clock = f.platform().clock.addSecs(seconds);
+    int oks = 0;
+    // A second OK is given only so that the question closes when the first did nothing.
+    ModalAnswers answers({[&](QWidget* dialog) {
+        clickNamed(dialog, QStringLiteral("OK"));
+        ++oks;
+        QTest::qWait(50);
+        if (dialog->isVisible()) {
+            clickNamed(dialog, QStringLiteral("OK"));
+            ++oks;
+        }
+    }});
+    QVERIFY(f.win->unload());
+    QCOMPARE(oks, 1);
+    auto records = db::Database::open(f.dir.file(QStringLiteral("TESTER.mdb")), db::OpenMode::Exclusive);
+    QVERIFY(records);
+    auto rows = records->openQuery(QStringLiteral("SELECT \"KlokkOutTime\" FROM \"Klokk\""));
+    QVERIFY(rows && rows->moveFirst());
+    QCOMPARE(MomentOf(rows->value(QStringLiteral("KlokkOutTime")).value_or(QVariant())), f.platform().clock);
 }
 
 void TestWindowUse::exitQuestionJobOnOneLine()
