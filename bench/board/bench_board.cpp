@@ -175,7 +175,7 @@ void MeasureWindow(const QString& folder, const char* where, int polls)
         KlokkWin win(dir.session);
         win.load();
         win.show();
-        StartupDone = true;
+        dir.session.setStartupDone(true);
         win.RefreshTimer->setEnabled(false);
         for (int i = 0; i < 5; ++i) {
             win.RefreshTimer_Timer();
@@ -196,7 +196,7 @@ void MeasureWindow(const QString& folder, const char* where, int polls)
         Print("main window poll with the grid repainted", where, Summarise(samples));
         win.unload();
     }
-    StartupDone = false;
+    dir.session.setStartupDone(false);
     CloseDatabases();
 }
 

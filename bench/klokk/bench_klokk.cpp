@@ -114,7 +114,7 @@ void BenchJobFilter(int jobs)
     win.load();
     win.show();
     QApplication::processEvents();
-    StartupDone = true;
+    dir.session.setStartupDone(true);
     win.TextUtil->setFocus();
     win.TextUtil_GotFocus();
     QApplication::processEvents();
@@ -189,7 +189,7 @@ void BenchKlokking(int records)
     win.FillMRUCombo();
     win.FillJobCombo();
     win.FillPersonalCombo();
-    StartupDone = true;
+    dir.session.setStartupDone(true);
     QApplication::processEvents();
     const double loadMs = loadTime.nsecsElapsed() / 1e6;
 

@@ -111,7 +111,7 @@ bool ChooseLocalDatabase(Session& session, QString* error, bool* asked)
     LocalDbPath.clear();
     if (asked)
         *asked = false;
-    if (AppOnNetwork) {
+    if (session.appOnNetwork()) {
         // The company's Users table may turn a login name into initials (those typed at an earlier start
         // too), and tells when the login's own initials are another login's; so it is asked first.
         bool clash = false;
@@ -144,7 +144,7 @@ bool ChooseLocalDatabase(Session& session, QString* error, bool* asked)
         LocalDbPath = AppFile(QStringLiteral("Klokk.mdb"));
         if (!CopyTemplate(AppFile(QStringLiteral("blank Klokk.mdb")), LocalDbPath, error))
             return false;
-        NewLocalDatabase = true;
+        session.setNewLocalDatabase(true);
     }
     return true;
 }
@@ -152,7 +152,7 @@ bool ChooseLocalDatabase(Session& session, QString* error, bool* asked)
 int Main(Session& session)
 {
     tk::Platform& platform = tk::Platform::current();
-    StartupDone = false;
+    session.setStartupDone(false);
     // The catalogues lie beside the executable; the program directory is known only afterwards.
     const QString executableDir = QCoreApplication::applicationDirPath();
     ChooseLanguage();
@@ -164,12 +164,12 @@ int Main(Session& session)
         return 1;
     }
     InstallTranslations({AppDir, executableDir});
-    NewLocalDatabase = false;
-    AppOnNetwork = IsNetworkDrive(AppDir);
+    session.setNewLocalDatabase(false);
+    session.setAppOnNetwork(IsNetworkDrive(AppDir));
     UserName = platform.loginName().trimmed().toUpper();
     // Initials name the user's record file, so a login like "first.last" keeps its letters and digits;
     // a login of which nothing usable remains is asked for initials once the settings are read.
-    if (!AppOnNetwork)
+    if (!session.appOnNetwork())
         UserName = LoginInitials(UserName);
 
     QString error;
@@ -213,7 +213,7 @@ int Main(Session& session)
         win.Set_In();
     else
         win.Set_Out();
-    StartupDone = true;
+    session.setStartupDone(true);
     // Scripts and a second start reach the program on the session bus; without one it runs as before.
     auto* service = new KlokkService(win);
     if (!service->registerOn(QDBusConnection::sessionBus())) {

@@ -115,7 +115,7 @@ void AdminForm::Form_Load()
     // Without the local database there is no property table; the window keeps its designed state.
     if (LocalDb)
         LoadFormProperties(*this, PropertyTable, session().tipsShown());
-    if (AppOnNetwork)
+    if (session().appOnNetwork())
         AutoCheck->setEnabled(false);
     ShowIdleSetting(*this, m_idleTipsAsLoaded);
 }

@@ -398,7 +398,7 @@ void ClaimInitials(Session& session)
     const QString login = LoginName();
     // On a program directory on a network drive the start has chosen the user's files by the initials
     // already; elsewhere the initials kept for this login are taken here.
-    if (!AppOnNetwork) {
+    if (!session.appOnNetwork()) {
         const QString kept = InitialsOfLogin(login);
         if (!kept.isEmpty())
             UserName = kept;
@@ -488,7 +488,7 @@ void LoadSettings(AdminForm& admin)
     }
 
     CompanyDbPath = settings.companyDbPath;
-    if (NewLocalDatabase)
+    if (session.newLocalDatabase())
         settings.counter = 0;
     session.setTipsShown(settings.showTips);
 

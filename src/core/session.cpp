@@ -75,6 +75,30 @@ void Session::setRecentJobs(const QStringList& entries)
     emit recentJobsChanged();
 }
 
+void Session::setStartupDone(bool done)
+{
+    if (done == m_startupDone)
+        return;
+    m_startupDone = done;
+    emit startupDoneChanged();
+}
+
+void Session::setAppOnNetwork(bool onNetwork)
+{
+    if (onNetwork == m_appOnNetwork)
+        return;
+    m_appOnNetwork = onNetwork;
+    emit appOnNetworkChanged();
+}
+
+void Session::setNewLocalDatabase(bool made)
+{
+    if (made == m_newLocalDatabase)
+        return;
+    m_newLocalDatabase = made;
+    emit newLocalDatabaseChanged();
+}
+
 void Session::setBoardUsers(const QStringList& users)
 {
     if (users == m_boardUsers)

@@ -45,8 +45,8 @@ struct KlokkState
 };
 
 /**
- * One run of the program without its windows: the user's settings, the klokk state, the recent jobs, the
- * presence board's users and the summaries' period. The
+ * One run of the program without its windows: how it started, the user's settings, the klokk state, the
+ * recent jobs, the presence board's users and the summaries' period. The
  * windows, the tray and the idle watch show it and follow its signals; every change is signalled.
  */
 class Session : public QObject
@@ -93,6 +93,16 @@ public:
     /** Sets the recent jobs; signals recentJobsChanged when they differ. */
     void setRecentJobs(const QStringList& entries);
 
+    /** The start has ended: the windows act on what the user does from now on. */
+    bool startupDone() const { return m_startupDone; }
+    void setStartupDone(bool done);
+    /** The program directory lies on a network file system (one local database per user there). */
+    bool appOnNetwork() const { return m_appOnNetwork; }
+    void setAppOnNetwork(bool onNetwork);
+    /** The shared local database was made from its template in this start. */
+    bool newLocalDatabase() const { return m_newLocalDatabase; }
+    void setNewLocalDatabase(bool made);
+
     /** The users the presence board shows, in its order, as upper-case initials. */
     const QStringList& boardUsers() const { return m_boardUsers; }
     /** Sets the board's users; signals boardUsersChanged when they differ. */
@@ -112,6 +122,9 @@ signals:
     void klokkStateChanged();
     void recentJobsChanged();
     void boardUsersChanged();
+    void startupDoneChanged();
+    void appOnNetworkChanged();
+    void newLocalDatabaseChanged();
 
 private:
     Settings m_settings;
@@ -120,4 +133,7 @@ private:
     KlokkState m_klokk;
     QStringListModel m_recentJobs;
     QStringList m_boardUsers;
+    bool m_startupDone = false;
+    bool m_appOnNetwork = false;
+    bool m_newLocalDatabase = false;
 };

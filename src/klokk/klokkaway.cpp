@@ -13,7 +13,7 @@
 std::unique_ptr<IdleWatch> KlokkWin::MakeAwayWatch()
 {
     auto watch = std::make_unique<IdleWatch>(
-        [this] { return StartupDone && session().klokkedIn(); },
+        [this] { return session().startupDone() && session().klokkedIn(); },
         [this] { return qint64(session().settings().idleMinutesValue()) * 60 * 1000; },
         [this](const QDateTime& awayStart) {
             // Idle time from before this klokk-in is not this record's to lose.

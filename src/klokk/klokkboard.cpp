@@ -103,7 +103,7 @@ void KlokkWin::Enterprise_Init()
     session().setBoardUsers(shown);
     UserGrid->fitColWidthToText(0);
     // The messages forgotten above are shown again at once, so the board is current before its next click.
-    if (StartupDone)
+    if (session().startupDone())
         Refresh_Enterprise();
 }
 
@@ -194,7 +194,7 @@ void KlokkWin::Refresh_Enterprise()
 
 void KlokkWin::RefreshTimer_Timer()
 {
-    if (!EnterpriseOn || !StartupDone || !CompanyDb)
+    if (!EnterpriseOn || !session().startupDone() || !CompanyDb)
         return;
     m_board.setMe(UserName);
     if (m_unwrittenPresence)

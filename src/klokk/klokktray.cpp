@@ -86,7 +86,7 @@ void KlokkTray::FillMenu()
 {
     m_menu->clear();
     // While a dialog is open the program waits for its answer; the tray cannot act past it.
-    const bool free = StartupDone && !QApplication::activeModalWidget();
+    const bool free = m_session.startupDone() && !QApplication::activeModalWidget();
     const QStringList recent = m_session.recentJobEntries();
     const int jobs = std::min(int(recent.size()), kTrayJobs);
     for (int i = 0; i < jobs; ++i) {

@@ -445,7 +445,7 @@ bool KlokkWin::Check_Job(const QString& text, db::Recordset& table, tk::Control&
 
 void KlokkWin::JobCombo_Click()
 {
-    if (!StartupDone || m_fillingLists || JobCombo->listIndex() < 0)
+    if (!session().startupDone() || m_fillingLists || JobCombo->listIndex() < 0)
         return;
     const QString entry = JobCombo->text();
     if (entry != session().klokkState().currentJob) {
@@ -472,7 +472,7 @@ void KlokkWin::JobCombo_LostFocus()
 
 void KlokkWin::PersonalCombo_Click()
 {
-    if (!StartupDone || m_fillingLists)
+    if (!session().startupDone() || m_fillingLists)
         return;
     PersonalTextOnFocus = PersonalCombo->text();
     if (PersonalTextOnFocus == session().klokkState().currentJob)
@@ -499,7 +499,7 @@ void KlokkWin::PersonalCombo_LostFocus()
 
 void KlokkWin::MRUCombo_Click()
 {
-    if (!StartupDone || m_fillingLists)
+    if (!session().startupDone() || m_fillingLists)
         return;
     const QString text = MRUCombo->text();
     if (text == session().klokkState().currentJob)
@@ -825,7 +825,7 @@ void KlokkWin::Form_QueryUnload(int& cancel, int unloadMode)
     Set_OFF();
     TellUnwrittenOff();
     SaveFormProperties(*this, PropertyTable, session().tipsShown());
-    if (!AppOnNetwork && EnterpriseOn && session().settings().autoUpdateJobs)
+    if (!session().appOnNetwork() && EnterpriseOn && session().settings().autoUpdateJobs)
         CopyCompanyJobsLocally();
     CloseDatabases();
     if (Tray)

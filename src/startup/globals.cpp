@@ -6,10 +6,7 @@
 
 QString AppDir;
 bool DevMode = false;
-bool AppOnNetwork = false;
-bool NewLocalDatabase = false;
 QString UserName;
-bool StartupDone = false;
 
 QString LocalDbPath;
 QString FormDbPath;
@@ -46,7 +43,7 @@ void ResetGlobals()
     RecordDb.reset();
     LocalDb.reset();
     AppDir.clear();
-    DevMode = AppOnNetwork = NewLocalDatabase = StartupDone = false;
+    DevMode = false;
     UserName.clear();
     LocalDbPath.clear();
     FormDbPath.clear();

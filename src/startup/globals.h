@@ -15,12 +15,9 @@ class Recordset;
 
 // The program-wide state: set at start, read by every window, alive for the whole run.
 
-extern QString AppDir;        ///< the program directory, no trailing separator
-extern bool DevMode;          ///< running from the development location
-extern bool AppOnNetwork;     ///< AppDir lies on a network file system
-extern bool NewLocalDatabase; ///< the shared local database was created in this start
-extern QString UserName;      ///< the user's initials (at first the login name), upper case
-extern bool StartupDone;
+extern QString AppDir;   ///< the program directory, no trailing separator
+extern bool DevMode;     ///< running from the development location
+extern QString UserName; ///< the user's initials (at first the login name), upper case
 
 extern QString LocalDbPath;
 extern QString FormDbPath;

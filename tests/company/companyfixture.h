@@ -97,7 +97,7 @@ public:
         EnterpriseOn = CompanyLocal = false;
         dir.session.setSettings(Settings());
         dir.session.setTipsShown(false);
-        NewLocalDatabase = false;
+        dir.session.setNewLocalDatabase(false);
         RecordDbPath.clear();
         CompanyDbPath.clear();
         UserName = userName;

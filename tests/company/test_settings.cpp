@@ -140,7 +140,7 @@ void TestCompanySettings::companyStates()
     QDir().mkpath(f.dir.file(QStringLiteral("other")));
     if (appOnNetwork)
         f.dir.platform().networkPrefixes << f.dir.path();
-    AppOnNetwork = appOnNetwork;
+    f.dir.session.setAppOnNetwork(appOnNetwork);
     stored = At(f, stored);
     const QString storedFile = QFileInfo(stored).absoluteFilePath();
     if (setup == QLatin1String("no template"))
@@ -597,7 +597,7 @@ void TestCompanySettings::counter()
         f.storeSettings([](AdminForm&) {});
         f.setCounter(0);
     }
-    NewLocalDatabase = newLocal;
+    f.dir.session.setNewLocalDatabase(newLocal);
     UserName = QStringLiteral("AB");
     AdminForm admin(f.dir.session);
     LoadSettings(admin);

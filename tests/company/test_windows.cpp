@@ -316,8 +316,8 @@ void TestCompanyWindows::autoCheckGreyedOnNetwork()
     f.storeSettings([&](AdminForm& admin) { admin.AutoCheck->setValue(stored); });
     if (onNetwork)
         f.dir.platform().networkPrefixes << f.dir.path();
-    AppOnNetwork = IsNetworkDrive(AppDir);
-    QCOMPARE(AppOnNetwork, onNetwork);
+    f.dir.session.setAppOnNetwork(IsNetworkDrive(AppDir));
+    QCOMPARE(f.dir.session.appOnNetwork(), onNetwork);
 
     UserName = QStringLiteral("AB");
     AdminForm admin(f.dir.session);

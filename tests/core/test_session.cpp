@@ -53,6 +53,8 @@ private slots:
     void klokkStateSignals();
     void recentJobsSignals();
     void boardUsersSignals();
+    void startFactsSignal_data();
+    void startFactsSignal();
 
 private:
     bool makeTable();
@@ -416,6 +418,46 @@ void TestSession::boardUsersSignals()
     session.setBoardUsers({QStringLiteral("CD"), QStringLiteral("AB")});
     QCOMPARE(changed.count(), 2);
     QCOMPARE(session.boardUsers(), QStringList({QStringLiteral("CD"), QStringLiteral("AB")}));
+}
+
+using FlagGetter = bool (Session::*)() const;
+using FlagSetter = void (Session::*)(bool);
+using FlagSignal = void (Session::*)();
+
+void TestSession::startFactsSignal_data()
+{
+    QTest::addColumn<FlagGetter>("get");
+    QTest::addColumn<FlagSetter>("set");
+    QTest::addColumn<FlagSignal>("changed");
+    QTest::newRow("start-up done") << FlagGetter(&Session::startupDone)
+                                   << FlagSetter(&Session::setStartupDone)
+                                   << FlagSignal(&Session::startupDoneChanged);
+    QTest::newRow("program on a network")
+        << FlagGetter(&Session::appOnNetwork) << FlagSetter(&Session::setAppOnNetwork)
+        << FlagSignal(&Session::appOnNetworkChanged);
+    QTest::newRow("new local database")
+        << FlagGetter(&Session::newLocalDatabase) << FlagSetter(&Session::setNewLocalDatabase)
+        << FlagSignal(&Session::newLocalDatabaseChanged);
+}
+
+void TestSession::startFactsSignal()
+{
+    QFETCH(FlagGetter, get);
+    QFETCH(FlagSetter, set);
+    QFETCH(FlagSignal, changed);
+    Session session;
+    QSignalSpy spy(&session, changed);
+    QVERIFY(!(session.*get)());
+    (session.*set)(false);
+    QCOMPARE(spy.count(), 0);
+    (session.*set)(true);
+    QVERIFY((session.*get)());
+    QCOMPARE(spy.count(), 1);
+    (session.*set)(true);
+    QCOMPARE(spy.count(), 1);
+    (session.*set)(false);
+    QVERIFY(!(session.*get)());
+    QCOMPARE(spy.count(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestSession)

@@ -118,7 +118,7 @@ public:
         win->FillJobCombo();
         win->FillPersonalCombo();
         win->PersonalCombo->setText(dir.session.klokkState().currentJob);
-        StartupDone = true;
+        dir.session.setStartupDone(true);
     }
 
     ~KlokkFixture()

@@ -802,7 +802,7 @@ void TestKlokkWin::clicksBeforeStartupDoNothing()
     KlokkSetup setup;
     setup.personalJobs = {"1|One", "2|Two"};
     KlokkFixture f(setup);
-    StartupDone = false;
+    f.dir.session.setStartupDone(false);
     f.win->PersonalCombo->setListIndex(1);
     f.win->MRUCombo->setText(QStringLiteral("2 : Two"));
     f.win->MRUCombo->raiseClick();

@@ -931,7 +931,7 @@ void TestMainWindow::fullRun()
         QCOMPARE(startProgram(), 0);
         KlokkWin* win = MainWindow();
         QVERIFY(win);
-        QVERIFY(StartupDone);
+        QVERIFY(dir.session.startupDone());
         QVERIFY(!dir.session.klokkState().klokkedIn);
         QCOMPARE(win->caption(), QStringLiteral("TESTER Klokked Out"));
         // Klokk in on a job typed into the personal list, change job, klokk out, close.

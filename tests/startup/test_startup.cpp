@@ -319,13 +319,13 @@ void TestStartup::choosesLocalDatabase()
         answerInitials(typed);
 
     QVERIFY(FindProgramDirectory());
-    AppOnNetwork = IsNetworkDrive(AppDir);
+    dir.session.setAppOnNetwork(IsNetworkDrive(AppDir));
     UserName = login.trimmed().toUpper();
     QString error;
     QVERIFY2(ChooseLocalDatabase(dir.session, &error), qPrintable(error));
     QCOMPARE(QFileInfo(LocalDbPath).fileName(), expected);
     QVERIFY(QFileInfo::exists(LocalDbPath));
-    QCOMPARE(NewLocalDatabase, newLocal);
+    QCOMPARE(dir.session.newLocalDatabase(), newLocal);
     QVERIFY(OpenLocalDatabase());
     QVERIFY(LocalDb->tableExists(QStringLiteral("Projects")));
 }
@@ -737,7 +737,7 @@ void TestStartup::restoresStateFromNewestRecord()
     QCOMPARE(dir.session.klokkState().klokkedIn, klokkedIn);
     QCOMPARE(dir.session.klokkState().currentJob, currentJob);
     QCOMPARE(MainWindow()->PersonalCombo->text(), currentJob);
-    QVERIFY(StartupDone);
+    QVERIFY(dir.session.startupDone());
     QCOMPARE(QFileInfo(LocalDbPath).fileName(), QStringLiteral("Klokk.mdb"));
     QCOMPARE(RecordDbPath, dir.file(QStringLiteral("TESTER.mdb")));
     if (newest == QLatin1String("open"))

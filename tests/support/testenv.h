@@ -128,6 +128,9 @@ inline void StartAfresh(Session& session)
     session.setTipsShown(false);
     session.setReportPeriod(ReportPeriod());
     session.setKlokkState(KlokkState());
+    session.setStartupDone(false);
+    session.setAppOnNetwork(false);
+    session.setNewLocalDatabase(false);
 }
 
 /** Waits (processing events) until cond() holds or the time runs out; true when it holds. */
