@@ -6,7 +6,8 @@
 #   make check  the normal build and its tests only (the quick round while working)
 #   make fuzz   a longer run of every fuzz target (FUZZ_SECONDS each)
 #   make soak   thousands of kills of the running program (SOAK_KILLS)
-#   make screenshot   start the program under Xvfb in a scratch directory and write docs/klokk.png
+#   make screenshot   start the program under Xvfb in a scratch directory and write docs/klokk.png (and
+#                  the edit mode, the layout editor and the chart of a sample week)
 #   make bench  build and run the benchmarks
 #   make tidy   clang-tidy's bugprone and performance checks (.clang-tidy) over src/; fails on a finding
 #   make translations   bring translations/klokk_da.ts up to date with the texts of the sources (new
@@ -123,6 +124,7 @@ soak: deps build
 screenshot: deps build
 	tools/screenshot.sh $(BUILD)/KlokkTime docs/klokk.png
 	tools/screenshot-editor.sh $(BUILD)/KlokkTime docs/editmode.png docs/editor.png
+	tools/screenshot-chart.sh $(BUILD)/KlokkTime docs/chart.png
 
 bench: deps build
 	tools/bench.sh $(BUILD)
