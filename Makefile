@@ -51,8 +51,10 @@ TEST_PKGS += faketime
 TEST_PKGS += strace
 # The format check of `make test`.
 TEST_PKGS += clang-format
-# The company database on a private PostgreSQL server.
-TEST_PKGS += postgresql
+# The company database on a private PostgreSQL server, and on a replicated cluster with automatic failover.
+TEST_PKGS += postgresql postgresql-15-auto-failover
+# The company-of-500 benchmark (bench/board/load_board) runs one of its rounds through PgBouncer.
+TEST_PKGS += pgbouncer
 PKGS    := $(PROGRAM_PKGS) $(TEST_PKGS)
 
 .PHONY: translations all deps program-deps install-packages configure uninstall build run test format-check check asan-test fuzz-build fuzz-smoke fuzz soak screenshot bench tidy install clean
