@@ -6,7 +6,8 @@
 #   make check  the normal build and its tests only (the quick round while working)
 #   make fuzz   a longer run of every fuzz target (FUZZ_SECONDS each)
 #   make soak   thousands of kills of the running program (SOAK_KILLS)
-#   make screenshot   start the program under Xvfb in a scratch directory and write docs/klokk.png
+#   make screenshot   start the program under Xvfb in a scratch directory and write docs/klokk.png (and
+#                  the edit mode, the layout editor and the chart of a sample week)
 #   make bench  build and run the benchmarks
 #   make tidy   clang-tidy's bugprone and performance checks (.clang-tidy) over src/; fails on a finding
 #   make translations   bring translations/klokk_da.ts up to date with the texts of the sources (new
@@ -50,8 +51,10 @@ TEST_PKGS += faketime
 TEST_PKGS += strace
 # The format check of `make test`.
 TEST_PKGS += clang-format
-# The company database on a private PostgreSQL server.
-TEST_PKGS += postgresql
+# The company database on a private PostgreSQL server, and on a replicated cluster with automatic failover.
+TEST_PKGS += postgresql postgresql-15-auto-failover
+# The company-of-500 benchmark (bench/board/load_board) runs one of its rounds through PgBouncer.
+TEST_PKGS += pgbouncer
 PKGS    := $(PROGRAM_PKGS) $(TEST_PKGS)
 
 .PHONY: translations all deps program-deps install-packages configure uninstall build run test format-check check asan-test fuzz-build fuzz-smoke fuzz soak screenshot bench tidy install clean
@@ -123,6 +126,7 @@ soak: deps build
 screenshot: deps build
 	tools/screenshot.sh $(BUILD)/KlokkTime docs/klokk.png
 	tools/screenshot-editor.sh $(BUILD)/KlokkTime docs/editmode.png docs/editor.png
+	tools/screenshot-chart.sh $(BUILD)/KlokkTime docs/chart.png
 
 bench: deps build
 	tools/bench.sh $(BUILD)

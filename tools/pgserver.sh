@@ -4,6 +4,7 @@
 #   tools/pgserver.sh stop STATE_DIR    stop it and remove its data
 # STATE_DIR receives "url" (postgresql://klokk@127.0.0.1:PORT/postgres) and "pgpass" (the password of the
 # user klokk, for PGPASSFILE). The cluster lives under /tmp, where the postgres user can reach it.
+# KLOKK_PG_MAX_CONNECTIONS (default 200) sets how many connections the server takes.
 set -euo pipefail
 cmd=${1:?start or stop}
 state=${2:?state directory}
@@ -36,7 +37,7 @@ start)
     rm -f "$cluster/pw"
     port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
     as_postgres "$bin/pg_ctl" -D "$cluster/data" -l "$cluster/server.log" -w -t 60 \
-        -o "-c listen_addresses=127.0.0.1 -p $port -k $cluster/socket -c max_connections=200" \
+        -o "-c listen_addresses=127.0.0.1 -p $port -k $cluster/socket -c max_connections=${KLOKK_PG_MAX_CONNECTIONS:-200}" \
         start >/dev/null
     umask 077
     printf '127.0.0.1:%s:*:klokk:%s\n' "$port" "$password" >"$state/pgpass"

@@ -15,6 +15,8 @@ constexpr quint32 kOutColor = 0x00FFFF00;
 constexpr quint32 kOffColor = 0x000000FF;
 
 const QString kFromField = QStringLiteral("From");
+// The one channel on which a server's boards tell each other to look now; it carries nothing to trust.
+const QString kBoardChannel = QStringLiteral("klokk_board");
 const QString kMessageField = QStringLiteral("Message");
 
 // One transaction on a database; rolled back unless committed. A failing commit rolls back too, so
@@ -77,6 +79,14 @@ std::unique_ptr<db::Recordset> QueryUsers(db::Database& company, QString* error)
     return company.openQuery(
         QStringLiteral("SELECT \"User\", \"State\", \"Comment\" FROM \"Users\" ORDER BY \"User\", rowid"), {},
         error);
+}
+
+// After the commit, so that a notice that fails never takes the write with it: a poll finds it then.
+void TellBoards(db::Database& company)
+{
+    if (!company.notify(kBoardChannel)) {
+        // The other boards see the write at their next poll.
+    }
 }
 
 // An inbox made by something else, without the columns a message needs, is no inbox: read, it would
@@ -466,6 +476,7 @@ QVector<qint64> PresenceBoard::deliverRound(db::Database& company, const QVector
     }
     if (taken.isEmpty() || !write.commit(error))
         return {};
+    TellBoards(company);
     return taken;
 }
 
@@ -483,7 +494,10 @@ bool PresenceBoard::setPresence(db::Database& company, Presence presence, QStrin
         return false;
     if (!UpdateUserState(company, m_me, StateValue(presence), error))
         return false;
-    return write.commit(error);
+    if (!write.commit(error))
+        return false;
+    TellBoards(company);
+    return true;
 }
 
 bool PresenceBoard::setComment(db::Database& company, const QString& user, const QString& text,
@@ -497,7 +511,15 @@ bool PresenceBoard::setComment(db::Database& company, const QString& user, const
         return false;
     if (!UpdateUserComment(company, user, text, error))
         return false;
-    return write.commit(error);
+    if (!write.commit(error))
+        return false;
+    TellBoards(company);
+    return true;
+}
+
+bool PresenceBoard::listen(db::Database& company, QObject* context, std::function<void()> changed)
+{
+    return company.listen(kBoardChannel, context, std::move(changed));
 }
 
 std::optional<QStringList> PresenceBoard::readUsers(db::Database& company, QString* error)

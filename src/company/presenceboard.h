@@ -7,7 +7,10 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 namespace db {
 class Database;
@@ -97,6 +100,12 @@ public:
     /** Sets the Comment of the Users row of user (an empty text clears it); false when it has no row. */
     bool setComment(db::Database& company, const QString& user, const QString& text,
                     QString* error = nullptr);
+    /**
+     * On a server, calls changed from context's event loop as soon as another program writes a state, a
+     * status text or a message (each write here tells the others), so that the board polls at once; the
+     * poll interval stays for a shared file and for a notice lost. False for a file.
+     */
+    static bool listen(db::Database& company, QObject* context, std::function<void()> changed);
     /** The users of the Users table in index order; nullopt when the table cannot be read. */
     static std::optional<QStringList> readUsers(db::Database& company, QString* error = nullptr);
 

@@ -19,6 +19,7 @@
 #include "toolkit/timer.h"
 
 #include <QLocale>
+#include <QWidget>
 
 #include <utility>
 
@@ -210,6 +211,11 @@ void KlokkWin::RefreshTimer_Timer()
         return;
     }
     ShowBoardCurrent(true);
+    // On a server the others' writes are told at once (asked again after each poll, in case the company
+    // database was opened anew); the timer stays for a notice that is lost.
+    if (!PresenceBoard::listen(*CompanyDb, widget(), [this] { Refresh_Enterprise(); })) {
+        // A shared file, or a server that does not tell: the timer alone keeps the board current.
+    }
     FollowCompanyJobs(poll.jobCount);
     FollowUsers(poll.users);
     ShowBoard(poll);

@@ -490,6 +490,16 @@ bool Database::inTransaction() const
     return m_conn && m_conn->handle() && sqlite3_get_autocommit(m_conn->handle()) == 0;
 }
 
+bool Database::notify(const QString& channel, QString* error)
+{
+    return !m_server || m_server->notify(channel, error);
+}
+
+bool Database::listen(const QString& channel, QObject* context, std::function<void()> changed)
+{
+    return m_server && m_server->listen(channel, context, std::move(changed));
+}
+
 int Database::schemaVersion() const
 {
     if (m_server)

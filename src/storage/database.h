@@ -7,7 +7,10 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
+
+class QObject;
 
 namespace db {
 
@@ -143,6 +146,17 @@ public:
      * I/O error or a full disk, so a caller that goes on after a failed statement asks here first.
      */
     bool inTransaction() const;
+
+    /**
+     * On a server, tells every program listening on channel that something changed; a file has no such
+     * thing, and true is returned without a word.
+     */
+    bool notify(const QString& channel, QString* error = nullptr);
+    /**
+     * On a server, calls changed from context's event loop whenever another program notifies channel, or
+     * the connection is lost; false for a file, which is only ever polled.
+     */
+    bool listen(const QString& channel, QObject* context, std::function<void()> changed);
 
 private:
     Database() = default;

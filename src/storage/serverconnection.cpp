@@ -3,13 +3,13 @@
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QUrl>
-#include <QUrlQuery>
 
 #include <chrono>
 #include <condition_variable>
@@ -105,14 +105,19 @@ private:
     std::thread m_thread;
 };
 
-int socketOf(const QSqlDatabase& db)
+PGconn* libpqOf(const QSqlDatabase& db)
 {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
     // Qt names the type after the struct behind libpq's typedef.
     if (!handle.isValid() ||
         (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-        return -1;
-    PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+int socketOf(const QSqlDatabase& db)
+{
+    PGconn* conn = libpqOf(db);
     return conn ? PQsocket(conn) : -1;
 }
 
@@ -173,7 +178,7 @@ QString conninfoValue(QString value)
 
 // The program's own connection settings, then the URL's options, which win over them; the URL's server
 // options (-c name=value) are added to the program's, so that its lock timeout holds unless they name it.
-QString connectOptions(const QUrl& url)
+QString connectOptions(const ServerUrlParts& parts)
 {
     QString serverOptions =
         QStringLiteral("-c client_min_messages=warning -c lock_timeout=%1 -c statement_timeout=%2")
@@ -187,65 +192,18 @@ QString connectOptions(const QUrl& url)
                         QStringLiteral("keepalives_interval=2"),
                         QStringLiteral("keepalives_count=2"),
                         QStringLiteral("tcp_user_timeout=%1").arg(RoundTripLimitMs * 2)};
-    for (const auto& item : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
-        if (item.first == QLatin1String("options"))
-            serverOptions += QLatin1Char(' ') + item.second;
-        else
-            options << item.first + QLatin1Char('=') + conninfoValue(item.second);
+    for (const auto& [keyword, value] : parts) {
+        if (keyword == QLatin1String("options"))
+            serverOptions += QLatin1Char(' ') + value;
+        else if (keyword != QLatin1String("host") && keyword != QLatin1String("dbname") &&
+                 keyword != QLatin1String("user"))
+            options << keyword + QLatin1Char('=') + conninfoValue(value);
     }
     options << QStringLiteral("options=") + conninfoValue(serverOptions);
     return options.join(QLatin1Char(';'));
 }
 
 } // namespace
-
-bool isServerUrl(const QString& location)
-{
-    const QString text = location.trimmed();
-    return text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
-           text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
-}
-
-QString serverUrlProblem(const QString& url)
-{
-    const QUrl parsed(url.trimmed(), QUrl::StrictMode);
-    if (!isServerUrl(url) || !parsed.isValid())
-        return QStringLiteral("\"%1\" is not a database server address. It is written as "
-                              "postgresql://user@host:port/database.")
-            .arg(withoutPassword(url));
-    if (!parsed.password().isEmpty() || parsed.userInfo().contains(QLatin1Char(':')) ||
-        QUrlQuery(parsed).hasQueryItem(QStringLiteral("password")))
-        return QStringLiteral(
-            "The database server address holds a password. KlokkTime never keeps a password: "
-            "write the address without it (postgresql://user@host:port/database) and put the "
-            "password into your ~/.pgpass file.");
-    if (parsed.path().mid(1).isEmpty())
-        return QStringLiteral("The database server address %1 names no database. It is written as "
-                              "postgresql://user@host:port/database.")
-            .arg(url.trimmed());
-    for (const auto& item : QUrlQuery(parsed).queryItems(QUrl::FullyDecoded)) {
-        if (item.second.contains(QLatin1Char(';')) || item.second.contains(QLatin1Char('\'')) ||
-            !QRegularExpression(QStringLiteral("^[a-z_]+$")).match(item.first).hasMatch())
-            return QStringLiteral("The database server address %1 holds an option that cannot be used: %2.")
-                .arg(url.trimmed(), item.first);
-    }
-    return {};
-}
-
-QString withoutPassword(const QString& url)
-{
-    QUrl parsed(url.trimmed());
-    if (!isServerUrl(url) || !parsed.isValid())
-        return url.contains(QLatin1Char('@')) ? QStringLiteral("(an address that cannot be read)") : url;
-    QUrlQuery query(parsed);
-    if (parsed.password().isEmpty() && !parsed.userInfo().contains(QLatin1Char(':')) &&
-        !query.hasQueryItem(QStringLiteral("password")))
-        return url;
-    parsed.setUserInfo(parsed.userName());
-    query.removeAllQueryItems(QStringLiteral("password"));
-    parsed.setQuery(query);
-    return parsed.toString();
-}
 
 QString toServerSql(const QString& sql)
 {
@@ -292,6 +250,7 @@ QStringList schemaStatements(const QString& text)
 
 ServerConnection::~ServerConnection()
 {
+    m_notifier.reset();
     if (m_db.isValid())
         m_db.close();
     m_db = QSqlDatabase();
@@ -317,15 +276,17 @@ std::shared_ptr<ServerConnection> ServerConnection::open(const QString& url, con
     conn->m_url = url.trimmed();
     conn->m_name = QStringLiteral("klokk-server-%1").arg(connectionSerial.fetchAndAddRelaxed(1));
     conn->m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn->m_name);
-    const QUrl parsed(conn->m_url);
-    if (!parsed.host().isEmpty())
-        conn->m_db.setHostName(parsed.host());
-    if (parsed.port() > 0)
-        conn->m_db.setPort(parsed.port());
-    conn->m_db.setDatabaseName(parsed.path().mid(1));
-    if (!parsed.userName().isEmpty())
-        conn->m_db.setUserName(parsed.userName());
-    conn->m_db.setConnectOptions(connectOptions(parsed));
+    // Several hosts (and their ports, among the options) go to libpq as lists, which it tries in turn.
+    const ServerUrlParts parts = serverUrlParts(conn->m_url).value_or(ServerUrlParts());
+    for (const auto& [keyword, value] : parts) {
+        if (keyword == QLatin1String("host"))
+            conn->m_db.setHostName(value);
+        else if (keyword == QLatin1String("dbname"))
+            conn->m_db.setDatabaseName(value);
+        else if (keyword == QLatin1String("user"))
+            conn->m_db.setUserName(value);
+    }
+    conn->m_db.setConnectOptions(connectOptions(parts));
     if (!conn->connect(error) || !conn->initialise(schemaText, error))
         return nullptr;
     return conn;
@@ -333,12 +294,16 @@ std::shared_ptr<ServerConnection> ServerConnection::open(const QString& url, con
 
 bool ServerConnection::connect(QString* error)
 {
+    m_notifier.reset();
     if (m_db.isOpen())
         m_db.close();
     m_inTransaction = false;
     m_outerSavepoint.clear();
     if (m_db.open()) {
         m_broken = false;
+        if (!m_channel.isEmpty() && !startListening()) {
+            // Not told for now: the poll still finds every change, and the next connection listens again.
+        }
         return true;
     }
     m_broken = true;
@@ -464,11 +429,8 @@ bool ServerConnection::execute(const QString& sql, const QVariantList& params, S
     const bool cut = socket >= 0 && RoundTripWatch::instance().disarm();
     if (!ok || cut) {
         const QSqlError failure = query.lastError();
-        if (cut || lostConnection(failure)) {
-            m_broken = true;
-            m_inTransaction = false;
-            m_outerSavepoint.clear();
-        }
+        if (cut || lostConnection(failure))
+            markBroken();
         const QString reason =
             cut ? QStringLiteral("The database server %1 did not answer within %2 seconds.")
                       .arg(withoutPassword(m_url))
@@ -480,6 +442,8 @@ bool ServerConnection::execute(const QString& sql, const QVariantList& params, S
             *error = reason;
         return false;
     }
+    if (m_notifier)
+        takeNotifications();
     static const QRegularExpression begins(QStringLiteral("^\\s*(BEGIN|START)\\b"),
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression ends(QStringLiteral("^\\s*(COMMIT|END|ABORT|ROLLBACK\\s*;?\\s*$)"),
@@ -504,6 +468,93 @@ bool ServerConnection::execute(const QString& sql, const QVariantList& params, S
         }
     }
     return true;
+}
+
+void ServerConnection::markBroken()
+{
+    // libpq may have closed the socket already; its number must not be watched once it can be reused.
+    m_notifier.reset();
+    m_broken = true;
+    m_inTransaction = false;
+    m_outerSavepoint.clear();
+}
+
+bool ServerConnection::notify(const QString& channel, QString* error)
+{
+    return run(QStringLiteral("NOTIFY \"%1\"").arg(QString(channel).replace(u'"', QStringLiteral("\"\""))),
+               {}, nullptr, error);
+}
+
+bool ServerConnection::listen(const QString& channel, QObject* context, std::function<void()> changed)
+{
+    if (m_channel == channel && m_context == context && (m_notifier || m_broken))
+        return m_notifier != nullptr;
+    m_notifier.reset();
+    m_channel = channel;
+    m_context = context;
+    m_changed = std::move(changed);
+    if (!m_tellGuard)
+        m_tellGuard = std::make_unique<QObject>();
+    return !m_broken && startListening();
+}
+
+bool ServerConnection::startListening()
+{
+    m_notifier.reset();
+    if (!execute(
+            QStringLiteral("LISTEN \"%1\"").arg(QString(m_channel).replace(u'"', QStringLiteral("\"\""))), {},
+            nullptr, nullptr))
+        return false;
+    const int socket = socketOf(m_db);
+    if (socket < 0)
+        return false;
+    m_notifier = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_tellGuard.get(),
+                     [this] { readNotifications(); });
+    return true;
+}
+
+// Between statements the socket holds only notifications, or the end of a connection that went away.
+void ServerConnection::readNotifications()
+{
+    PGconn* conn = libpqOf(m_db);
+    if (!conn || PQconsumeInput(conn) == 0 || PQstatus(conn) != CONNECTION_OK) {
+        markBroken();
+        tellChanged();
+        return;
+    }
+    takeNotifications();
+}
+
+void ServerConnection::takeNotifications()
+{
+    PGconn* conn = libpqOf(m_db);
+    if (!conn)
+        return;
+    const int own = PQbackendPID(conn);
+    bool foreign = false;
+    while (PGnotify* notice = PQnotifies(conn)) {
+        foreign = foreign || notice->be_pid != own;
+        PQfreemem(notice);
+    }
+    if (foreign)
+        tellChanged();
+}
+
+// Queued, so that the caller never runs inside a statement of its own; several notices make one call.
+void ServerConnection::tellChanged()
+{
+    if (m_tellQueued || !m_changed || !m_context || !m_tellGuard)
+        return;
+    m_tellQueued = true;
+    QMetaObject::invokeMethod(
+        m_tellGuard.get(),
+        [this] {
+            m_tellQueued = false;
+            if (m_context && m_changed)
+                m_changed();
+        },
+        Qt::QueuedConnection);
 }
 
 void ServerConnection::beQuiet(const QString& reason)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "storage/serverurl.h"
+
+#include <QObject>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -7,22 +11,12 @@
 #include <QVariantList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
+class QSocketNotifier;
+
 namespace db {
-
-/** Whether a database location is a PostgreSQL connection URL ("postgresql://...") rather than a file path.
- */
-bool isServerUrl(const QString& location);
-
-/**
- * Why a server URL cannot be used, in the user's words; empty when it can. A URL holding a password is
- * refused: the password belongs in the user's ~/.pgpass or another way libpq finds it, never in the settings.
- */
-QString serverUrlProblem(const QString& url);
-
-/** The URL with any password taken out, so that a refused URL can be shown or kept without it. */
-QString withoutPassword(const QString& url);
 
 /**
  * The few things SQLite's SQL says differently, turned into PostgreSQL's: NOCASE becomes a case-blind
@@ -74,12 +68,29 @@ public:
     /** Whether a transaction begun on this connection is still open (a lost connection ends it). */
     bool inTransaction() const { return m_inTransaction; }
 
+    /** Tells every connection listening on channel that something changed (at the commit, in a transaction).
+     */
+    bool notify(const QString& channel, QString* error = nullptr);
+    /**
+     * Calls changed, from context's event loop, whenever another connection notifies channel, and also when
+     * this connection is lost, so that the caller looks at once; it listens again after each reconnect.
+     * Notifications from this connection itself are left out. Calling it again for the same channel and
+     * context changes nothing.
+     */
+    bool listen(const QString& channel, QObject* context, std::function<void()> changed);
+    bool isListening() const { return m_notifier != nullptr; }
+
 private:
     ServerConnection() = default;
     bool connect(QString* error);
     bool initialise(const QString& schemaText, QString* error);
     bool execute(const QString& sql, const QVariantList& params, ServerRows* rows, QString* error);
     void beQuiet(const QString& reason);
+    void markBroken();
+    bool startListening();
+    void readNotifications();
+    void takeNotifications();
+    void tellChanged();
 
     QString m_url;
     QString m_name;
@@ -89,6 +100,12 @@ private:
     QString m_outerSavepoint;  ///< the savepoint that began the transaction, whose release commits it
     qint64 m_quietUntilMs = 0; ///< after a server that did not answer, no statement waits until then
     QString m_quietReason;
+    QString m_channel;                           ///< listened to; empty when nothing listens
+    std::unique_ptr<QObject> m_tellGuard;        ///< receives the queued calls, so none outlives this
+    std::unique_ptr<QSocketNotifier> m_notifier; ///< on the connection's socket while it listens
+    QPointer<QObject> m_context;
+    std::function<void()> m_changed;
+    bool m_tellQueued = false;
 };
 
 } // namespace db

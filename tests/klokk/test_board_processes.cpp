@@ -1,23 +1,18 @@
 // Two copies of the real program, under two login names, share one company database, a file on a real
 // network file system (sshfs from a loopback sshd) or a database on a PostgreSQL server, and see each
 // other's states, status texts and messages.
+#include "boardpeerprocess.h"
 #include "sshfsmount.h"
 #include "testenv.h"
 #include "testserver.h"
 #include "windowdriver.h"
 
-#include "company/adminform.h"
-#include "startup/globals.h"
-#include "startup/module1.h"
 #include "storage/database.h"
 #include "storage/recordset.h"
-#include "toolkit/textbox.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 
@@ -25,136 +20,6 @@
 #include <memory>
 
 #include <signal.h>
-
-namespace {
-
-constexpr int kWaitMs = 20000;
-
-// One running program, its program directory of its own and its answers.
-class Peer
-{
-public:
-    Peer(const QString& login, const QString& companyPath) : m_login(login)
-    {
-        const QDir dir(m_dir.path());
-        const QDir build(TestProgramDir::buildProgramDir());
-        for (const QString& file :
-             {QStringLiteral("blank Klokk.mdb"), QStringLiteral("blank.mdb"),
-              QStringLiteral("Blank Jobs.mdb"), QStringLiteral("In.ico"), QStringLiteral("Out.ico"),
-              QStringLiteral("Alert.ico"), QStringLiteral("klokk")})
-            QFile::copy(build.filePath(file), dir.filePath(file));
-        QFile::copy(build.filePath(QStringLiteral("blank Klokk.mdb")),
-                    dir.filePath(QStringLiteral("Klokk.mdb")));
-        m_ok = storeSettings(dir.filePath(QStringLiteral("Klokk.mdb")), companyPath);
-    }
-
-    ~Peer()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.write("quit\n");
-            if (!m_process.waitForFinished(10000))
-                m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    bool ok() const { return m_ok; }
-
-    bool start()
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(KLOKK_BOARD_PEER), {m_dir.path(), m_login});
-        return m_process.waitForStarted(10000) && readLine().startsWith(QLatin1String("ready"));
-    }
-
-    /** Sends a command and returns its answer. */
-    QString command(const QString& line)
-    {
-        m_process.write(line.toUtf8() + '\n');
-        return readLine();
-    }
-
-    /** Asks for the grid until it shows what wanted finds there; the last grid seen goes into seen. */
-    bool waitForGrid(const std::function<bool(const QString&)>& wanted, QString* seen)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < kWaitMs) {
-            *seen = command(QStringLiteral("grid"));
-            if (wanted(*seen))
-                return true;
-            QTest::qWait(200);
-        }
-        return false;
-    }
-
-    bool finish()
-    {
-        m_process.write("quit\n");
-        return m_process.waitForFinished(20000) && m_process.exitCode() == 0;
-    }
-
-    QStringList messages() const { return m_messages; }
-    QString dir() const { return m_dir.path(); }
-
-private:
-    QString readLine()
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < kWaitMs) {
-            while (m_process.canReadLine()) {
-                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
-                if (line.startsWith(QLatin1String("message:")))
-                    m_messages << line;
-                else
-                    return line;
-            }
-            if (m_process.state() == QProcess::NotRunning)
-                return QStringLiteral("<ended>");
-            m_process.waitForReadyRead(200);
-        }
-        return QStringLiteral("<no answer>");
-    }
-
-    // The company file's place and a poll every second, stored as the settings window stores them.
-    static bool storeSettings(const QString& localDb, const QString& companyPath)
-    {
-        ResetGlobals();
-        LocalDbPath = FormDbPath = localDb;
-        if (!OpenLocalDatabase())
-            return false;
-        {
-            Session session;
-            AdminForm admin(session);
-            admin.load();
-            admin.EnterpriseMDBText->setText(companyPath);
-            admin.PollDelay->setText(QStringLiteral("1"));
-            admin.unload();
-        }
-        CloseDatabases();
-        return true;
-    }
-
-    QString m_login;
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    bool m_ok = false;
-    QStringList m_messages;
-};
-
-// The cell texts of the row of user in a grid answer: "initials#colour|text#colour".
-QString RowIn(const QString& grid, const QString& user)
-{
-    for (const QString& row : grid.mid(5).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString trimmed = row.trimmed();
-        if (trimmed.startsWith(user + QLatin1Char('#')))
-            return trimmed;
-    }
-    return QString();
-}
-
-} // namespace
 
 class TestBoardProcesses : public QObject
 {
@@ -167,6 +32,7 @@ private slots:
     void programsRecoverAfterTheShareBlips();
     void twoRolesOnOneServer();
     void stoppedServerNeverFreezesTheWindow();
+    void serverTellsTheBoardsAtOnce();
 };
 
 void TestBoardProcesses::twoProgramsOnOneSharedDatabase_data()
@@ -450,6 +316,39 @@ void TestBoardProcesses::stoppedServerNeverFreezesTheWindow()
              qPrintable(grid));
     QCOMPARE(ab.command(QStringLiteral("out")), QStringLiteral("done out"));
     QVERIFY(ab.finish());
+    QVERIFY(cd.finish());
+    QCOMPARE(ab.messages() + cd.messages(), QStringList());
+}
+
+// With a poll only every ten minutes, every change still shows on the other board at once: each write
+// tells the others' boards, which look then.
+void TestBoardProcesses::serverTellsTheBoardsAtOnce()
+{
+    const QString company = TestServer::newDatabase();
+    QVERIFY2(!company.isEmpty(), "the test server is not running (make test starts it)");
+    Peer ab(QStringLiteral("ab"), company, 600);
+    Peer cd(QStringLiteral("cd"), company, 600);
+    QVERIFY(ab.ok() && cd.ok());
+    QVERIFY(ab.start());
+    QVERIFY(cd.start());
+    QString grid;
+    // cd's first write, its registration, is what shows it on ab's board.
+    QVERIFY2(ab.waitForGrid([](const QString& g) { return RowIn(g, "CD").startsWith("CD#ffff00|"); }, &grid),
+             qPrintable(grid));
+    QCOMPARE(ab.command(QStringLiteral("in 7 : Seven")), QStringLiteral("done in"));
+    QVERIFY2(cd.waitForGrid([](const QString& g) { return RowIn(g, "AB").startsWith("AB#0|"); }, &grid),
+             qPrintable(grid));
+    QCOMPARE(cd.command(QStringLiteral("status At lunch")), QStringLiteral("done status"));
+    QVERIFY2(ab.waitForGrid([](const QString& g) { return RowIn(g, "CD") == "CD#ffff00|At lunch#0"; }, &grid),
+             qPrintable(grid));
+    QCOMPARE(ab.command(QStringLiteral("message CD Coffee?")), QStringLiteral("done message"));
+    QVERIFY2(
+        cd.waitForGrid([](const QString& g) { return RowIn(g, "AB").contains(" - Coffee?#ffff"); }, &grid),
+        qPrintable(grid));
+    QCOMPARE(ab.command(QStringLiteral("out")), QStringLiteral("done out"));
+    QVERIFY(ab.finish());
+    QVERIFY2(cd.waitForGrid([](const QString& g) { return RowIn(g, "AB").startsWith("AB#ff|"); }, &grid),
+             qPrintable(grid));
     QVERIFY(cd.finish());
     QCOMPARE(ab.messages() + cd.messages(), QStringList());
 }

@@ -6,6 +6,7 @@
 #include "storage/serverconnection.h"
 
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 class TestServerStorage : public QObject
@@ -14,12 +15,16 @@ class TestServerStorage : public QObject
 private slots:
     void serverUrls_data();
     void serverUrls();
+    void passwordTakenOut_data();
+    void passwordTakenOut();
     void translatedSql_data();
     void translatedSql();
     void companySchemaStatements();
     void tableHandle_data();
     void tableHandle();
     void unreachableServer();
+    void severalHosts_data();
+    void severalHosts();
     void urlOptions_data();
     void urlOptions();
     void roleThatMayNotCreateTables();
@@ -44,6 +49,19 @@ void TestServerStorage::serverUrls_data()
                                  << QStringLiteral("no database");
     QTest::newRow("option with ;") << QStringLiteral("postgresql://klokk@db/company?sslmode=a%3Bb") << true
                                    << QStringLiteral("cannot be used");
+    QTest::newRow("several hosts")
+        << QStringLiteral("postgresql://anne@h1:5432,h2:5433/klokk?target_session_attrs=read-write") << true
+        << QString();
+    QTest::newRow("several hosts, password")
+        << QStringLiteral("postgresql://anne:pw@h1:5432,h2:5433/klokk?target_session_attrs=read-write")
+        << true << QStringLiteral("~/.pgpass");
+    QTest::newRow("several hosts, password option")
+        << QStringLiteral("postgresql://anne@h1,h2/klokk?target_session_attrs=read-write&password=pw") << true
+        << QStringLiteral("~/.pgpass");
+    QTest::newRow("several hosts, no database")
+        << QStringLiteral("postgresql://anne@h1:5432,h2:5433") << true << QStringLiteral("no database");
+    QTest::newRow("unknown option") << QStringLiteral("postgresql://anne@h1/klokk?colour=blue") << true
+                                    << QStringLiteral("not a database server address");
 }
 
 void TestServerStorage::serverUrls()
@@ -61,6 +79,30 @@ void TestServerStorage::serverUrls()
         QVERIFY2(told.contains(problem), qPrintable(told));
     QVERIFY(!told.contains(QLatin1String("pw")));
     QVERIFY(!db::withoutPassword(location).contains(QLatin1String("pw")));
+}
+
+void TestServerStorage::passwordTakenOut_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("none") << QStringLiteral("postgresql://anne@h1:5432,h2:5433/klokk?sslmode=require")
+                          << QStringLiteral("postgresql://anne@h1:5432,h2:5433/klokk?sslmode=require");
+    QTest::newRow("in the user") << QStringLiteral("postgresql://anne:pw@h1:5432,h2:5433/klokk")
+                                 << QStringLiteral("postgresql://anne@h1:5432,h2:5433/klokk");
+    QTest::newRow("as an option, among others")
+        << QStringLiteral("postgresql://anne@h1,h2/klokk?password=pw&target_session_attrs=read-write")
+        << QStringLiteral("postgresql://anne@h1,h2/klokk?target_session_attrs=read-write");
+    QTest::newRow("as the only option") << QStringLiteral("postgres://anne@h1/klokk?password=pw")
+                                        << QStringLiteral("postgres://anne@h1/klokk");
+    QTest::newRow("empty") << QStringLiteral("postgresql://anne:@h1/klokk")
+                           << QStringLiteral("postgresql://anne@h1/klokk");
+}
+
+void TestServerStorage::passwordTakenOut()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, shown);
+    QCOMPARE(db::withoutPassword(url), shown);
 }
 
 void TestServerStorage::translatedSql_data()
@@ -208,6 +250,33 @@ void TestServerStorage::unreachableServer()
     QString error;
     QVERIFY(!db::Database::open(TestServer::unreachableUrl(), db::OpenMode::Shared, false, &error));
     QVERIFY2(error.contains(QLatin1String("Cannot reach")), qPrintable(error));
+}
+
+void TestServerStorage::severalHosts_data()
+{
+    QTest::addColumn<QString>("options");
+    QTest::newRow("any") << QString();
+    QTest::newRow("the one that writes") << QStringLiteral("?target_session_attrs=read-write");
+}
+
+// A URL naming several hosts reaches the first one that answers (and writes, when asked for).
+void TestServerStorage::severalHosts()
+{
+    QFETCH(QString, options);
+    const QString url = TestServer::newDatabase();
+    QVERIFY(!url.isEmpty());
+    const QUrl server(url);
+    const QString both = QStringLiteral("postgresql://%1@127.0.0.1:1,%2:%3%4%5")
+                             .arg(server.userName(), server.host())
+                             .arg(server.port())
+                             .arg(server.path(), options);
+    QVERIFY2(db::serverUrlProblem(both).isEmpty(), qPrintable(db::serverUrlProblem(both)));
+    QString error;
+    auto database = db::Database::open(both, db::OpenMode::Shared, false, &error);
+    QVERIFY2(database, qPrintable(error));
+    auto shown = database->openQuery(QStringLiteral("SELECT current_database() AS \"D\""));
+    QVERIFY2(shown, qPrintable(database->lastError()));
+    QCOMPARE(shown->value(QStringLiteral("D"))->toString(), server.path().mid(1));
 }
 
 void TestServerStorage::urlOptions_data()

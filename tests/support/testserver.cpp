@@ -185,6 +185,18 @@ PrivateServer::~PrivateServer()
     if (m_started)
         QProcess::execute(QStringLiteral(KLOKK_PGSERVER), {QStringLiteral("stop"), m_state});
     QDir(m_state).removeRecursively();
+    m_environment.restore();
+}
+
+ServerEnvironment::ServerEnvironment()
+    : m_serverDir(qgetenv("KLOKK_TEST_SERVER_DIR")), m_passFile(qgetenv("PGPASSFILE"))
+{
+}
+
+void ServerEnvironment::restore() const
+{
+    qputenv("KLOKK_TEST_SERVER_DIR", m_serverDir);
+    qputenv("PGPASSFILE", m_passFile);
 }
 
 bool PrivateServer::start(QString* error)
@@ -230,6 +242,73 @@ bool PrivateServer::signal(int number) const
     for (const int pid : processes)
         all = ::kill(pid, number) == 0 && all;
     return all;
+}
+
+PrivateCluster::PrivateCluster()
+    : m_state(QDir::tempPath() + QStringLiteral("/klokk-cluster-%1").arg(QCoreApplication::applicationPid()))
+{
+}
+
+PrivateCluster::~PrivateCluster()
+{
+    if (m_started)
+        QProcess::execute(QStringLiteral(KLOKK_PGCLUSTER), {QStringLiteral("stop"), m_state});
+    QDir(m_state).removeRecursively();
+    m_environment.restore();
+}
+
+bool PrivateCluster::run(const QString& command, QString* output, int timeoutMs) const
+{
+    QProcess script;
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    script.start(QStringLiteral(KLOKK_PGCLUSTER), {command, m_state});
+    const bool ok = script.waitForFinished(timeoutMs) && script.exitStatus() == QProcess::NormalExit &&
+                    script.exitCode() == 0;
+    if (script.state() != QProcess::NotRunning) {
+        script.kill();
+        script.waitForFinished(5000);
+    }
+    if (output)
+        *output = QString::fromLocal8Bit(script.readAll()).trimmed();
+    return ok;
+}
+
+bool PrivateCluster::start(QString* error)
+{
+    m_started = true;
+    if (!run(QStringLiteral("start"), error))
+        return false;
+    qputenv("KLOKK_TEST_SERVER_DIR", QFile::encodeName(m_state));
+    qputenv("PGPASSFILE", QFile::encodeName(m_state + QStringLiteral("/pgpass")));
+    return true;
+}
+
+QString PrivateCluster::clusterUrl(const QString& url) const
+{
+    QFile file(m_state + QStringLiteral("/cluster-url"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // The cluster's URL names the database "postgres", which QUrl cannot parse with its two hosts.
+    QString both = QString::fromUtf8(file.readAll()).trimmed();
+    return both.replace(QStringLiteral("/postgres?"), QUrl(url).path() + QLatin1Char('?'));
+}
+
+bool PrivateCluster::failPrimary(QString* error)
+{
+    return run(QStringLiteral("fail"), error, 30000);
+}
+
+bool PrivateCluster::waitPromoted(QString* error)
+{
+    return run(QStringLiteral("wait-promoted"), error);
+}
+
+QString PrivateCluster::states() const
+{
+    QString output;
+    if (!run(QStringLiteral("state"), &output, 10000))
+        output += QStringLiteral(" (the monitor did not answer)");
+    return output;
 }
 
 } // namespace TestServer

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -29,9 +30,22 @@ QString unreachableUrl();
 /** Ends every other connection to the database of url, as a server restart or a lost network would. */
 bool dropConnections(const QString& url);
 
+/** The run's server as the environment names it, kept so that a private server's end can give it back. */
+class ServerEnvironment
+{
+public:
+    ServerEnvironment();
+    void restore() const;
+
+private:
+    QByteArray m_serverDir;
+    QByteArray m_passFile;
+};
+
 /**
  * A private server of its own (tools/pgserver.sh) for a benchmark run outside CTest: started by start(),
- * made the one the functions above use (also in child processes), and stopped with the object.
+ * made the one the functions above use (also in child processes), and stopped with the object, which gives
+ * the run's server back.
  */
 class PrivateServer
 {
@@ -47,6 +61,37 @@ public:
 private:
     QString m_state;
     bool m_started = false;
+    ServerEnvironment m_environment;
+};
+
+/**
+ * A private replicated cluster of its own (tools/pgcluster.sh): a primary and a standby under a monitor that
+ * promotes the standby when the primary fails. Started by start(), its first primary made the server the
+ * functions above use (also in child processes), and stopped with the object, which gives the run's server
+ * back.
+ */
+class PrivateCluster
+{
+public:
+    PrivateCluster();
+    ~PrivateCluster();
+    PrivateCluster(const PrivateCluster&) = delete;
+    PrivateCluster& operator=(const PrivateCluster&) = delete;
+    bool start(QString* error);
+    /** The URL naming both nodes, as a company would write it, for the database of url (from newDatabase). */
+    QString clusterUrl(const QString& url) const;
+    /** Stops the primary at once, its pg_autoctl with it, as a crashed machine would. */
+    bool failPrimary(QString* error);
+    /** Waits until the monitor has promoted the standby. */
+    bool waitPromoted(QString* error);
+    /** The monitor's view of the nodes, for a failure's message. */
+    QString states() const;
+
+private:
+    bool run(const QString& command, QString* output, int timeoutMs = 120000) const;
+    QString m_state;
+    bool m_started = false;
+    ServerEnvironment m_environment;
 };
 
 /** Another program's transaction that holds tables of the database at url alone until it is released. */
