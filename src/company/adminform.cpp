@@ -96,6 +96,10 @@ AdminForm::AdminForm(Session& session) : PropertyForm(session, QStringLiteral("A
     IdleLabel->move(780, 3420, 3735, 255);
     IdleLabel->setCaption(QStringLiteral("Minutes away before asking (0 = off)"));
 
+    BoardCheck = add<tk::CheckBox>(QStringLiteral("BoardCheck"));
+    BoardCheck->move(180, 3720, 4275, 255);
+    BoardCheck->setCaption(QStringLiteral("Show my klokk on the &board"));
+
     // A text box reports a click as the release of the left button over it.
     EnterpriseMDBText->onMouseUp = [this](int button, int, double, double) {
         if (button == tk::MouseButton::Left)
@@ -149,6 +153,7 @@ void AdminForm::ShowSettings(const Settings& settings)
     AutoCheck->setValue(settings.autoUpdateJobs ? 1 : 0);
     PollDelay->setText(settings.pollDelay);
     IdleMinutes->setText(settings.idleMinutes);
+    BoardCheck->setValue(settings.showKlokkOnBoard ? 1 : 0);
 }
 
 Settings AdminForm::SettingsOfWindow() const
@@ -163,6 +168,7 @@ Settings AdminForm::SettingsOfWindow() const
     settings.autoUpdateJobs = AutoCheck->value() != 0;
     settings.pollDelay = PollDelay->text();
     settings.idleMinutes = IdleMinutes->text();
+    settings.showKlokkOnBoard = BoardCheck->value() != 0;
     return settings;
 }
 

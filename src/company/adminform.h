@@ -43,6 +43,7 @@ public:
     tk::TextBox* PollDelay;
     tk::Label* Label1;
     tk::TextBox* IdleMinutes; ///< minutes without input before the question about the time away; 0 is off
+    tk::CheckBox* BoardCheck; ///< the board shows the user's klokk while their status text is empty
     tk::Label* IdleLabel;
     tk::CommonDialog* EnterpriseMDBCommonDialog;
 

@@ -1,6 +1,7 @@
 #include "company/idlesetting.h"
 
 #include "company/adminform.h"
+#include "toolkit/checkbox.h"
 #include "toolkit/label.h"
 #include "toolkit/platform.h"
 #include "toolkit/textbox.h"
@@ -25,9 +26,13 @@ QString IdleUnavailableTip()
 
 void ShowIdleSetting(AdminForm& admin, QStringList& tipsAsLoaded)
 {
-    const double needed = admin.IdleMinutes->top() + admin.IdleMinutes->height() + kRoomBelow;
-    if (admin.IdleMinutes->visible() && admin.height() < needed)
-        admin.setHeight(needed);
+    // The settings below the window's first design must fit in, wherever a stored layout put them.
+    for (const tk::Control* below :
+         {static_cast<tk::Control*>(admin.IdleMinutes), static_cast<tk::Control*>(admin.BoardCheck)}) {
+        const double needed = below->top() + below->height() + kRoomBelow;
+        if (below->visible() && admin.height() < needed)
+            admin.setHeight(needed);
+    }
 
     tipsAsLoaded.clear();
     const bool readable = tk::Platform::current().idleMilliseconds().has_value();

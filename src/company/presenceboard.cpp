@@ -4,6 +4,7 @@
 #include "storage/database.h"
 #include "storage/recordset.h"
 
+#include <QRegularExpression>
 #include <QUuid>
 #include <QVariant>
 
@@ -522,6 +523,17 @@ bool PresenceBoard::listen(db::Database& company, QObject* context, std::functio
     return company.listen(kBoardChannel, context, std::move(changed));
 }
 
+QString PresenceBoard::showKlokk(db::Database& company, const QString& stored, bool show,
+                                 const QString& wanted, QString* error)
+{
+    if (!stored.isEmpty() && !IsKlokkBoardText(stored))
+        return stored;
+    const QString text = show ? wanted : QString();
+    if (text == stored || !setComment(company, m_me, text, error))
+        return stored;
+    return text;
+}
+
 std::optional<QStringList> PresenceBoard::readUsers(db::Database& company, QString* error)
 {
     auto users = QueryUsers(company, error);
@@ -558,4 +570,26 @@ bool PresenceBoard::deleteAcknowledged(db::Database& company)
         return false;
     m_acknowledged.clear();
     return true;
+}
+
+QString KlokkBoardText(bool klokkedIn, const QDateTime& inSince, const QString& jobId,
+                       const QDateTime& awayStart)
+{
+    // Written in one language for everyone: colleagues read it, and the program must know it again.
+    const QString hhmm = QStringLiteral("HH:mm");
+    if (awayStart.isValid())
+        return QStringLiteral("Away since ") + awayStart.toString(hhmm);
+    if (!klokkedIn || !inSince.isValid())
+        return QString();
+    QString text = QStringLiteral("In since ") + inSince.toString(hhmm);
+    if (!jobId.trimmed().isEmpty())
+        text += QStringLiteral(" on ") + jobId.trimmed();
+    return text;
+}
+
+bool IsKlokkBoardText(const QString& text)
+{
+    static const QRegularExpression own(
+        QStringLiteral("^(?:Away since \\d\\d:\\d\\d|In since \\d\\d:\\d\\d(?: on \\S.*)?)$"));
+    return own.match(text).hasMatch();
 }

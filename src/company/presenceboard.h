@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -101,6 +102,13 @@ public:
     bool setComment(db::Database& company, const QString& user, const QString& text,
                     QString* error = nullptr);
     /**
+     * Shows the user's klokk as their status text, stored being the status text as last read: with show,
+     * wanted takes the place of an empty status or one of the program's own texts; without show, the
+     * program's own text is cleared. A text the user typed stays. Returns the status text now stored.
+     */
+    QString showKlokk(db::Database& company, const QString& stored, bool show, const QString& wanted,
+                      QString* error = nullptr);
+    /**
      * On a server, calls changed from context's event loop as soon as another program writes a state, a
      * status text or a message (each write here tells the others), so that the board polls at once; the
      * poll interval stays for a shared file and for a notice lost. False for a file.
@@ -137,3 +145,12 @@ private:
 
 /** Whether a recipient can name an inbox: usable initials that are none of the company's own tables. */
 bool DeliverableRecipient(const QString& to);
+
+/**
+ * The status text that shows a user's klokk: "Away since 16:03" while away, "In since 08:12 on P100" while
+ * klokked in (without " on ..." when there is no job), empty otherwise.
+ */
+QString KlokkBoardText(bool klokkedIn, const QDateTime& inSince, const QString& jobId,
+                       const QDateTime& awayStart);
+/** Whether a status text is one KlokkBoardText makes, and so none the user typed. */
+bool IsKlokkBoardText(const QString& text);

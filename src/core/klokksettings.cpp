@@ -58,6 +58,7 @@ const SettingCell kCells[] = {
     {"AutoCheck", CellKind::Check, nullptr, &Settings::autoUpdateJobs},
     {"PollDelay", CellKind::Text, &Settings::pollDelay},
     {"IdleMinutes", CellKind::Text, &Settings::idleMinutes},
+    {"BoardCheck", CellKind::Check, nullptr, &Settings::showKlokkOnBoard},
 };
 
 /** The caption a row shows: the current language's, else the English one, else none. */

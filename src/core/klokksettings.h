@@ -22,6 +22,7 @@ struct Settings
     bool autoUpdateJobs = false;     ///< AutoCheck
     QString pollDelay = QStringLiteral("15");  ///< seconds between two polls of the board, as typed
     QString idleMinutes = QStringLiteral("0"); ///< minutes away before the question, as typed; 0 is off
+    bool showKlokkOnBoard = false; ///< BoardCheck: the board shows the user's klokk while no status is typed
 
     bool operator==(const Settings&) const = default;
 

@@ -268,6 +268,11 @@ const WindowTexts Shipped[] = {
           "Sekunderne mellem to opslag på den fælles liste efter tilstande og beskeder."},
          {"Label1", "Sekunder mellem opdatering af beskeder", "", "", ""},
          {"IdleLabel", "Minutter væk før spørgsmål (0 = fra)", "", "", ""},
+         {"BoardCheck", "Vis min klokk på &tavlen", "",
+          "While your status text is empty, the board shows your colleagues when you klokked in and on "
+          "which job, or since when you are away.",
+          "Mens din statustekst er tom, viser tavlen dine kolleger, hvornår du klokkede ind og på hvilken "
+          "opgave, eller siden hvornår du er væk."},
      }},
     {"User",
      {

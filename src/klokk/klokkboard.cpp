@@ -6,6 +6,8 @@
 #include "company/status.h"
 #include "core/joblists.h"
 #include "core/session.h"
+#include "klokk/idlewatch.h"
+#include "klokk/klokkrecords.h"
 #include "startup/globals.h"
 #include "startup/module1.h"
 #include "storage/database.h"
@@ -203,7 +205,7 @@ void KlokkWin::RefreshTimer_Timer()
     if (m_unwrittenComment)
         WriteComment(m_unwrittenComment->user, m_unwrittenComment->text);
 
-    const BoardPoll poll = m_board.poll(*CompanyDb, LocalDb.get());
+    BoardPoll poll = m_board.poll(*CompanyDb, LocalDb.get());
     if (!poll.read) {
         // The shared file cannot be read now; the next poll tries again, and the board says meanwhile
         // that what it shows may be old.
@@ -218,9 +220,29 @@ void KlokkWin::RefreshTimer_Timer()
     }
     FollowCompanyJobs(poll.jobCount);
     FollowUsers(poll.users);
+    ShowOwnKlokk(poll);
     ShowBoard(poll);
     if (poll.delivered > 0 && MessageWindow)
         MessageWindow->RefreshQueue();
+}
+
+void KlokkWin::ShowOwnKlokk(BoardPoll& poll)
+{
+    if (CompanyDb->isReadOnly())
+        return;
+    for (BoardUser& user : poll.users) {
+        if (user.user.compare(UserName, Qt::CaseInsensitive) != 0)
+            continue;
+        QDateTime inSince = Records().newestKlokkInTime();
+        if (!inSince.isValid())
+            inSince = session().klokkState().lastKlokkInTime;
+        const QDateTime away = AwayWatch ? AwayWatch->AwayStart() : QDateTime();
+        const QString wanted =
+            KlokkBoardText(session().klokkedIn(), inSince, session().klokkState().currentJobID, away);
+        user.comment =
+            m_board.showKlokk(*CompanyDb, user.comment, session().settings().showKlokkOnBoard, wanted);
+        return;
+    }
 }
 
 void KlokkWin::ShowBoardCurrent(bool current)

@@ -197,6 +197,8 @@ private:
     /** Notes the initials, as stored, of the user of a grid row. */
     void SetRowUser(int row, const QString& user);
     void ShowBoard(const BoardPoll& poll);
+    /** Writes the user's klokk into their status text on the board as the settings ask. */
+    void ShowOwnKlokk(BoardPoll& poll);
     void ShowBoardCurrent(bool current);
     void FollowCompanyJobs(int jobCount);
     void FollowUsers(const QVector<BoardUser>& users);

@@ -174,6 +174,10 @@ private slots:
     void acknowledgementWaitsForALockedFile();
     void presenceAddsAMissingUserRow_data();
     void presenceAddsAMissingUserRow();
+    void klokkOnTheBoard_data();
+    void klokkOnTheBoard();
+    void klokkBoardTexts_data();
+    void klokkBoardTexts();
     void commentOnlyForAUserWithARow_data();
     void commentOnlyForAUserWithARow();
     void messageLine_data();
@@ -485,6 +489,90 @@ void TestBoard::presenceAddsAMissingUserRow()
     QVERIFY(board.setPresence(*files.company, Presence::Off));
     QVERIFY(board.setPresence(*files.company, Presence::Out));
     QCOMPARE(files.users(), QStringList({QStringLiteral("AB|0|<null>"), QStringLiteral("CD|0|<null>")}));
+}
+
+void TestBoard::klokkOnTheBoard_data()
+{
+    QTest::addColumn<bool>("show");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("klokk");
+    QTest::addColumn<QString>("expected");
+
+    const QString typed = QStringLiteral("Out to lunch");
+    const QString ownIn = QStringLiteral("In since 07:30 on P7");
+    const QString in = QStringLiteral("In since 08:12 on P100");
+    const QString away = QStringLiteral("Away since 16:03");
+    struct Stored
+    {
+        const char* name;
+        QString text;
+    };
+    const Stored storedTexts[] = {{"empty", QString()}, {"own text", ownIn}, {"typed", typed}};
+    for (const bool show : {false, true})
+        for (const Stored& stored : storedTexts)
+            for (const char* klokk : {"in", "away", "out"}) {
+                QString expected = stored.text;
+                if (stored.text != typed) {
+                    const QString wanted = QLatin1String(klokk) == QLatin1String("in")     ? in
+                                           : QLatin1String(klokk) == QLatin1String("away") ? away
+                                                                                           : QString();
+                    expected = show ? wanted : QString();
+                }
+                QTest::addRow("%s, %s, %s", show ? "on" : "off", stored.name, klokk)
+                    << show << stored.text << QString::fromLatin1(klokk) << expected;
+            }
+}
+
+void TestBoard::klokkOnTheBoard()
+{
+    QFETCH(bool, show);
+    QFETCH(QString, stored);
+    QFETCH(QString, klokk);
+    QFETCH(QString, expected);
+
+    BoardFiles files(QStringLiteral("file"), QStringList{QStringLiteral("AB"), QStringLiteral("CD")});
+    PresenceBoard board(QStringLiteral("ab"));
+    QVERIFY(board.setComment(*files.company, QStringLiteral("AB"), stored));
+    QVERIFY(board.setComment(*files.company, QStringLiteral("CD"), QStringLiteral("Away since 09:00")));
+
+    const QDateTime inSince(QDate(2026, 3, 2), QTime(8, 12, 40));
+    const QDateTime awayStart =
+        klokk == QLatin1String("away") ? QDateTime(QDate(2026, 3, 2), QTime(16, 3, 10)) : QDateTime();
+    const QString wanted =
+        KlokkBoardText(klokk != QLatin1String("out"), inSince, QStringLiteral("P100"), awayStart);
+    const BoardPoll before = board.poll(*files.company, nullptr);
+    QVERIFY(before.read);
+    QCOMPARE(before.users.at(0).comment, stored);
+    QCOMPARE(board.showKlokk(*files.company, before.users.at(0).comment, show, wanted), expected);
+
+    // What the colleagues' boards read: only the user's own status changed.
+    const BoardPoll after = board.poll(*files.company, nullptr);
+    QVERIFY(after.read);
+    QCOMPARE(after.users.at(0).comment, expected);
+    QCOMPARE(after.users.at(1).comment, QStringLiteral("Away since 09:00"));
+}
+
+void TestBoard::klokkBoardTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("own");
+
+    QTest::newRow("in on a job") << QStringLiteral("In since 08:12 on P100") << true;
+    QTest::newRow("in without a job") << QStringLiteral("In since 23:59") << true;
+    QTest::newRow("away") << QStringLiteral("Away since 16:03") << true;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("typed in") << QStringLiteral("In") << false;
+    QTest::newRow("typed away") << QStringLiteral("Away since Monday") << false;
+    QTest::newRow("typed after own") << QStringLiteral("Away since 16:03, back soon") << false;
+    QTest::newRow("typed before own") << QStringLiteral("Still In since 08:12 on P100") << false;
+    QTest::newRow("no job after on") << QStringLiteral("In since 08:12 on ") << false;
+}
+
+void TestBoard::klokkBoardTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, own);
+    QCOMPARE(IsKlokkBoardText(text), own);
 }
 
 void TestBoard::commentOnlyForAUserWithARow_data()

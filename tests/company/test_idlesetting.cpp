@@ -1,6 +1,7 @@
 #include "companyfixture.h"
 
 #include "company/idlesetting.h"
+#include "toolkit/checkbox.h"
 #include "toolkit/label.h"
 #include "toolkit/textbox.h"
 
@@ -108,8 +109,8 @@ void TestIdleSetting::olderWindowGrowsToShowIt()
     CompanyFixture f;
     f.storeSettings([](AdminForm& admin) { admin.PollDelay->setText(QStringLiteral("20")); });
     // The table of a program without the setting: its rows are missing and the window has its old height.
-    QVERIFY(LocalDb->execute(
-        QStringLiteral("DELETE FROM \"AdminForm\" WHERE \"Name\" IN ('IdleMinutes', 'IdleLabel')")));
+    QVERIFY(LocalDb->execute(QStringLiteral(
+        "DELETE FROM \"AdminForm\" WHERE \"Name\" IN ('IdleMinutes', 'IdleLabel', 'BoardCheck')")));
     QVERIFY(
         LocalDb->execute(QStringLiteral("UPDATE \"AdminForm\" SET \"Height\" = 3405 WHERE \"Name\" = 'Me'")));
     AdminForm admin(f.dir.session);
@@ -118,6 +119,8 @@ void TestIdleSetting::olderWindowGrowsToShowIt()
     QCOMPARE(admin.IdleMinutes->text(), QStringLiteral("0"));
     QVERIFY(admin.height() >= admin.IdleMinutes->top() + admin.IdleMinutes->height());
     QVERIFY(admin.scaleHeight() >= admin.IdleMinutes->top() + admin.IdleMinutes->height());
+    QCOMPARE(admin.BoardCheck->value(), 0);
+    QVERIFY(admin.scaleHeight() >= admin.BoardCheck->top() + admin.BoardCheck->height());
     // A window stored taller than needed keeps its height.
     admin.unload();
     QVERIFY(

@@ -539,14 +539,16 @@ void TestCompanySettings::flagsFromSettings_data()
     QTest::addColumn<int>("admin");
     QTest::addColumn<int>("super");
     QTest::addColumn<int>("autoUpdate");
+    QTest::addColumn<int>("board");
 
-    QTest::newRow("none") << 0 << 0 << 0 << 0;
-    QTest::newRow("all") << 1 << 1 << 1 << 1;
-    QTest::newRow("tips only") << 1 << 0 << 0 << 0;
-    QTest::newRow("add jobs only") << 0 << 1 << 0 << 0;
-    QTest::newRow("status of others only") << 0 << 0 << 1 << 0;
-    QTest::newRow("auto-update only") << 0 << 0 << 0 << 1;
-    QTest::newRow("greyed counts as set") << 2 << 2 << 2 << 2;
+    QTest::newRow("none") << 0 << 0 << 0 << 0 << 0;
+    QTest::newRow("all") << 1 << 1 << 1 << 1 << 1;
+    QTest::newRow("tips only") << 1 << 0 << 0 << 0 << 0;
+    QTest::newRow("add jobs only") << 0 << 1 << 0 << 0 << 0;
+    QTest::newRow("status of others only") << 0 << 0 << 1 << 0 << 0;
+    QTest::newRow("auto-update only") << 0 << 0 << 0 << 1 << 0;
+    QTest::newRow("klokk on the board only") << 0 << 0 << 0 << 0 << 1;
+    QTest::newRow("greyed counts as set") << 2 << 2 << 2 << 2 << 2;
 }
 
 void TestCompanySettings::flagsFromSettings()
@@ -555,13 +557,16 @@ void TestCompanySettings::flagsFromSettings()
     QFETCH(int, admin);
     QFETCH(int, super);
     QFETCH(int, autoUpdate);
+    QFETCH(int, board);
 
     CompanyFixture f;
     f.storeSettings([&](AdminForm& form) {
+        QCOMPARE(form.BoardCheck->value(), 0);
         form.TipsCheck->setValue(tips);
         form.AdminCheck->setValue(admin);
         form.SuperCheck->setValue(super);
         form.AutoCheck->setValue(autoUpdate);
+        form.BoardCheck->setValue(board);
     });
     UserName = QStringLiteral("AB");
     AdminForm form(f.dir.session);
@@ -570,6 +575,7 @@ void TestCompanySettings::flagsFromSettings()
     QCOMPARE(f.dir.session.settings().canAddJobs, admin != 0);
     QCOMPARE(f.dir.session.settings().canSetOthersStatus, super != 0);
     QCOMPARE(f.dir.session.settings().autoUpdateJobs, autoUpdate != 0);
+    QCOMPARE(f.dir.session.settings().showKlokkOnBoard, board != 0);
     form.unload();
 }
 

@@ -216,18 +216,21 @@ void TestCompanyWindows::adminFormWindow()
     QCOMPARE(admin.height(), 3405.0);
     QVERIFY(admin.keyPreview());
     QVERIFY(!(admin.widget()->windowFlags() & Qt::WindowCloseButtonHint));
-    QCOMPARE(admin.controlCount(), 15);
+    QCOMPARE(admin.controlCount(), 16);
     QCOMPARE(admin.control(12)->typeName(), QStringLiteral("CommonDialog"));
     QCOMPARE(admin.control(12)->name(), QStringLiteral("EnterpriseMDBCommonDialog"));
     QCOMPARE(admin.control(13)->name(), QStringLiteral("IdleMinutes"));
     QCOMPARE(admin.control(14)->name(), QStringLiteral("IdleLabel"));
+    QCOMPARE(admin.control(15)->name(), QStringLiteral("BoardCheck"));
+    QCOMPARE(admin.BoardCheck->caption(), QStringLiteral("Show my klokk on the &board"));
     auto* ok = qobject_cast<QPushButton*>(admin.OKButton->widget());
     QVERIFY(ok);
     QVERIFY(ok->isDefault());
     QCOMPARE(admin.UserLabel->prop(QStringLiteral("Alignment")).toInt(), int(tk::Alignment::Right));
     QCOMPARE(admin.Counter->prop(QStringLiteral("Alignment")).toInt(), int(tk::Alignment::Right));
     QCOMPARE(admin.EnterpriseMDBLabel->prop(QStringLiteral("Alignment")).toInt(), int(tk::Alignment::Center));
-    for (tk::CheckBox* check : {admin.TipsCheck, admin.AdminCheck, admin.SuperCheck, admin.AutoCheck})
+    for (tk::CheckBox* check :
+         {admin.TipsCheck, admin.AdminCheck, admin.SuperCheck, admin.AutoCheck, admin.BoardCheck})
         QCOMPARE(check->value(), 0);
     QCOMPARE(admin.EnterpriseMDBCommonDialog->dialogTitle, QStringLiteral("Locate Company Data Base"));
     QCOMPARE(admin.EnterpriseMDBCommonDialog->filter, QStringLiteral("*.mdb"));

@@ -7,6 +7,7 @@
 #include "company/message.h"
 #include "company/settings.h"
 #include "company/status.h"
+#include "klokk/klokkrecords.h"
 #include "toolkit/combobox.h"
 #include "toolkit/commandbutton.h"
 #include "toolkit/datawidget.h"
@@ -173,6 +174,7 @@ class TestBoardWindows : public QObject
 private slots:
     void gridShowsUsersByState();
     void stateFollowsKlokking();
+    void klokkShownWhileNoStatusIsTyped();
     void messageShowsBlinksAndIsAcknowledged();
     void twoMessagesFromOneSender();
     void settingsOkLeavesTheBoardAsItWas();
@@ -301,6 +303,42 @@ void TestBoardWindows::stateFollowsKlokking()
     QCOMPARE(Cell(b.grid(), 4, 0), Shows(QStringLiteral("TESTER"), kCyan));
     b.f.win->Set_OFF();
     QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("1|<null>"));
+}
+
+void TestBoardWindows::klokkShownWhileNoStatusIsTyped()
+{
+    BoardFixture b;
+    QVERIFY(b.ok);
+    b.f.win->KlokkIn(QStringLiteral("7 : Seven"), true);
+    b.f.win->Refresh_Enterprise();
+    QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("-1|<null>"));
+
+    ChangeSettings(b.f.dir.session, [&](Settings& s) { s.showKlokkOnBoard = true; });
+    b.f.win->Refresh_Enterprise();
+    const QString in = QStringLiteral("In since %1 on 7")
+                           .arg(b.f.win->Records().newestKlokkInTime().toString(QStringLiteral("HH:mm")));
+    QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("-1|") + in);
+    QCOMPARE(Cell(b.grid(), 4, 1), Shows(in, kNormal));
+
+    // A status the user typed wins over the klokk, and is never cleared by the program.
+    QVERIFY(Sql(QStringLiteral("UPDATE \"Users\" SET \"Comment\" = 'Dentist' WHERE \"User\" = 'TESTER'")));
+    b.f.win->Refresh_Enterprise();
+    QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("-1|Dentist"));
+    ChangeSettings(b.f.dir.session, [&](Settings& s) { s.showKlokkOnBoard = false; });
+    b.f.win->Refresh_Enterprise();
+    QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("-1|Dentist"));
+
+    // Turned off, the program's own text goes.
+    QVERIFY(Sql(QStringLiteral("UPDATE \"Users\" SET \"Comment\" = NULL WHERE \"User\" = 'TESTER'")));
+    ChangeSettings(b.f.dir.session, [&](Settings& s) { s.showKlokkOnBoard = true; });
+    b.f.win->Refresh_Enterprise();
+    QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("-1|") + in);
+    ChangeSettings(b.f.dir.session, [&](Settings& s) { s.showKlokkOnBoard = false; });
+    b.f.win->Refresh_Enterprise();
+    QCOMPARE(UserRow(QStringLiteral("TESTER")), QStringLiteral("-1|"));
+    QCOMPARE(Cell(b.grid(), 4, 1), Shows(QString(), kNormal));
+    // The others' rows are not the program's to write.
+    QCOMPARE(UserRow(QStringLiteral("AB")), QStringLiteral("-1|Busy"));
 }
 
 void TestBoardWindows::messageShowsBlinksAndIsAcknowledged()
