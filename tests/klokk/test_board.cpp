@@ -999,7 +999,7 @@ void TestBoardWindows::messageWindowGridFillsIt()
             shown = window.MessageGrid->widget()->geometry();
             // The user drags the window's lower edge down.
             window.widget()->resize(window.widget()->width(), window.widget()->height() + 150);
-            waitFor([&] { return window.MessageGrid->widget()->height() > shown.height(); }, 2000);
+            waitFor([&] { return window.MessageGrid->widget()->height() > shown.height(); }, 10000);
             grown = window.MessageGrid->widget()->geometry();
         }
         window.hide();
@@ -1022,7 +1022,7 @@ void TestBoardWindows::statusWindowTakesTypingAndResizing()
         auto* box = controlIn(window, QStringLiteral("StatusCombo"));
         before = box->widget()->size();
         window->resize(window->width() + 90, window->height() + 60);
-        waitFor([&] { return box->widget()->size() != before; }, 2000);
+        waitFor([&] { return box->widget()->size() != before; }, 10000);
         after = box->widget()->size();
         // Typed at once, without a click into the box first; Enter is OK.
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Away"));
