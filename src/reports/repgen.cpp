@@ -201,13 +201,13 @@ RepGen::RepGen(Session& session) : PropertyForm(session, QStringLiteral("RepGen"
     PrintCommand->setToolTipText(QStringLiteral("Print timesheet"));
 
     ChartButton = add<tk::CommandButton>(QStringLiteral("ChartButton"));
-    ChartButton->move(3600, 1980, 855, 435);
+    ChartButton->move(4065, 1980, 585, 435);
     ChartButton->setCaption(QStringLiteral("Cha&rt"));
     ChartButton->setToolTipText(QStringLiteral("Show the summary as a chart"));
 
     SaveCommand = add<tk::CommandButton>(QStringLiteral("SaveCommand"));
-    SaveCommand->move(2520, 1980, 975, 435);
-    SaveCommand->setCaption(QStringLiteral("Save &as..."));
+    SaveCommand->move(6435, 1980, 750, 435);
+    SaveCommand->setCaption(QStringLiteral("&Save..."));
     SaveCommand->setToolTipText(QStringLiteral("Save the table as CSV, JSON or iCalendar"));
 
     SumData = add<tk::DataWidget>(QStringLiteral("SumData"));

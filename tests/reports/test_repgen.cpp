@@ -109,6 +109,7 @@ private slots:
     void printedColumnsLineUp();
     void gridFillsTheWindow_data();
     void gridFillsTheWindow();
+    void controlsLieApart();
     void longDescriptionCarriesOn_data();
     void longDescriptionCarriesOn();
     void printDeclined();
@@ -149,7 +150,7 @@ void TestRepGen::design_data()
                                  << false;
     QTest::newRow("PrintCommand") << "PrintCommand" << -1 << "CommandButton" << QRectF(5760, 1980, 615, 435)
                                   << false;
-    QTest::newRow("ChartButton") << "ChartButton" << -1 << "CommandButton" << QRectF(3600, 1980, 855, 435)
+    QTest::newRow("ChartButton") << "ChartButton" << -1 << "CommandButton" << QRectF(4065, 1980, 585, 435)
                                  << false;
     QTest::newRow("SumData") << "SumData" << -1 << "Data" << QRectF(1380, 3888, 4236, 396) << false;
     QTest::newRow("SummaryGrid") << "SummaryGrid" << -1 << "DBGrid" << QRectF(120, 2520, 7170, 3150) << false;
@@ -924,6 +925,44 @@ void TestRepGen::gridFillsTheWindow()
     QWidget* view = grid->widget();
     const QRect inWindow(view->mapTo(rep->widget(), QPoint(0, 0)), view->size());
     QVERIFY(rep->widget()->rect().contains(inWindow));
+    QVERIFY(rep->unload());
+}
+
+void TestRepGen::controlsLieApart()
+{
+    // Every shown control can be seen and reached whole: none covers another, none lies past the edge.
+    SummaryFixture fixture;
+    auto rep = openSummary(fixture.dir.session);
+    QWidget* window = rep->widget();
+    struct Shown
+    {
+        QString name;
+        QRect place;
+    };
+    QList<Shown> shown;
+    for (int position = 0; position < rep->controlCount(); ++position) {
+        tk::Control* control = rep->control(position);
+        QWidget* widget = control->widget();
+        // The grid's data control lies under the grid by design; the grid is what is seen.
+        if (!widget || !widget->isVisible() || widget == window || dynamic_cast<tk::DataWidget*>(control))
+            continue;
+        const QString name = control->index() < 0
+                                 ? control->name()
+                                 : QStringLiteral("%1(%2)").arg(control->name()).arg(control->index());
+        const QRect place(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        QVERIFY2(window->rect().contains(place), qPrintable(name));
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            // A caption is read whole: its text fits inside the button's frame.
+            const QString text = button->text().remove(QLatin1Char('&'));
+            QVERIFY2(button->fontMetrics().horizontalAdvance(text) + 8 <= button->width(), qPrintable(name));
+        }
+        shown.append({name, place});
+    }
+    QVERIFY(shown.size() > 10);
+    for (qsizetype a = 0; a < shown.size(); ++a)
+        for (qsizetype b = a + 1; b < shown.size(); ++b)
+            QVERIFY2(!shown[a].place.intersects(shown[b].place),
+                     qPrintable(shown[a].name + QStringLiteral(" covers ") + shown[b].name));
     QVERIFY(rep->unload());
 }
 
