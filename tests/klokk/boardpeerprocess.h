@@ -141,3 +141,23 @@ inline QString RowIn(const QString& grid, const QString& user)
     }
     return QString();
 }
+
+/**
+ * The end of a two-program run: ab klokks out and ends, cd's board shows it out, cd ends. An empty text when
+ * all of it happened and neither program showed a message box; else what went wrong.
+ */
+inline QString EndInTurn(Peer& ab, Peer& cd)
+{
+    if (const QString answer = ab.command(QStringLiteral("out")); answer != QLatin1String("done out"))
+        return QStringLiteral("ab answered out with ") + answer;
+    if (!ab.finish())
+        return QStringLiteral("ab did not end");
+    QString grid;
+    if (!cd.waitForGrid([](const QString& g) { return RowIn(g, "AB").startsWith("AB#ff|"); }, &grid))
+        return QStringLiteral("cd never showed ab out: ") + grid;
+    if (!cd.finish())
+        return QStringLiteral("cd did not end");
+    if (const QStringList boxes = ab.messages() + cd.messages(); !boxes.isEmpty())
+        return QStringLiteral("message boxes: ") + boxes.join(QStringLiteral(" / "));
+    return QString();
+}

@@ -241,12 +241,8 @@ void TestBoardProcesses::twoRolesOnOneServer()
     QVERIFY2(
         ab.waitForGrid([](const QString& g) { return RowIn(g, "CD").contains(" - Yes please#ffff"); }, &grid),
         qPrintable(grid));
-    QCOMPARE(ab.command(QStringLiteral("out")), QStringLiteral("done out"));
-    QVERIFY(ab.finish());
-    QVERIFY2(cd.waitForGrid([](const QString& g) { return RowIn(g, "AB").startsWith("AB#ff|"); }, &grid),
-             qPrintable(grid));
-    QVERIFY(cd.finish());
-    QCOMPARE(ab.messages() + cd.messages(), QStringList());
+    const QString ending = EndInTurn(ab, cd);
+    QVERIFY2(ending.isEmpty(), qPrintable(ending));
 
     // Every table, the inboxes made by the users' programs too, belongs to the owner, so that every
     // user's program may write it.
@@ -345,12 +341,8 @@ void TestBoardProcesses::serverTellsTheBoardsAtOnce()
     QVERIFY2(
         cd.waitForGrid([](const QString& g) { return RowIn(g, "AB").contains(" - Coffee?#ffff"); }, &grid),
         qPrintable(grid));
-    QCOMPARE(ab.command(QStringLiteral("out")), QStringLiteral("done out"));
-    QVERIFY(ab.finish());
-    QVERIFY2(cd.waitForGrid([](const QString& g) { return RowIn(g, "AB").startsWith("AB#ff|"); }, &grid),
-             qPrintable(grid));
-    QVERIFY(cd.finish());
-    QCOMPARE(ab.messages() + cd.messages(), QStringList());
+    const QString ending = EndInTurn(ab, cd);
+    QVERIFY2(ending.isEmpty(), qPrintable(ending));
 }
 
 QTEST_MAIN(TestBoardProcesses)
